@@ -41,4 +41,6 @@ void AppPaths::setBaseName(const QString &name) {
   g_baseName = name;
 }
 
-QString AppPaths::datasFolder() { return programFolder() + QStringLiteral("datas/"); }
+QString AppPaths::datasFolder() {
+  return programFolder() + QStringLiteral("datas/");
+}

@@ -18,7 +18,9 @@ private:
 };
 
 // Raises a KwError with the given message.
-[[noreturn]] inline void kwRaise(const QString &message) { throw KwError(message); }
+[[noreturn]] inline void kwRaise(const QString &message) {
+  throw KwError(message);
+}
 
 // Raises "废弃调用 " + name: the routine is kept for its name only.
 [[noreturn]] inline void kwObsolete(const QString &name) {

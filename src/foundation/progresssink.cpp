@@ -12,4 +12,6 @@ ProgressSink &progressSink() {
   return s ? *s : g_nullSink;
 }
 
-ProgressSink *setProgressSink(ProgressSink *s) { return g_sink.exchange(s); }
+ProgressSink *setProgressSink(ProgressSink *s) {
+  return g_sink.exchange(s);
+}

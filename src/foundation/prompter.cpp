@@ -37,4 +37,6 @@ Prompter &prompter() {
   return p ? *p : g_nullPrompter;
 }
 
-Prompter *setPrompter(Prompter *p) { return g_prompter.exchange(p); }
+Prompter *setPrompter(Prompter *p) {
+  return g_prompter.exchange(p);
+}

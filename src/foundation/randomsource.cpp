@@ -5,8 +5,7 @@
 namespace {
 std::mt19937_64 makeSeeded() {
   std::random_device device;
-  std::seed_seq seq{device(), device(), device(), device(), device(), device(), device(),
-                    device()};
+  std::seed_seq seq{device(), device(), device(), device(), device(), device(), device(), device()};
   return std::mt19937_64(seq);
 }
 } // namespace
@@ -16,7 +15,9 @@ std::mt19937_64 &RandomSource::generator() {
   return gen;
 }
 
-void RandomSource::setSeed(std::uint64_t seed) { generator().seed(seed); }
+void RandomSource::setSeed(std::uint64_t seed) {
+  generator().seed(seed);
+}
 
 std::uint64_t RandomSource::below(std::uint64_t n) {
   if (n == 0)

@@ -19,11 +19,17 @@ FixedTimeZone::~FixedTimeZone() {
   tzset();
 }
 
-TempProgramFolder::TempProgramFolder() { AppPaths::setProgramFolder(m_dir.path()); }
+TempProgramFolder::TempProgramFolder() {
+  AppPaths::setProgramFolder(m_dir.path());
+}
 
-TempProgramFolder::~TempProgramFolder() { AppPaths::setProgramFolder(QString()); }
+TempProgramFolder::~TempProgramFolder() {
+  AppPaths::setProgramFolder(QString());
+}
 
-QString TempProgramFolder::path() const { return m_dir.path() + QLatin1Char('/'); }
+QString TempProgramFolder::path() const {
+  return m_dir.path() + QLatin1Char('/');
+}
 
 QString fixturePath(const QString &relative) {
   return QStringLiteral(KW_FIXTURES_DIR "/") + relative;
