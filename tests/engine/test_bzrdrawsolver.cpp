@@ -1,0 +1,171 @@
+#include "engine/bzrdrawsolver.h"
+#include "foundation/kwerror.h"
+#include "foundation/randomsource.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <set>
+
+namespace {
+QList<QList<int>> fullLists(int n) {
+  QList<int> all;
+  for (int b = 0; b < n; ++b)
+    all.append(b);
+  return QList<QList<int>>(n, all);
+}
+
+BigCount factorial(int n) {
+  BigCount f(1);
+  for (int i = 2; i <= n; ++i)
+    f *= std::uint64_t(i);
+  return f;
+}
+
+bool isPermutationWithin(const QList<int> &sol, const QList<QList<int>> &cand) {
+  std::set<int> seen;
+  for (int p = 0; p < sol.size(); ++p) {
+    if (!cand[p].contains(sol[p]) || !seen.insert(sol[p]).second)
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+TEST(BzrDrawSolver, CheckItemFiringTable) {
+  struct Case {
+    int dr;
+    QList<int> balls, baskets, solution;
+    bool fires;
+  } cases[] = {
+      // dr -1: every concerned ball sits in a concerned basket.
+      {-1, {0, 1}, {2, 3}, {2, 3, 0, 1}, true},
+      {-1, {0, 1}, {2, 3}, {3, 2, 1, 0}, true},
+      {-1, {0, 1}, {2, 3}, {2, 0, 3, 1}, false},
+      // dr 1: every concerned basket holds a concerned ball.
+      {1, {0, 1}, {2}, {2, 0, 1, 3}, true},
+      {1, {0, 1}, {2}, {0, 2, 1, 3}, true},
+      {1, {0, 1}, {2}, {0, 1, 2, 3}, false},
+      {1, {0, 1}, {2, 3}, {2, 0, 1, 3}, false},
+  };
+  for (const Case &c : cases) {
+    T再排除CheckItem item = T再排除CheckItem::Create(c.balls, c.baskets, c.dr);
+    EXPECT_EQ(item.Check(c.solution), c.fires) << c.dr << " " << c.solution[0];
+  }
+  // The batch form reads each ball at its place among the batch players.
+  T再排除CheckItem item = T再排除CheckItem::Create({3}, {1}, -1);
+  EXPECT_TRUE(item.Check(QList<int>{5, 3}, QList<int>{0, 1}));
+  EXPECT_FALSE(item.Check(QList<int>{5, 3}, QList<int>{1, 0}));
+  try {
+    item.Check(QList<int>{5}, QList<int>{0});
+    FAIL();
+  } catch (const KwError &e) {
+    EXPECT_EQ(e.message(), QStringLiteral("TGX.GetIndexOf<T>"));
+  }
+}
+
+TEST(BzrDrawSolver, CountsAssignments) {
+  EXPECT_EQ(CountCompleteAssignments(5, fullLists(5)), BigCount(120));
+  // A hand matrix: 0 -> {0,1}, 1 -> {0,1}, 2 -> {1,2}: two ways (0,1 swap; 2 takes 2).
+  EXPECT_EQ(CountCompleteAssignments(3, {{0, 1}, {0, 1}, {1, 2}}), BigCount(2));
+  // 0 -> {0,1}, 1 -> {1,2}, 2 -> {0,2}: two cycles.
+  EXPECT_EQ(CountCompleteAssignments(3, {{0, 1}, {1, 2}, {0, 2}}), BigCount(2));
+  EXPECT_EQ(CountCompleteAssignments(3, {{0, 1}, {}, {0, 1, 2}}), BigCount(0));
+  EXPECT_EQ(CountCompleteAssignments(2, {{0}, {0}}), BigCount(0));
+  // 21 and more classes do not wrap: 25! and 127! exactly.
+  EXPECT_EQ(CountCompleteAssignments(25, fullLists(25)).toString(),
+            QStringLiteral("15511210043330985984000000"));
+  EXPECT_EQ(CountCompleteAssignments(127, fullLists(127)), factorial(127));
+  // Restricted players among many free ones: 30 classes, two teachers limited to {0,1}.
+  QList<QList<int>> lists = fullLists(30);
+  lists[4] = {0, 1};
+  lists[9] = {0, 1};
+  EXPECT_EQ(CountCompleteAssignments(30, lists), factorial(28) * BigCount(2));
+}
+
+TEST(BzrDrawSolver, DrawRespectsCandidatesAndItems) {
+  QList<int> sol;
+  EXPECT_FALSE(DrawBallsIntoBaskets(2, {{0}, {0}}, {}, sol));
+  EXPECT_FALSE(DrawBallsIntoBaskets(2, {{0, 1}, {}}, {}, sol));
+  EXPECT_TRUE(sol.isEmpty());
+
+  // Player 0 and 1 must not both be in {2,3}; player 0 must not be in 0.
+  QList<QList<int>> cand = {{1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+  QList<T再排除CheckItem> items = {T再排除CheckItem::Create({0, 1}, {2, 3}, -1)};
+  for (int seed = 0; seed < 50; ++seed) {
+    RandomSource::setSeed(seed);
+    ASSERT_TRUE(DrawBallsIntoBaskets(4, cand, items, sol));
+    EXPECT_TRUE(isPermutationWithin(sol, cand));
+    EXPECT_FALSE(items[0].Check(sol));
+  }
+}
+
+TEST(BzrDrawSolver, UnconstrainedDrawReachesEveryAssignment) {
+  std::set<QList<int>> seen;
+  QList<int> sol;
+  for (int seed = 0; seed < 200; ++seed) {
+    RandomSource::setSeed(seed);
+    ASSERT_TRUE(DrawBallsIntoBaskets(3, fullLists(3), {}, sol));
+    seen.insert(sol);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST(BzrDrawSolver, InfeasibleTwelveTeachersAnswerQuickly) {
+  // Twelve teachers, every class allowed, but items that together forbid every class for
+  // teacher 0 (one item per class: "teacher 0 must not sit in class b").
+  QList<T再排除CheckItem> items;
+  for (int b = 0; b < 12; ++b)
+    items.append(T再排除CheckItem::Create({0}, {b}, -1));
+  QElapsedTimer timer;
+  timer.start();
+  QList<int> sol;
+  DrawSearchStats stats;
+  EXPECT_FALSE(DrawBallsIntoBaskets(12, fullLists(12), items, sol, &stats));
+  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_FALSE(stats.budgetExhausted);
+
+  // Pigeonholes hidden in an item: teachers 0..5 may only take classes 0..5, and an item
+  // rejects every assignment in which those classes all hold teachers 0..5.
+  QList<QList<int>> cand;
+  for (int p = 0; p < 12; ++p)
+    cand.append(p < 6 ? QList<int>{0, 1, 2, 3, 4, 5} : QList<int>{6, 7, 8, 9, 10, 11});
+  QList<T再排除CheckItem> pigeon = {
+      T再排除CheckItem::Create({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, 1)};
+  timer.restart();
+  EXPECT_FALSE(DrawBallsIntoBaskets(12, cand, pigeon, sol, &stats));
+  EXPECT_LT(timer.elapsed(), 1000);
+
+  // A search that needs more nodes than it may visit gives up and says so.
+  EXPECT_FALSE(DrawBallsIntoBaskets(12, fullLists(12), {}, sol, &stats, 5));
+  EXPECT_TRUE(stats.budgetExhausted);
+  EXPECT_TRUE(sol.isEmpty());
+}
+
+TEST(BzrDrawSolver, BatchChoiceMaximisesRemainingCount) {
+  // Player 0 (the batch) may take 0 or 1. Players 1 and 2 may take {0, 2} and {0, 1, 2}.
+  // Taking 0 leaves 1 -> 2, 2 -> 1: one way; taking 1 leaves {0,2} x {0,2}: two ways.
+  QList<QList<int>> cand = {{0, 1}, {0, 2}, {0, 1, 2}};
+  QList<int> batch;
+  for (int seed = 0; seed < 20; ++seed) {
+    RandomSource::setSeed(seed);
+    ASSERT_TRUE(TryGetBatch1Solution(3, 1, {0}, batch, {}, cand));
+    EXPECT_EQ(batch, QList<int>{1});
+  }
+  // An item that rejects the better choice leaves the other.
+  QList<T再排除CheckItem> items = {T再排除CheckItem::Create({0}, {1}, -1)};
+  ASSERT_TRUE(TryGetBatch1Solution(3, 1, {0}, batch, items, cand));
+  EXPECT_EQ(batch, QList<int>{0});
+  // Every choice leaves nothing: false.
+  EXPECT_FALSE(TryGetBatch1Solution(3, 1, {0}, batch, {}, {{0, 1}, {2}, {2}}));
+
+  for (auto bad : {0, 3}) {
+    QList<int> players = bad == 0 ? QList<int>{} : QList<int>{0, 1, 2};
+    try {
+      TryGetBatch1Solution(3, bad, players, batch, {}, cand);
+      FAIL();
+    } catch (const KwError &e) {
+      EXPECT_EQ(e.message(), QStringLiteral("TryGetBatch1Solution"));
+    }
+  }
+}
