@@ -1,0 +1,19 @@
+#pragma once
+// Small routines of the client: the name under which a task is shown, blank removal from
+// typed credentials and the MD5 digest of a file.
+
+#include <QChar>
+#include <QString>
+
+// The name under which a task is listed and shown on its page. storage is the task's place
+// ('-', '地', '网'); account存储位置 the places the account may use ('地', '网', or '■' both):
+// "-" + name for a task that is not stored; "【本地】"/"【网络】" + name when the account uses
+// both places; the bare name when it uses one; the empty text for any other combination.
+QString InstXName(QChar storage, const QString &name, QChar account存储位置);
+
+// The text with every blank (U+0020) removed; other blanks (tabs, U+3000) stay.
+QString RemoveBlanks(const QString &text);
+
+// MD5 digest of the whole file as 32 upper-case hexadecimal digits. Raises KwError when the
+// file cannot be read.
+QString FileMD5Hex(const QString &filePath);
