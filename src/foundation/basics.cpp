@@ -17,20 +17,22 @@
 
 // --- Text ---
 
-bool FindFirstCharPos(QChar ch, const QString &text, int &position) {
-  const qsizetype i = text.indexOf(ch);
-  if (i < 0)
+namespace {
+// A 0-based index found by indexOf/lastIndexOf as a 1-based position.
+bool toPosition(qsizetype index, int &position) {
+  if (index < 0)
     return false;
-  position = int(i) + 1;
+  position = int(index) + 1;
   return true;
+}
+} // namespace
+
+bool FindFirstCharPos(QChar ch, const QString &text, int &position) {
+  return toPosition(text.indexOf(ch), position);
 }
 
 bool FindLastCharPos(QChar ch, const QString &text, int &position) {
-  const qsizetype i = text.lastIndexOf(ch);
-  if (i < 0)
-    return false;
-  position = int(i) + 1;
-  return true;
+  return toPosition(text.lastIndexOf(ch), position);
 }
 
 bool SplitAtFirstChar(const QString &text, QChar ch, QString &before, QString &after) {
