@@ -1,0 +1,32 @@
+#pragma once
+// The two kinds of failure of a service call. Both are KwErrors, so code that catches
+// KwError still sees them; callers that must tell them apart catch the kind they need.
+//
+// SoapTransportError: no connection, an HTTP error status other than a SOAP fault, a
+// time-out, a dropped connection. Shown to the operator as kTransportFailureText.
+// SoapFaultError: the service answered with a SOAP fault, or its reply could not be read.
+
+#include "foundation/kwerror.h"
+
+inline const QString kTransportFailureText = QStringLiteral("服务连接失败，请检查网络");
+
+class SoapTransportError : public KwError {
+public:
+  explicit SoapTransportError(const QString &detail)
+      : KwError(kTransportFailureText), m_detail(detail) {}
+  // What went wrong, for logs (never shown as the message).
+  const QString &detail() const noexcept { return m_detail; }
+
+private:
+  QString m_detail;
+};
+
+class SoapFaultError : public KwError {
+public:
+  SoapFaultError(const QString &faultCode, const QString &faultString)
+      : KwError(faultString), m_faultCode(faultCode) {}
+  const QString &faultCode() const noexcept { return m_faultCode; }
+
+private:
+  QString m_faultCode;
+};
