@@ -4,6 +4,7 @@
 #include "engine/hanyin.h"
 #include "engine/ziyinmanager.h"
 #include "foundation/kwerror.h"
+#include "foundation/textrules.h"
 #include "support/scriptedprompter.h"
 
 #include <QJsonArray>
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString lowerAZ(QStringView s) {
-  QString out = s.toString();
-  for (QChar &c : out)
-    if (c >= u'A' && c <= u'Z')
-      c = QChar(c.unicode() + 32);
-  return out;
-}
 
 QStringList yinsOf(const QString &hw) {
   QStringList yins;
@@ -53,7 +46,8 @@ TEST(HanYinTable, EverySyllableSplitsAndIsWrittenInTheReadingForm) {
       EXPECT_FALSE(ym.startsWith(u'u'));
     }
     if (j > 0) {
-      EXPECT_LT(lowerAZ(HanYin::syllable(j - 1)), lowerAZ(yin)) << "sorted ignoring case";
+      EXPECT_LT(foldAZ(HanYin::syllable(j - 1).toString()), foldAZ(yin.toString()))
+          << "sorted ignoring case";
     }
   }
 }
