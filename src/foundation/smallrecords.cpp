@@ -1,21 +1,10 @@
 #include "foundation/smallrecords.h"
 
+#include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 
 #include <QJsonValue>
-
-namespace {
-
-int cellToInt(const QString &cell) {
-  bool ok = false;
-  const int v = cell.toInt(&ok, 10);
-  if (!ok)
-    kwRaise(QStringLiteral("'%1' is not a valid integer value").arg(cell));
-  return v;
-}
-
-} // namespace
 
 // ---- TVarnData ----
 
@@ -49,7 +38,7 @@ QList<int> TVarnData::GetIntArrayOfCol(int col, int valueIfEmpty) const {
   QList<int> out;
   for (int i = 0; i < aa.size(); ++i) {
     const QString c = cell(i, col);
-    out.append(c.isEmpty() ? valueIfEmpty : cellToInt(c));
+    out.append(c.isEmpty() ? valueIfEmpty : parseInteger(c));
   }
   return out;
 }
@@ -57,7 +46,7 @@ QList<int> TVarnData::GetIntArrayOfCol(int col, int valueIfEmpty) const {
 int TVarnData::GetSumOfIntCol(int col) const {
   int sum = 0;
   for (const QString &c : GetStr非空ArrayOfCol(col))
-    sum += cellToInt(c);
+    sum += parseInteger(c);
   return sum;
 }
 
@@ -136,12 +125,12 @@ QString TMexpPreDefinedInfo::ToFNS() const {
 }
 
 QString TMexpPreDefinedInfo::ToFNS(const TMexpPreDefinedInfo &value) {
-  return QStringList{value.Name, QString(value.划界模式), value.界定依据, value.均衡模式}.join(
-      QLatin1Char(','));
+  return JoinWithChar({value.Name, QString(value.划界模式), value.界定依据, value.均衡模式},
+                      QLatin1Char(','));
 }
 
 TMexpPreDefinedInfo TMexpPreDefinedInfo::CreateFromFNS(const QString &fns) {
-  const QStringList f = fns.split(QLatin1Char(','));
+  const QStringList f = SplitByChar(fns, QLatin1Char(','));
   if (f.size() != 4 || f.at(1).isEmpty())
     kwRaise(QStringLiteral("TMexpPreDefinedInfo.CreateFromFNS"));
   TMexpPreDefinedInfo r;
@@ -156,14 +145,14 @@ QString TMexpPreDefinedInfo::ArrayToFNS(const QList<TMexpPreDefinedInfo> &itemAr
   QStringList parts;
   for (const TMexpPreDefinedInfo &i : itemAry)
     parts.append(i.ToFNS());
-  return parts.join(QLatin1Char(';'));
+  return JoinWithChar(parts, QLatin1Char(';'));
 }
 
 QList<TMexpPreDefinedInfo> TMexpPreDefinedInfo::CreateArrayFromFNS(const QString &fns) {
   QList<TMexpPreDefinedInfo> out;
   if (fns.isEmpty())
     return out;
-  for (const QString &part : fns.split(QLatin1Char(';')))
+  for (const QString &part : SplitByChar(fns, QLatin1Char(';')))
     out.append(CreateFromFNS(part));
   return out;
 }

@@ -25,7 +25,7 @@ struct TVarnData {
   QStringList GetStrArrayOfCol(int col) const;
   QStringList GetStr非空ArrayOfCol(int col) const;
   // Empty cells give valueIfEmpty; a non-empty cell that is not a whole number raises
-  // KwError "'<cell>' is not a valid integer value".
+  // KwError (parseInteger).
   QList<int> GetIntArrayOfCol(int col, int valueIfEmpty) const;
   // Sum of the non-empty cells read as whole numbers (raising as above).
   int GetSumOfIntCol(int col) const;

@@ -1,5 +1,6 @@
 #include "service/scunit.h"
 
+#include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 
@@ -17,21 +18,13 @@ QString StorageTag(QChar storage) {
 
 namespace {
 
-// Optional sign and ASCII digits only, within the range of int.
 bool readWholeNumber(const QString &s, int &n) {
-  qsizetype i = 0;
-  if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-    ++i;
-  if (i == s.size())
+  try {
+    n = parseInteger(s);
+    return true;
+  } catch (const KwError &) {
     return false;
-  for (; i < s.size(); ++i)
-    if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9'))
-      return false;
-  bool ok = false;
-  const int v = s.toInt(&ok, 10);
-  if (ok)
-    n = v;
-  return ok;
+  }
 }
 
 } // namespace
