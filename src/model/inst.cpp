@@ -1,0 +1,447 @@
+#include "model/inst.h"
+
+#include "foundation/gx.h"
+#include "foundation/kwerror.h"
+#include "foundation/textrules.h"
+
+#include <QJsonValue>
+
+namespace {
+TInst *g_currentInst = nullptr;
+TEVO *g_currentEVO = nullptr;
+TRetColGuide *g_currentGuide = nullptr;
+
+TStudentLayout noLayout(const TInst &) {
+  return {};
+}
+void noDerivation(TInst &) {}
+
+// Largest number of classes a task may have (class indexes are 8-bit signed).
+constexpr int kMaxBans = 127;
+
+// A strict decimal integer: optional sign and digits, nothing else.
+bool readInteger(const QString &text, int &value) {
+  if (text.isEmpty())
+    return false;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+')))
+      return false;
+  }
+  bool ok = false;
+  value = text.toInt(&ok);
+  return ok;
+}
+} // namespace
+
+TStudentLayout (*TInst::StudentLayoutHook)(const TInst &) = noLayout;
+void (*TInst::AfterStudentsLoadedHook)(TInst &) = noDerivation;
+
+TInst *CurrentInst() {
+  return g_currentInst;
+}
+
+void SetCurrentInst(TInst *inst) {
+  g_currentInst = inst;
+  g_currentEVO = inst ? inst->ObjEV() : nullptr;
+  g_currentGuide = inst ? inst->ObjRetColGuide() : nullptr;
+}
+
+TEVO *CurrentEVO() {
+  return g_currentEVO;
+}
+void SetCurrentEVO(TEVO *evo) {
+  g_currentEVO = evo;
+}
+TRetColGuide *CurrentRetColGuide() {
+  return g_currentGuide;
+}
+void SetCurrentRetColGuide(TRetColGuide *guide) {
+  g_currentGuide = guide;
+}
+
+TCurrentInstScope::TCurrentInstScope(TInst *inst) : FPrevious(CurrentInst()) {
+  SetCurrentInst(inst);
+}
+
+TCurrentInstScope::~TCurrentInstScope() {
+  SetCurrentInst(FPrevious);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TInst::TInst()
+    : FStudents(std::make_unique<TStudents>(this)), FBzrs(std::make_unique<TBzrs>(this)) {}
+
+std::unique_ptr<TInst> TInst::CreateAsNewTask() {
+  std::unique_ptr<TInst> inst(new TInst());
+  SetCurrentInst(inst.get());
+  inst->存储位置 = QChar();
+  inst->Living = true;
+  inst->PC0EBook = TPC0EBook::CreateAsNew(0);
+  return inst;
+}
+
+TInst::~TInst() {
+  FTearingDown = true;
+  FreeNiObjEV();
+  FreeNilObjRetColGuide();
+  // Parts that refer to students, subjects or attributes go first.
+  Sans.reset();
+  Kuns.reset();
+  Stvields.reset();
+  Notes.reset();
+  Kubjects.reset();
+  OMubject = nullptr;
+  Mubjects.reset();
+  FStudents->ClearItems();
+  FBzrs->ClearItems();
+  // Candidate groups only list classes: they go before the base group frees them.
+  for (auto it = FBanGroups.rbegin(); it != FBanGroups.rend(); ++it)
+    if (it->get() != FBans)
+      it->reset();
+  FBanGroups.clear();
+  FBans = nullptr;
+  FStudents.reset();
+  FBzrs.reset();
+  FSBBDict.clear();
+  if (g_currentInst == this)
+    SetCurrentInst(nullptr);
+}
+
+// --- classes -----------------------------------------------------------------------------
+
+QList<TBanGroup *> TInst::BanGroups() const {
+  QList<TBanGroup *> result;
+  for (const auto &g : FBanGroups)
+    result.append(g.get());
+  return result;
+}
+
+TBanGroup *TInst::adoptGroup(std::unique_ptr<TBanGroup> group) {
+  TBanGroup *raw = group.get();
+  FBanGroups.push_back(std::move(group));
+  return raw;
+}
+
+void TInst::freeBase() noexcept {
+  if (!FBans)
+    return;
+  TBanGroup *base = FBans;
+  for (auto it = FBanGroups.begin(); it != FBanGroups.end(); ++it) {
+    if (it->get() == base) {
+      std::unique_ptr<TBanGroup> owned = std::move(*it);
+      FBanGroups.erase(it);
+      owned.reset();
+      break;
+    }
+  }
+  FBans = nullptr;
+}
+
+void TInst::FreeBanGroup(TBanGroup *group) {
+  if (group == FBans) {
+    freeBase();
+    return;
+  }
+  for (auto it = FBanGroups.begin(); it != FBanGroups.end(); ++it) {
+    if (it->get() == group) {
+      std::unique_ptr<TBanGroup> owned = std::move(*it);
+      FBanGroups.erase(it);
+      return;
+    }
+  }
+  kwRaise(QStringLiteral("TInst.FreeBanGroup"));
+}
+
+void TInst::SetBans(const QList<TBanPair> &PairArray) {
+  if (PairArray.isEmpty() || PairArray.size() > kMaxBans)
+    kwRaise(QStringLiteral("班级数必须在 1 到 %1 之间（现为 %2）。")
+                .arg(kMaxBans)
+                .arg(PairArray.size()));
+  for (const TBanPair &pair : PairArray)
+    if (pair.second != -1 && pair.second <= 0)
+      kwRaise(QStringLiteral("班级“%1”的指定班额 %2 无效：应为正整数或 -1。")
+                  .arg(pair.first)
+                  .arg(pair.second));
+  if (FBanGroups.size() > (FBans ? 1u : 0u))
+    kwRaise(QStringLiteral("TInst.SetBans"));
+  freeBase();
+  TrackCount = 0;
+  TBanGroup::CreateAsBase(PairArray);
+  TrackCount = static_cast<int>(PairArray.size());
+}
+
+void TInst::SetBans(const QStringList &BanNameArray) {
+  QList<TBanPair> pairs;
+  for (const QString &text : BanNameArray) {
+    const int colon = text.indexOf(u':');
+    if (colon < 0) {
+      pairs.append({text, -1});
+      continue;
+    }
+    int size = 0;
+    const QString sizeText = text.mid(colon + 1);
+    if (!readInteger(sizeText, size))
+      kwRaise(QStringLiteral("“%1”不是有效的整数（班级“%2”）。").arg(sizeText, text));
+    pairs.append({text.left(colon), size});
+  }
+  SetBans(pairs);
+}
+
+void TInst::SetBans(const QJsonArray &joArray) {
+  QStringList texts;
+  for (const QJsonValue &v : joArray) {
+    if (!v.isString())
+      kwRaise(QStringLiteral("班级列表中含有非文本项。"));
+    texts.append(v.toString());
+  }
+  SetBans(texts);
+}
+
+bool TInst::FindBanGroup(const QList<TBan *> &BanArray, TBanGroup *&aBanGroup) const {
+  for (const auto &g : FBanGroups) {
+    if (TGX::SameItemsAsList<TBan *>(BanArray, g->Items())) {
+      aBanGroup = g.get();
+      return true;
+    }
+  }
+  return false;
+}
+
+TBanGroup *TInst::GetBanGroup(const QList<TBan *> &BanArray, bool CreateIfNotFind) {
+  TBanGroup *group = nullptr;
+  if (FindBanGroup(BanArray, group))
+    return group;
+  if (!CreateIfNotFind)
+    kwRaise(QStringLiteral("TInst.GetBanGroup"));
+  TCurrentInstScope scope(this);
+  return TBanGroup::CreateNotAll(BanArray);
+}
+
+QList<TBan *> TInst::Get反集BanArrayOf(const QList<TBan *> &ary) const {
+  return FBans ? TGX::ListSubtract<TBan *>(FBans->Items(), ary) : QList<TBan *>();
+}
+
+// --- head teachers ------------------------------------------------------------------------
+
+void TInst::SetBzrs_When新建任务(const QList<std::pair<QString, QString>> &BzrAAStrs) {
+  TCurrentInstScope scope(this);
+  for (const auto &pair : BzrAAStrs)
+    FBzrs->AddItem(pair.first, QString(), pair.second);
+}
+
+bool TInst::BzrsHaved() const {
+  const int n = FBzrs->Count();
+  if (n == 0)
+    return false;
+  if (n == (FBans ? FBans->Count() : 0))
+    return true;
+  kwRaise(QStringLiteral("TInst.GetBzrsHaved"));
+}
+
+bool TInst::Check任务存在生师关联() const {
+  for (TBzr *bzr : FBzrs->Items())
+    if (bzr->预涉Students.Haved())
+      return true;
+  return false;
+}
+
+// --- look-ups -------------------------------------------------------------------------------
+
+bool TInst::Find师班ObjByName(const QString &name, T生师班 &bb, void *&item) const {
+  TBan *ban = nullptr;
+  TBzr *bzr = nullptr;
+  const bool isBan = FBans && FBans->FindBanByName(name, ban);
+  const bool isBzr = FBzrs->FindItemByName(name, bzr);
+  if (isBan && isBzr)
+    kwRaise(QStringLiteral("TInst.Find师班ObjByName"));
+  if (isBzr) {
+    bb = T生师班::师;
+    item = bzr;
+    return true;
+  }
+  if (isBan) {
+    bb = T生师班::班;
+    item = ban;
+    return true;
+  }
+  return false;
+}
+
+bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item) const {
+  TBan *ban = nullptr;
+  TStudent *student = nullptr;
+  const bool isBan = FBans && FBans->FindBanByName(name, ban);
+  const bool isStudent = FStudents->FindBySN1Xingming(name, student);
+  if (isBan && isStudent)
+    kwRaise(QStringLiteral("TInst.Find生班ObjByName"));
+  if (isStudent) {
+    sb = T生师班::生;
+    item = student;
+    return true;
+  }
+  if (isBan) {
+    sb = T生师班::班;
+    item = ban;
+    return true;
+  }
+  return false;
+}
+
+// --- preset texts ---------------------------------------------------------------------------
+
+bool TInst::splitPresetText(const QString &Text, QList<std::pair<QString, T负正>> &items) const {
+  items.clear();
+  for (const QString &raw : SplitPresetItems(Text)) {
+    if (raw.isEmpty())
+      return false;
+    if (raw.startsWith(u'-'))
+      items.append({raw.mid(1), -1});
+    else
+      items.append({raw, 1});
+  }
+  return true;
+}
+
+bool TInst::Try预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
+                                     QList<T预涉Pair<TBan>> &banPairArray) const {
+  QList<std::pair<QString, T负正>> items;
+  if (!splitPresetText(Text, items))
+    return false;
+  QList<T预涉Pair<TBzr>> bzrs;
+  QList<T预涉Pair<TBan>> bans;
+  for (const auto &[name, fz] : items) {
+    T生师班 kind{};
+    void *obj = nullptr;
+    if (!Find师班ObjByName(name, kind, obj))
+      return false;
+    if (kind == T生师班::师)
+      bzrs.append({static_cast<TBzr *>(obj), fz});
+    else
+      bans.append({static_cast<TBan *>(obj), fz});
+  }
+  bzrPairArray = bzrs;
+  banPairArray = bans;
+  return true;
+}
+
+void TInst::预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
+                                  QList<T预涉Pair<TBan>> &banPairArray) const {
+  if (!Try预涉BBTextToPairArray(Text, bzrPairArray, banPairArray))
+    kwRaise(QStringLiteral("TInst.预涉BBTextToPairArray"));
+}
+
+bool TInst::Try生班预涉TextToPairArray(const QString &Text,
+                                       QList<T预涉Pair<TStudent>> &stuPairArray,
+                                       QList<T预涉Pair<TBan>> &banPairArray) const {
+  QList<std::pair<QString, T负正>> items;
+  if (!splitPresetText(Text, items))
+    return false;
+  QList<T预涉Pair<TStudent>> students;
+  QList<T预涉Pair<TBan>> bans;
+  for (const auto &[name, fz] : items) {
+    T生师班 kind{};
+    void *obj = nullptr;
+    if (!Find生班ObjByName(name, kind, obj))
+      return false;
+    if (kind == T生师班::生)
+      students.append({static_cast<TStudent *>(obj), fz});
+    else
+      bans.append({static_cast<TBan *>(obj), fz});
+  }
+  stuPairArray = students;
+  banPairArray = bans;
+  return true;
+}
+
+QList<T预涉Pair<TBan>> TInst::预涉班TextToPairArray(const QString &Text) const {
+  QList<T预涉Pair<TBan>> result;
+  for (const QString &raw : SplitPresetItems(Text)) {
+    const bool negative = raw.startsWith(u'-');
+    const QString name = negative ? raw.mid(1) : raw;
+    if (!FBans)
+      kwRaise(QStringLiteral("TBanGroup.GetBanIndexByName(%1)").arg(name));
+    result.append({FBans->GetBanByName(name), negative ? -1 : 1});
+  }
+  return result;
+}
+
+bool TInst::Try预涉BBText语法Ok(const QString &Text) const {
+  QList<T预涉Pair<TBzr>> bzrs;
+  QList<T预涉Pair<TBan>> bans;
+  return Try预涉BBTextToPairArray(Text, bzrs, bans) && TGX::SameSign<TBzr *>(bzrs) &&
+         TGX::SameSign<TBan *>(bans) && NoDuplicatePairs(bzrs) && NoDuplicatePairs(bans);
+}
+
+// --- name dictionary ------------------------------------------------------------------------
+
+void TInst::checkBanOrBzrName(const QString &name, const QString &what) const {
+  if (FSBBDict.contains(name))
+    kwRaise(QStringLiteral("%1名称“%2”已被使用。").arg(what, name));
+  auto clash = [&](const QString &other) {
+    if (sameText(name, other))
+      kwRaise(QStringLiteral("%1名称“%2”与“%3”仅字母大小写不同，请改用可区分的名称。")
+                  .arg(what, name, other));
+  };
+  if (FBans)
+    for (TBan *ban : FBans->Items())
+      clash(ban->Name());
+  for (TBzr *bzr : FBzrs->Items())
+    clash(bzr->Name());
+}
+
+void TInst::sbbAdd(const QString &key, const void *obj) {
+  if (FSBBDict.contains(key))
+    kwRaise(QStringLiteral("名称“%1”已被使用。").arg(key));
+  FSBBDict.insert(key, obj);
+}
+
+void TInst::sbbRemove(const QString &key) noexcept {
+  FSBBDict.remove(key);
+}
+
+// --- derivation -----------------------------------------------------------------------------
+
+void TInst::DoAfterStudentsLoaded() {
+  TCurrentInstScope scope(this);
+  if (FBans) {
+    FBans->均额班总额Ideal = FStudents->size() - FBans->定额班总额;
+    if (FBans->F均额班Count > 0)
+      均额班均额 = FBans->均额班总额Ideal / FBans->F均额班Count;
+  }
+  NOS预涉 = FStudents->GetNOS预涉();
+  AfterStudentsLoadedHook(*this);
+}
+
+TStudentLayout TInst::StudentLayout() const {
+  return StudentLayoutHook(*this);
+}
+
+// --- evaluation aggregate and guide ---------------------------------------------------------
+
+void TInst::SetObjEV(TEVO *evo, void (*freeFn)(TEVO *)) {
+  FObjEV = TInstOwned<TEVO>(evo, freeFn);
+}
+
+void TInst::FreeNiObjEV() {
+  if (!FObjEV)
+    return;
+  TEVO *evo = FObjEV.get();
+  FObjEV.reset();
+  if (g_currentEVO == evo)
+    g_currentEVO = nullptr;
+}
+
+void TInst::SetObjRetColGuide(TRetColGuide *guide, void (*freeFn)(TRetColGuide *)) {
+  FObjRetColGuide = TInstOwned<TRetColGuide>(guide, freeFn);
+}
+
+void TInst::FreeNilObjRetColGuide() {
+  if (!FObjRetColGuide)
+    return;
+  TRetColGuide *guide = FObjRetColGuide.get();
+  FObjRetColGuide.reset();
+  if (g_currentGuide == guide)
+    g_currentGuide = nullptr;
+}

@@ -1,0 +1,232 @@
+#pragma once
+// One division task (TInst): its classes, students, head teachers, subjects, attributes,
+// notes, columns, groups, weights and draw-count states, with the name dictionary and the
+// look-ups by name. The program-wide current task (CurrentInst) is where new objects
+// register themselves and what the engine works on; every object also remembers its own
+// task, so its answers (IsBase, Index, ...) never depend on which task happens to be
+// current.
+
+#include "model/ban.h"
+#include "model/bzr.h"
+#include "model/execinfo.h"
+#include "model/pc0ebook.h"
+#include "model/presets.h"
+#include "model/student.h"
+
+#include <QChar>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TInst;
+class TMubjects;
+class TMubject;
+class TKubjects;
+class TKubject;
+class TNotes;
+class TStvields;
+class TKuns;
+class TSans;
+class TEVO;
+class TRetColGuide;
+
+// The current task, or none.
+TInst *CurrentInst();
+// Makes a task current (or none) and publishes its evaluation aggregate and result-column
+// guide as the current ones.
+void SetCurrentInst(TInst *inst);
+// The current evaluation aggregate and result-column guide (published by SetCurrentInst,
+// and by TEVO / TRetColGuide themselves when they are made and freed).
+TEVO *CurrentEVO();
+void SetCurrentEVO(TEVO *evo);
+TRetColGuide *CurrentRetColGuide();
+void SetCurrentRetColGuide(TRetColGuide *guide);
+
+// Makes a task current for the life of a scope and restores the previous one afterwards
+// (unless the previous one is the task being freed).
+class TCurrentInstScope {
+public:
+  explicit TCurrentInstScope(TInst *inst);
+  ~TCurrentInstScope();
+  TCurrentInstScope(const TCurrentInstScope &) = delete;
+  TCurrentInstScope &operator=(const TCurrentInstScope &) = delete;
+
+private:
+  TInst *FPrevious;
+};
+
+// A part of the task whose type is completed by its own unit: the unit that makes the part
+// supplies the function that frees it (MakeInstOwned does both where T is complete).
+template <class T> using TInstOwned = std::unique_ptr<T, void (*)(T *)>;
+template <class T, class... A> TInstOwned<T> MakeInstOwned(A &&...args) {
+  return TInstOwned<T>(new T(std::forward<A>(args)...), [](T *p) { delete p; });
+}
+
+// What a student row holds besides its name, in the task's order: the subjects (direct
+// ones are read from documents and imported rows, composite ones computed), the
+// attributes and the notes. Provided by the units of subjects, attributes and notes
+// through TInst::StudentLayoutHook.
+struct TStudentLayout {
+  QStringList MubjectNames;
+  // Per subject: true for a composite subject (computed, not read).
+  QList<bool> MubjectComposite;
+  QStringList KubjectNames;
+  QStringList NoteNames;
+};
+
+class TInst {
+public:
+  // A new, empty task; it becomes current at once (before any of its objects exists).
+  // Owned by the caller (TInstManager).
+  static std::unique_ptr<TInst> CreateAsNewTask();
+  // Frees everything the task owns, parts that refer to others first; the task must not be
+  // reached through CurrentInst afterwards (the current references are cleared when they
+  // are this task's). Never throws.
+  ~TInst();
+  TInst(const TInst &) = delete;
+  TInst &operator=(const TInst &) = delete;
+
+  // --- settings
+  QChar 存储位置;
+  QString Name;
+  bool Living = true;
+  int TrackCount = 0;
+  bool ZeroNeglect = false;
+  double 均额班均额 = 0;
+  int NOS预涉 = 0;
+  bool 生师ExecTogether = false;
+  TPC0EBook PC0EBook;
+  TExecinfo 生Execinfo;
+  TExecinfo 师Execinfo;
+  int PublishedMexparaCount = 0;
+  void Set存储位置(QChar value) { 存储位置 = value; }
+  void SetName(const QString &_Name) { Name = _Name; }
+
+  // --- classes
+  // The base group (all classes, in order), or none before SetBans.
+  TBanGroup *Bans() const { return FBans; }
+  // Every class group, the base group first.
+  QList<TBanGroup *> BanGroups() const;
+  // Replaces the base group (freeing the old one with its classes) by classes from
+  // (name, size) pairs, from class texts ("name" or "name:size") or from a JSON array of
+  // class texts. Refuses 0 or more than 127 classes, a size other than -1 or a positive
+  // number, a name with ":" and names equal once A-Z is folded; on failure the task is
+  // left without classes.
+  void SetBans(const QList<TBanPair> &PairArray);
+  void SetBans(const QStringList &BanNameArray);
+  void SetBans(const QJsonArray &joArray);
+  // The first group (base included) that holds exactly these classes as a set.
+  bool FindBanGroup(const QList<TBan *> &BanArray, TBanGroup *&aBanGroup) const;
+  // That group; else a new candidate group when CreateIfNotFind, else raises
+  // "TInst.GetBanGroup".
+  TBanGroup *GetBanGroup(const QList<TBan *> &BanArray, bool CreateIfNotFind);
+  // Frees a candidate group (the base group is freed only with the task or by SetBans).
+  void FreeBanGroup(TBanGroup *group);
+  // The classes of the base group not in ary, in class order.
+  QList<TBan *> Get反集BanArrayOf(const QList<TBan *> &ary) const;
+
+  // --- students and head teachers
+  TStudents &Students() { return *FStudents; }
+  const TStudents &Students() const { return *FStudents; }
+  TBzrs &Bzrs() { return *FBzrs; }
+  const TBzrs &Bzrs() const { return *FBzrs; }
+  // For each (name, class preset text) pair, a head teacher without class.
+  void SetBzrs_When新建任务(const QList<std::pair<QString, QString>> &BzrAAStrs);
+  // True with head teachers, false without; raises "TInst.GetBzrsHaved" for a count that
+  // is neither 0 nor the class count.
+  bool BzrsHaved() const;
+  // Some head teacher has student presets.
+  bool Check任务存在生师关联() const;
+
+  // --- look-ups by name
+  // A class (ignoring case) or a head teacher (ignoring case); both raise
+  // "TInst.Find师班ObjByName".
+  bool Find师班ObjByName(const QString &name, T生师班 &bb, void *&item) const;
+  // A class (ignoring case) or a student (SN1Xingming, exactly); both raise
+  // "TInst.Find生班ObjByName".
+  bool Find生班ObjByName(const QString &name, T生师班 &sb, void *&item) const;
+
+  // --- preset texts
+  // Class and head-teacher items of a student preset text, in text order (each side in
+  // its own array). False on an empty item or a name found nowhere; outputs untouched.
+  bool Try预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
+                                QList<T预涉Pair<TBan>> &banPairArray) const;
+  // Raising form: "TInst.预涉BBTextToPairArray".
+  void 预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
+                             QList<T预涉Pair<TBan>> &banPairArray) const;
+  // Student (SN1Xingming) and class items of a head-teacher preset text.
+  bool Try生班预涉TextToPairArray(const QString &Text, QList<T预涉Pair<TStudent>> &stuPairArray,
+                                  QList<T预涉Pair<TBan>> &banPairArray) const;
+  // Class items only; a name that is no class raises "TBanGroup.GetBanIndexByName(%s)".
+  QList<T预涉Pair<TBan>> 预涉班TextToPairArray(const QString &Text) const;
+  // The text parses, and neither its head-teacher items nor its class items carry both
+  // signs.
+  bool Try预涉BBText语法Ok(const QString &Text) const;
+
+  // --- name dictionary (students under SN1Xingming, classes and head teachers by name)
+  bool SBBContains(const QString &key) const { return FSBBDict.contains(key); }
+  int SBBCount() const { return FSBBDict.size(); }
+
+  // The task is being freed: its objects skip unlinking from one another.
+  bool TearingDown() const { return FTearingDown; }
+
+  // --- derivation after the students exist
+  void DoAfterStudentsLoaded();
+
+  // --- parts completed by other units
+  // Subjects, attributes, notes, columns, bundles and scatter groups: made and filled by
+  // their own units (null until then); freed before the students in ~TInst.
+  TInstOwned<TSans> Sans{nullptr, nullptr};
+  TInstOwned<TKuns> Kuns{nullptr, nullptr};
+  TInstOwned<TNotes> Notes{nullptr, nullptr};
+  TInstOwned<TKubjects> Kubjects{nullptr, nullptr};
+  TInstOwned<TStvields> Stvields{nullptr, nullptr};
+  TInstOwned<TMubjects> Mubjects{nullptr, nullptr};
+  TMubject *OMubject = nullptr;
+  // The student layout of a task; the units of subjects, attributes and notes install the
+  // function that reads it from their lists. Without one a task has no subjects,
+  // attributes or notes.
+  static TStudentLayout (*StudentLayoutHook)(const TInst &inst);
+  TStudentLayout StudentLayout() const;
+  // The derivation steps of the subjects, attributes and notes after the students are
+  // loaded (DoAfterStudentsLoaded steps 3 to 5), installed by their units.
+  static void (*AfterStudentsLoadedHook)(TInst &inst);
+
+  // The evaluation aggregate and result-column guide, owned by the task; their units make
+  // them (and publish them as current) and hand them over with the function that frees
+  // them.
+  TEVO *ObjEV() const { return FObjEV.get(); }
+  void SetObjEV(TEVO *evo, void (*freeFn)(TEVO *));
+  void FreeNiObjEV();
+  TRetColGuide *ObjRetColGuide() const { return FObjRetColGuide.get(); }
+  void SetObjRetColGuide(TRetColGuide *guide, void (*freeFn)(TRetColGuide *));
+  void FreeNilObjRetColGuide();
+
+private:
+  friend class TBan;
+  friend class TBanGroup;
+  friend class TStudent;
+  friend class TBzr;
+  TInst();
+  // Refuses a class or head-teacher name: empty, registered already, or equal to another
+  // class's or head teacher's name once A-Z is folded.
+  void checkBanOrBzrName(const QString &name, const QString &what) const;
+  void sbbAdd(const QString &key, const void *obj);
+  void sbbRemove(const QString &key) noexcept;
+  TBanGroup *adoptGroup(std::unique_ptr<TBanGroup> group);
+  void freeBase() noexcept;
+  bool splitPresetText(const QString &Text, QList<std::pair<QString, T负正>> &items) const;
+
+  bool FTearingDown = false;
+  QHash<QString, const void *> FSBBDict;
+  std::vector<std::unique_ptr<TBanGroup>> FBanGroups;
+  TBanGroup *FBans = nullptr;
+  std::unique_ptr<TStudents> FStudents;
+  std::unique_ptr<TBzrs> FBzrs;
+  TInstOwned<TEVO> FObjEV{nullptr, nullptr};
+  TInstOwned<TRetColGuide> FObjRetColGuide{nullptr, nullptr};
+};

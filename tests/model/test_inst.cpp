@@ -1,0 +1,192 @@
+#include "modelfixture.h"
+
+#include "foundation/kwerror.h"
+
+#include <QJsonArray>
+
+TEST(InstCurrent, CreatingMakesCurrentAndSelectingSwitchesBack) {
+  TInstManager manager;
+  TInst *first = manager.NewTask();
+  EXPECT_EQ(CurrentInst(), first);
+  EXPECT_EQ(first->Bans(), nullptr);
+  TInst *second = manager.NewTask();
+  EXPECT_EQ(CurrentInst(), second);
+  SetCurrentInst(first);
+  EXPECT_EQ(CurrentInst(), first);
+  EXPECT_EQ(CurrentEVO(), nullptr);
+  EXPECT_EQ(CurrentRetColGuide(), nullptr);
+}
+
+TEST(InstCurrent, RemovingNonCurrentTaskRaisesAndKeepsIt) {
+  TInstManager manager;
+  TInst *first = manager.NewTask();
+  first->SetBans(QStringList{QStringLiteral("1班")});
+  manager.NewTask();
+  EXPECT_EQ(errorOf([&] { manager.RemoveInst(first); }),
+            QStringLiteral("Inst to Destroy must be Current!"));
+  EXPECT_EQ(manager.Count(), 2);
+  EXPECT_EQ(first->Bans()->Count(), 1);
+  SetCurrentInst(first);
+  manager.RemoveInst(first);
+  EXPECT_EQ(manager.Count(), 1);
+  EXPECT_EQ(CurrentInst(), nullptr);
+}
+
+TEST(InstCurrent, ObjectsKnowTheirOwnTask) {
+  TInstManager manager;
+  TInst *a = manager.NewTask();
+  a->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班")});
+  TInst *b = manager.NewTask();
+  b->SetBans(QStringList{QStringLiteral("X班")});
+  ASSERT_EQ(CurrentInst(), b);
+  EXPECT_TRUE(a->Bans()->IsBase());
+  EXPECT_EQ(a->Bans()->bgk(), TBanGroupKind::bgkAll);
+  EXPECT_EQ(a->Bans()->Item(1)->Index(), 1);
+  EXPECT_EQ(a->Bans()->Item(1)->Inst(), a);
+}
+
+TEST(InstCurrent, ManagerShutdownFreesEveryTask) {
+  ModelStartup();
+  InstManager()->NewTask()->SetBans(QStringList{QStringLiteral("1班")});
+  InstManager()->NewTask();
+  ModelShutdown();
+  EXPECT_EQ(InstManager(), nullptr);
+  EXPECT_EQ(CurrentInst(), nullptr);
+}
+
+using InstTest = ModelFixture;
+
+TEST_F(InstTest, ClassTextsGiveSizesAndWriteBack) {
+  bans({QStringLiteral("1班"), QStringLiteral("2班:45"), QStringLiteral("3班:-1")});
+  EXPECT_EQ(inst->TrackCount, 3);
+  EXPECT_TRUE(ban(QStringLiteral("1班"))->Is均额班());
+  EXPECT_EQ(ban(QStringLiteral("2班"))->指定班额(), 45);
+  EXPECT_TRUE(ban(QStringLiteral("3班"))->Is均额班());
+  const QJsonArray saved = inst->Bans()->SaveToJosnArray();
+  EXPECT_EQ(saved,
+            (QJsonArray{QStringLiteral("1班"), QStringLiteral("2班:45"), QStringLiteral("3班")}));
+  EXPECT_EQ(inst->Bans()->GetText(), QStringLiteral("1班,2班,3班"));
+}
+
+TEST_F(InstTest, RefusedClassListsLeaveNoClasses) {
+  struct Case {
+    QStringList texts;
+    const char *why;
+  };
+  QStringList many;
+  for (int i = 0; i < 128; ++i)
+    many.append(QStringLiteral("班%1").arg(i));
+  const QList<Case> cases = {
+      {{}, "no class"},
+      {many, "128 classes"},
+      {{QStringLiteral("班:a")}, "size not a number"},
+      {{QStringLiteral("班:0")}, "size 0"},
+      {{QStringLiteral("班:-2")}, "size -2"},
+      {{QStringLiteral("A班"), QStringLiteral("a班")}, "names equal ignoring case"},
+      {{QStringLiteral("A班"), QStringLiteral("A班")}, "same name twice"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_THROW(inst->SetBans(c.texts), KwError);
+    EXPECT_EQ(inst->Bans(), nullptr);
+    EXPECT_EQ(inst->SBBCount(), 0);
+    EXPECT_TRUE(inst->BanGroups().isEmpty());
+  }
+  EXPECT_THROW(inst->SetBans(QList<TBanPair>{{QStringLiteral("1:2班"), -1}}), KwError);
+  EXPECT_EQ(inst->Bans(), nullptr);
+}
+
+TEST_F(InstTest, SetBansReplacesTheBaseGroup) {
+  bans({QStringLiteral("1班"), QStringLiteral("2班")});
+  bans({QStringLiteral("A班")});
+  EXPECT_EQ(inst->Bans()->Count(), 1);
+  EXPECT_EQ(inst->BanGroups().size(), 1);
+  EXPECT_FALSE(inst->SBBContains(QStringLiteral("1班")));
+  EXPECT_TRUE(inst->SBBContains(QStringLiteral("A班")));
+}
+
+TEST_F(InstTest, NamesAreFoundIgnoringCaseOfLatinLettersOnly) {
+  bans({QStringLiteral("A班"), QStringLiteral("Ｂ班")});
+  EXPECT_EQ(inst->Bans()->GetBanIndexByName(QStringLiteral("a班")), 0);
+  TBan *found = nullptr;
+  EXPECT_FALSE(inst->Bans()->FindBanByName(QStringLiteral("ｂ班"), found));
+  EXPECT_EQ(errorOf([&] { inst->Bans()->GetBanByName(QStringLiteral("C班")); }),
+            QStringLiteral("TBanGroup.GetBanIndexByName(C班)"));
+}
+
+TEST_F(InstTest, ClassAndHeadTeacherNamesMayNotClash) {
+  bans({QStringLiteral("1班"), QStringLiteral("Wang")});
+  // Exactly equal: the name dictionary refuses it.
+  EXPECT_THROW(inst->Bzrs().AddItem(QStringLiteral("1班"), QString(), QString()), KwError);
+  // Equal once A-Z is folded: refused with a clear message.
+  const QString msg =
+      errorOf([&] { inst->Bzrs().AddItem(QStringLiteral("WANG"), QString(), QString()); });
+  EXPECT_TRUE(msg.contains(QStringLiteral("大小写")));
+  EXPECT_EQ(inst->Bzrs().Count(), 0);
+  EXPECT_FALSE(inst->SBBContains(QStringLiteral("WANG")));
+}
+
+TEST_F(InstTest, DerivationAfterStudentsLoaded) {
+  bans({QStringLiteral("A"), QStringLiteral("B:30"), QStringLiteral("C"), QStringLiteral("D")});
+  students(100);
+  inst->DoAfterStudentsLoaded();
+  EXPECT_DOUBLE_EQ(inst->Bans()->均额班总额Ideal, 70);
+  EXPECT_DOUBLE_EQ(inst->均额班均额, 70.0 / 3);
+  EXPECT_DOUBLE_EQ(ban(QStringLiteral("A"))->目标班额(), 70.0 / 3);
+  EXPECT_DOUBLE_EQ(ban(QStringLiteral("B"))->目标班额(), 30);
+  // A candidate group {A, B} carries its own totals.
+  TBanGroup *g = inst->GetBanGroup({ban(QStringLiteral("A")), ban(QStringLiteral("B"))}, true);
+  EXPECT_EQ(g->定额班总额, 30);
+  EXPECT_EQ(g->F均额班Count, 1);
+  EXPECT_DOUBLE_EQ(g->均额班总额Ideal, 70.0 / 3);
+  EXPECT_EQ(g->bgk(), TBanGroupKind::bgkN);
+}
+
+TEST_F(InstTest, AllSpecifiedSizesKeepTheEqualShare) {
+  bans({QStringLiteral("A:10"), QStringLiteral("B:20")});
+  students(30);
+  inst->DoAfterStudentsLoaded();
+  EXPECT_EQ(inst->Bans()->F均额班Count, 0);
+  EXPECT_EQ(inst->均额班均额, 0);
+  EXPECT_TRUE(inst->Bans()->Get最小均额班Array().isEmpty());
+}
+
+TEST_F(InstTest, GroupsAreFoundBySet) {
+  bans({QStringLiteral("1班"), QStringLiteral("2班"), QStringLiteral("3班")});
+  TBan *b1 = ban(QStringLiteral("1班")), *b2 = ban(QStringLiteral("2班")),
+       *b3 = ban(QStringLiteral("3班"));
+  TBanGroup *g = inst->GetBanGroup({b3, b1}, true);
+  EXPECT_FALSE(g->IsBase());
+  EXPECT_EQ(inst->GetBanGroup({b1, b3}, false), g);
+  EXPECT_EQ(inst->GetBanGroup({b2, b3, b1}, false), inst->Bans());
+  EXPECT_EQ(inst->GetBanGroup({b2}, true)->bgk(), TBanGroupKind::bgk1);
+  EXPECT_EQ(errorOf([&] {
+              inst->GetBanGroup({b1, b2}, false);
+            }),
+            QStringLiteral("TInst.GetBanGroup"));
+  EXPECT_EQ(inst->Get反集BanArrayOf({b2}), (QList<TBan *>{b1, b3}));
+}
+
+TEST_F(InstTest, FillRateSelectorsKeepTies) {
+  bans({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+        QStringLiteral("E:30"), QStringLiteral("F:60"), QStringLiteral("G:40")});
+  place(ban(QStringLiteral("A")), 10);
+  place(ban(QStringLiteral("B")), 9);
+  place(ban(QStringLiteral("C")), 9);
+  place(ban(QStringLiteral("D")), 11);
+  place(ban(QStringLiteral("E")), 10);
+  place(ban(QStringLiteral("F")), 20);
+  place(ban(QStringLiteral("G")), 14);
+  EXPECT_EQ(inst->Bans()->Get最小均额班Array(),
+            (QList<TBan *>{ban(QStringLiteral("B")), ban(QStringLiteral("C"))}));
+  EXPECT_EQ(inst->Bans()->Get定额班中目标班额完成率最小班Array(),
+            (QList<TBan *>{ban(QStringLiteral("E")), ban(QStringLiteral("F"))}));
+  EXPECT_DOUBLE_EQ(inst->Bans()->Calc定额班总体完成率(), 44.0 / 130);
+  for (TBan *b : inst->Bans()->Items())
+    b->SettledStudents.clear();
+}
+
+TEST_F(InstTest, OneClassBaseGroupIsStillAll) {
+  bans({QStringLiteral("1班")});
+  EXPECT_EQ(inst->Bans()->bgk(), TBanGroupKind::bgkAll);
+}
