@@ -1,0 +1,101 @@
+#pragma once
+// The record layer of a BIFF8 workbook stream (the "Workbook" stream of an .xls file):
+// records with their CONTINUE records joined, and a cursor that reads the fields of one
+// record, including Unicode strings whose characters run across a CONTINUE boundary.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Record ids the workbook reader looks at.
+namespace biff8read {
+constexpr quint16 kBof = 0x0809;
+constexpr quint16 kEof = 0x000A;
+constexpr quint16 kContinue = 0x003C;
+constexpr quint16 kFilePass = 0x002F;
+constexpr quint16 kCodePage = 0x0042;
+constexpr quint16 kDateMode = 0x0022;
+constexpr quint16 kFormat = 0x041E;
+constexpr quint16 kXf = 0x00E0;
+constexpr quint16 kSst = 0x00FC;
+constexpr quint16 kBoundSheet = 0x0085;
+constexpr quint16 kLabelSst = 0x00FD;
+constexpr quint16 kLabel = 0x0204;
+constexpr quint16 kRString = 0x00D6;
+constexpr quint16 kNumber = 0x0203;
+constexpr quint16 kRk = 0x027E;
+constexpr quint16 kMulRk = 0x00BD;
+constexpr quint16 kBoolErr = 0x0205;
+constexpr quint16 kFormula = 0x0006;
+constexpr quint16 kString = 0x0207;
+constexpr quint16 kBlank = 0x0201;
+constexpr quint16 kMulBlank = 0x00BE;
+
+// BOF versions and substream types.
+constexpr quint16 kBiff8Version = 0x0600;
+constexpr quint16 kBiff5Version = 0x0500;
+constexpr quint16 kGlobalsType = 0x0005;
+constexpr quint16 kWorksheetType = 0x0010;
+} // namespace biff8read
+
+struct Biff8Record {
+  quint16 id = 0;
+  // The record's body followed by the bodies of the CONTINUE records after it.
+  QByteArray data;
+  // Offsets in data where a CONTINUE body begins, ascending.
+  QList<qsizetype> breaks;
+  // Stream offset of the record's header.
+  qint64 offset = 0;
+};
+
+class Biff8RecordReader {
+public:
+  explicit Biff8RecordReader(const QByteArray &stream) : m_stream(stream) {}
+
+  void seek(qint64 offset) { m_pos = offset; }
+  qint64 position() const { return m_pos; }
+  // Reads the next record with the CONTINUE records that follow it. false at the end of
+  // the stream, or when a record runs past the end (truncated() then tells).
+  bool next(Biff8Record &record);
+  bool truncated() const { return m_truncated; }
+
+private:
+  bool readHeader(qint64 at, quint16 &id, quint16 &length) const;
+
+  QByteArray m_stream;
+  qint64 m_pos = 0;
+  bool m_truncated = false;
+};
+
+// Reads little-endian fields of one record. A read past the end gives zero (or an empty
+// string) and clears ok() for good, so a caller checks once after a group of reads.
+class Biff8Cursor {
+public:
+  explicit Biff8Cursor(const Biff8Record &record, qsizetype start = 0)
+      : m_record(record), m_pos(start) {}
+
+  bool ok() const { return m_ok; }
+  qsizetype position() const { return m_pos; }
+  qsizetype remaining() const { return m_ok ? m_record.data.size() - m_pos : 0; }
+
+  quint8 u8();
+  quint16 u16();
+  quint32 u32();
+  double f64();
+  void skip(qsizetype n);
+
+  // An XLUnicodeString (countBytes 2) or ShortXLUnicodeString (countBytes 1): character
+  // count, option byte, optional rich-text run count and phonetic block size, the
+  // characters, then the runs and the phonetic block, which are skipped. Where the
+  // characters cross a CONTINUE boundary, the next body starts with a fresh option byte
+  // that says whether the rest is compressed (one byte per character) or not.
+  QString unicodeString(int countBytes);
+
+private:
+  bool take(qsizetype n);
+  qsizetype nextBreak() const;
+
+  const Biff8Record &m_record;
+  qsizetype m_pos;
+  bool m_ok = true;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Reads the streams of an OLE2 compound file (the container of .xls workbooks) from
+// memory, through libgsf. Only top-level streams are reached; names compare ignoring
+// the case of A-Z, as Excel and other writers disagree on the spelling.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct _GsfInfile;
+
+class Ole2Reader {
+public:
+  enum class Status { Ok, Missing, TooLarge, Broken };
+
+  // Opens the compound file held in data (the bytes are copied). isOpen() tells whether
+  // data is a readable compound file at all.
+  explicit Ole2Reader(const QByteArray &data);
+  ~Ole2Reader();
+  Ole2Reader(const Ole2Reader &) = delete;
+  Ole2Reader &operator=(const Ole2Reader &) = delete;
+
+  bool isOpen() const { return m_root != nullptr; }
+  // Names of the top-level entries, in directory order.
+  QStringList streamNames() const;
+  // Reads the first top-level stream whose name is one of names into out. A stream
+  // longer than maxBytes is not read (TooLarge); a short read is Broken.
+  Status readStream(const QStringList &names, qint64 maxBytes, QByteArray &out) const;
+
+  // Whether data begins with the compound-file signature.
+  static bool hasSignature(const QByteArray &data);
+
+private:
+  QByteArray m_data;
+  _GsfInfile *m_root = nullptr;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// The format-neutral view of a workbook that the .xls and .xlsx readers give: the sheet
+// list in workbook order and, per sheet, its non-empty cells as texts. A workbook is
+// read from memory; openRawWorkbook() reads a file and picks the reader by the file's
+// content, not its extension (files named .xls are often .xlsx or worse).
+//
+// Bounds on outside input: a file or a zip entry larger than kMaxInflatedBytes is
+// refused; a sheet whose non-empty cells reach beyond kMaxSheetRows rows or
+// kMaxSheetColumns columns is refused. Every refusal is a KwError whose message is meant
+// for the operator.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+enum class SheetVisibility { Visible, Hidden, VeryHidden };
+
+struct RawSheetInfo {
+  QString name;
+  SheetVisibility visibility = SheetVisibility::Visible;
+};
+
+constexpr qint64 kMaxInflatedBytes = qint64(256) << 20;
+// A header row and at most 32767 students.
+constexpr int kMaxSheetRows = 32768;
+constexpr int kMaxSheetColumns = 256;
+
+// The cells of one sheet. Rows hold their texts up to their last non-empty cell, so the
+// memory follows the content, not the extent.
+class RawSheet {
+public:
+  explicit RawSheet(const QString &name = QString()) : m_name(name) {}
+
+  // Stores text in the 0-based cell; an empty text clears the cell. Raises the
+  // operator's message when the cell lies beyond the bounds.
+  void set(qint64 row, qint64 column, const QString &text);
+  // Drops trailing empty cells and rows; call once after the last set().
+  void finish();
+
+  int rowCount() const { return int(m_rows.size()); }
+  int columnCount() const { return m_columns; }
+  QString cell(int row, int column) const;
+  const QList<QStringList> &rows() const { return m_rows; }
+
+private:
+  QString m_name;
+  QList<QStringList> m_rows;
+  int m_columns = 0;
+};
+
+class RawWorkbook {
+public:
+  virtual ~RawWorkbook() = default;
+  virtual QList<RawSheetInfo> sheets() const = 0;
+  // The sheet at position index (0-based, hidden sheets counted).
+  virtual RawSheet readSheet(int index) const = 0;
+};
+
+// Reads fileName whole and opens it with the reader its content calls for.
+std::unique_ptr<RawWorkbook> openRawWorkbook(const QString &fileName);
+// The same for bytes already in memory (tests and fuzzing).
+std::unique_ptr<RawWorkbook> openRawWorkbookData(const QByteArray &data);
+
+// Shared cell rendering of both readers.
+namespace workbooktext {
+// A number cell: general form with up to 15 significant digits, or, when the cell has a
+// date format, "yyyy-MM-dd" with " hh:mm:ss" when there is a time of day (a time alone
+// when the serial is below one day). date1904 picks the 1904 date system.
+QString numberCell(double value, bool isDate, bool date1904);
+// An ISO 8601 date cell ("2024-09-01T08:30:00") in the same form.
+QString isoDateCell(const QString &iso);
+// A boolean cell.
+inline QString boolCell(bool value) {
+  return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+// Whether number format formatId with format code code (empty for a built-in format
+// without its code) shows dates or times.
+bool isDateFormat(int formatId, const QString &code);
+// The operator's messages.
+QString damagedMessage(const QString &detail);
+} // namespace workbooktext

@@ -1,0 +1,35 @@
+#pragma once
+// Reader of Excel 97-2003 workbooks (.xls): the BIFF8 "Workbook" stream of an OLE2
+// compound file. Reads the globals once (sheet list with visibility, date system, number
+// formats and cell formats to know date cells, the shared strings) and a sheet's cells on
+// request. Excel 95 (BIFF5) and older workbooks and password-protected ones are refused
+// with the operator's message; a damaged one too.
+
+#include "model/rawworkbook.h"
+
+#include <QHash>
+
+class XlsWorkbook final : public RawWorkbook {
+public:
+  explicit XlsWorkbook(const QByteArray &file);
+  // Reads a Workbook stream taken out of its container already (fuzzing, tools).
+  enum StreamTag { FromStream };
+  XlsWorkbook(const QByteArray &stream, StreamTag);
+
+  QList<RawSheetInfo> sheets() const override { return m_sheets; }
+  RawSheet readSheet(int index) const override;
+
+  bool date1904() const { return m_date1904; }
+
+private:
+  void readGlobals();
+  bool isDateXf(int xf) const;
+
+  QByteArray m_stream;
+  QList<RawSheetInfo> m_sheets;
+  QList<qint64> m_sheetOffsets;
+  QStringList m_sst;
+  QHash<int, QString> m_formats;
+  QList<bool> m_xfIsDate;
+  bool m_date1904 = false;
+};
