@@ -146,7 +146,7 @@ TStringAArray ReadDataRows(const QString &fileName, const QString &sheetName, in
 }
 
 bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const QString &request,
-                      TStringAArray &table) {
+                      TVarnData &table) {
   QStringList titles;
   QStringList required;
   for (const QString &item : request.split(QLatin1Char(','))) {
@@ -174,6 +174,6 @@ bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const Q
     for (qsizetype j = 0; j < rows.size(); ++j)
       result[j][i] = rows[j][k];
   }
-  table = std::move(result);
+  table.aa = std::move(result);
   return true;
 }

@@ -10,6 +10,7 @@
 // date cells "yyyy-MM-dd" with the time when there is one; formulas as their cached
 // result; booleans "TRUE"/"FALSE"; a merged area's value in its top-left cell only.
 
+#include "foundation/smallrecords.h"
 #include "model/rawworkbook.h"
 
 #include <QList>
@@ -79,4 +80,4 @@ TStringAArray ReadDataRows(const QString &fileName, const QString &sheetName, in
 // one column per request item in request order (empty where the sheet lacks an optional
 // title). false and table unchanged when no row holds every required title.
 bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const QString &request,
-                      TStringAArray &table);
+                      TVarnData &table);

@@ -111,15 +111,17 @@ TEST_P(SampleWorkbook, OptionalSheetHeaderFoundByTitles) {
   EXPECT_EQ(col, 3);
   EXPECT_EQ(header, QStringList({u("名称"), u("班额指定")}));
 
-  TStringAArray table{{u("旧")}};
+  TVarnData table;
+  table.aa = {{u("旧")}};
   ASSERT_TRUE(ReadSheetColumns(path(), u("目标班级"), u("*名称,班额指定,备注"), table));
-  ASSERT_EQ(table.size(), 2);
-  EXPECT_EQ(table[0], QStringList({u("1班"), u("45"), QString()}));
-  EXPECT_EQ(table[1], QStringList({u("2班"), QString(), QString()}));
+  ASSERT_EQ(table.aa.size(), 2);
+  EXPECT_EQ(table.aa[0], QStringList({u("1班"), u("45"), QString()}));
+  EXPECT_EQ(table.aa[1], QStringList({u("2班"), QString(), QString()}));
 
-  TStringAArray kept{{u("旧")}};
+  TVarnData kept;
+  kept.aa = {{u("旧")}};
   EXPECT_FALSE(ReadSheetColumns(path(), u("目标班级"), u("*名称,*预设班级"), kept));
-  EXPECT_EQ(kept, TStringAArray{{u("旧")}});
+  EXPECT_EQ(kept.aa, TStringAArray{{u("旧")}});
   EXPECT_THROW(ReadSheetColumns(path(), u("没有这张表"), u("*名称"), kept), KwError);
 }
 
