@@ -28,6 +28,31 @@ void put00(XlwSheet *s, int row, int col, std::optional<double> v) {
     s->setText(row, col, format00(*v));
 }
 
+// The titles of the shown subjects, the categories and the notes, from column `first` on.
+void putColumnTitles(const TExportData &D, XlwSheet *s, int first) {
+  const int M = D.subjectsShown();
+  const int K = int(D.categoryNames.size());
+  for (int i = 0; i < M; ++i)
+    putText(s, 0, first + i, D.subjects[i].name);
+  for (int k = 0; k < K; ++k)
+    putText(s, 0, first + M + k, D.categoryNames[k]);
+  for (int t = 0; t < D.noteNames.size(); ++t)
+    putText(s, 0, first + M + K + t, D.noteNames[t]);
+}
+
+// A student's marks in the shown subjects, category values and notes, from column `first` on.
+void putStudentColumns(const TExportData &D, XlwSheet *s, int row, int first,
+                       const TExportStudent &st) {
+  const int M = D.subjectsShown();
+  const int K = int(D.categoryNames.size());
+  for (int i = 0; i < M; ++i)
+    putNumber(s, row, first + i, st.marks[i]);
+  for (int k = 0; k < K; ++k)
+    putText(s, row, first + M + k, st.categoryValues[k]);
+  for (int t = 0; t < st.notes.size(); ++t)
+    putText(s, row, first + M + K + t, st.notes[t]);
+}
+
 XlwFormat centred(const QString &font, int size, std::optional<bool> bold) {
   XlwFormat f = XlwFormat::font(font, size, bold);
   f.mergeFrom(XlwFormat::align(XlwHAlign::Center, XlwVAlign::Center));
@@ -81,24 +106,14 @@ void TEXP全体名单::doCells() {
   const int T = int(D.noteNames.size());
   putText(SHEET, 0, 0, D.settledBanTitle);
   putText(SHEET, 0, 1, D.nameTitle);
-  for (int i = 0; i < M; ++i)
-    putText(SHEET, 0, 2 + i, D.subjects[i].name);
-  for (int k = 0; k < K; ++k)
-    putText(SHEET, 0, 2 + M + k, D.categoryNames[k]);
-  for (int t = 0; t < T; ++t)
-    putText(SHEET, 0, 2 + M + K + t, D.noteNames[t]);
+  putColumnTitles(D, SHEET, 2);
 
   int row = 1;
   for (const TExportStudent &st : D.students) {
     if (st.ban >= 0)
       putText(SHEET, row, 0, D.banNames[st.ban]);
     putText(SHEET, row, 1, st.name);
-    for (int i = 0; i < M; ++i)
-      putNumber(SHEET, row, 2 + i, st.marks[i]);
-    for (int k = 0; k < K; ++k)
-      putText(SHEET, row, 2 + M + k, st.categoryValues[k]);
-    for (int t = 0; t < T; ++t)
-      putText(SHEET, row, 2 + M + K + t, st.notes[t]);
+    putStudentColumns(D, SHEET, row, 2, st);
     ++row;
   }
 
@@ -118,12 +133,7 @@ void TEXP按班名单::doCells() {
   const int lastCol = M + K + T;
   SHEET->setRowHeightTwips(0, 4000);
   putText(SHEET, 0, 0, D.nameTitle);
-  for (int i = 0; i < M; ++i)
-    putText(SHEET, 0, 1 + i, D.subjects[i].name);
-  for (int k = 0; k < K; ++k)
-    putText(SHEET, 0, 1 + M + k, D.categoryNames[k]);
-  for (int t = 0; t < T; ++t)
-    putText(SHEET, 0, 1 + M + K + t, D.noteNames[t]);
+  putColumnTitles(D, SHEET, 1);
   SHEET->format({0, 0, 0, lastCol}, XlwFormat::boldOnly());
 
   int row = 1;
@@ -131,12 +141,7 @@ void TEXP按班名单::doCells() {
     if (st.ban != Ban)
       continue;
     putText(SHEET, row, 0, st.name);
-    for (int i = 0; i < M; ++i)
-      putNumber(SHEET, row, 1 + i, st.marks[i]);
-    for (int k = 0; k < K; ++k)
-      putText(SHEET, row, 1 + M + k, st.categoryValues[k]);
-    for (int t = 0; t < T; ++t)
-      putText(SHEET, row, 1 + M + K + t, st.notes[t]);
+    putStudentColumns(D, SHEET, row, 1, st);
     ++row;
   }
 

@@ -148,36 +148,30 @@ TEST_F(KwExportsTest, WithHeadTeachersAndMarksShown) {
         << l.first().toStdString();
   }
 
-  const auto fmt = [&](int r, int c) { return cell(d, S, r, c).section(QStringLiteral(" | "), 1); };
-  EXPECT_EQ(fmt(0, 1),
-            QStringLiteral("font=黑体,18,b h=center v=center wrap=0 border=none,none,none,medium"));
-  EXPECT_EQ(fmt(1, 1),
-            QStringLiteral("font=宋体,14,b h=center v=center wrap=1 border=none,thin,none,thin"));
-  EXPECT_EQ(fmt(2, 4),
-            QStringLiteral("font=宋体,14,b h=center v=center wrap=1 border=thin,thin,thin,thin"));
-  EXPECT_EQ(fmt(1, 6),
-            QStringLiteral("font=宋体,12,b h=center v=center wrap=1 border=thin,thin,none,thin"));
-  EXPECT_EQ(fmt(2, 9),
-            QStringLiteral("font=宋体,8,b h=center v=center wrap=1 border=thin,none,thin,thin"));
-  EXPECT_EQ(fmt(3, 4),
-            QStringLiteral("font=宋体,10,n h=left v=bottom wrap=0 border=none,none,none,none"));
-  EXPECT_EQ(fmt(6, 7),
-            QStringLiteral("font=宋体,10,n h=center v=bottom wrap=0 border=none,none,none,none"));
-  EXPECT_EQ(fmt(3, 1),
-            QStringLiteral("font=宋体,12,n h=center v=bottom wrap=0 border=none,none,none,none"));
-  EXPECT_EQ(fmt(7, 1),
-            QStringLiteral("font=宋体,12,b h=center v=bottom wrap=0 border=none,none,none,none"));
-  EXPECT_EQ(fmt(7, 4),
-            QStringLiteral("font=宋体,11,b h=general v=bottom wrap=0 border=none,none,none,none"));
-  EXPECT_EQ(
-      fmt(5, 0),
-      QStringLiteral("font=宋体,11,n h=general v=bottom wrap=0 border=none,medium,none,none"));
-  EXPECT_EQ(
-      fmt(8, 10),
-      QStringLiteral("font=宋体,11,n h=general v=bottom wrap=0 border=medium,none,none,none"));
-  EXPECT_EQ(
-      fmt(9, 5),
-      QStringLiteral("font=宋体,11,n h=general v=bottom wrap=0 border=none,none,medium,none"));
+  // Formats of sample cells: title, headings, segment and category heads, figures, the
+  // bold mean-deviation row and the medium frame drawn on the cells outside the table.
+  struct Want {
+    int row, col;
+    const char *format;
+  };
+  const QList<Want> formats = {
+      {0, 1, "font=黑体,18,b h=center v=center wrap=0 border=none,none,none,medium"},
+      {1, 1, "font=宋体,14,b h=center v=center wrap=1 border=none,thin,none,thin"},
+      {2, 4, "font=宋体,14,b h=center v=center wrap=1 border=thin,thin,thin,thin"},
+      {1, 6, "font=宋体,12,b h=center v=center wrap=1 border=thin,thin,none,thin"},
+      {2, 9, "font=宋体,8,b h=center v=center wrap=1 border=thin,none,thin,thin"},
+      {3, 4, "font=宋体,10,n h=left v=bottom wrap=0 border=none,none,none,none"},
+      {6, 7, "font=宋体,10,n h=center v=bottom wrap=0 border=none,none,none,none"},
+      {3, 1, "font=宋体,12,n h=center v=bottom wrap=0 border=none,none,none,none"},
+      {7, 1, "font=宋体,12,b h=center v=bottom wrap=0 border=none,none,none,none"},
+      {7, 4, "font=宋体,11,b h=general v=bottom wrap=0 border=none,none,none,none"},
+      {5, 0, "font=宋体,11,n h=general v=bottom wrap=0 border=none,medium,none,none"},
+      {8, 10, "font=宋体,11,n h=general v=bottom wrap=0 border=medium,none,none,none"},
+      {9, 5, "font=宋体,11,n h=general v=bottom wrap=0 border=none,none,medium,none"},
+  };
+  for (const Want &w : formats)
+    EXPECT_EQ(cell(d, S, w.row, w.col).section(QStringLiteral(" | "), 1).toStdString(), w.format)
+        << w.row << "," << w.col;
 }
 
 TEST_F(KwExportsTest, WithoutHeadTeachersAndMarksHidden) {
