@@ -1,0 +1,518 @@
+#include "engine/evalcore.h"
+
+#include "foundation/kwerror.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double cube(double x) {
+  return x * x * x;
+}
+
+double pairsOf(int n) {
+  return double(n) * double(n - 1) / 2.0;
+}
+
+} // namespace
+
+TEvalCore::TEvalCore(int classCount, int studentCount)
+    : m_classCount(classCount), m_studentCount(studentCount),
+      m_buildTouches(size_t(std::max(studentCount, 0))),
+      m_studentClass(size_t(std::max(studentCount, 0)), std::int8_t(-1)) {
+  if (classCount < 0 || classCount > 127 || studentCount < 0)
+    kwRaise(QStringLiteral("TEvalCore.Create"));
+}
+
+TEvalCore::~TEvalCore() = default;
+
+int TEvalCore::addItem(const Item &item) {
+  if (m_built)
+    kwRaise(QStringLiteral("TEvalCore.AddItem"));
+  m_items.push_back(item);
+  Scalars sc{};
+  sc.empty = m_classCount;
+  m_scalars.push_back(sc);
+  m_state.push_back(EvalState{0.0, 0.0, false});
+  m_cells.resize(m_cells.size() + size_t(m_classCount), Cell{0, 0.0});
+  return int(m_items.size()) - 1;
+}
+
+int TEvalCore::addAverageItem(double weight, double normaliser, int contributors, double total) {
+  Item it{ItemKind::ClassAverage, weight, normaliser, contributors, total, 0.0, 0.0, -1};
+  it.reference = contributors > 0 ? total / contributors : 0.0;
+  return addItem(it);
+}
+
+int TEvalCore::addShareItem(double weight, double normaliser, int contributors, double total,
+                            const QList<double> &targetSizes, int taskStudents) {
+  if (targetSizes.size() != m_classCount)
+    kwRaise(QStringLiteral("TEvalCore.AddShareItem"));
+  Item it{ItemKind::ClassShare, weight, normaliser, contributors, total, 0.0, 0.0,
+          int(m_targets.size())};
+  // Every class shares the total in proportion to its target size.
+  const double rate = total / taskStudents;
+  double squares = 0;
+  for (int c = 0; c < m_classCount; ++c) {
+    const double t = targetSizes[c] * rate;
+    m_targets.push_back(t);
+    squares += t * t;
+  }
+  it.targetSquares = squares;
+  const int item = addItem(it);
+  // Nothing placed: every class total is 0, so d = -t.
+  Scalars &sc = m_scalars[size_t(item)];
+  for (int c = 0; c < m_classCount; ++c) {
+    const double d = -target(item, c);
+    sc.d2 += d * d;
+    sc.dt += d * target(item, c);
+  }
+  return item;
+}
+
+int TEvalCore::addScatterItem(double weight) {
+  return addItem(Item{ItemKind::Scatter, weight, 0.0, 0, 0.0, 0.0, 0.0, -1});
+}
+
+void TEvalCore::addTouch(int student, int item, double value) {
+  if (m_built || student < 0 || student >= m_studentCount || item < 0 || item >= itemCount())
+    kwRaise(QStringLiteral("TEvalCore.AddTouch"));
+  m_buildTouches[size_t(student)].push_back(Touch{item, value});
+}
+
+void TEvalCore::finishBuild() {
+  m_touchStart.assign(size_t(m_studentCount) + 1, 0);
+  size_t total = 0;
+  for (const auto &list : m_buildTouches)
+    total += list.size();
+  m_touches.reserve(total);
+  for (int s = 0; s < m_studentCount; ++s) {
+    m_touchStart[size_t(s)] = int(m_touches.size());
+    for (const Touch &t : m_buildTouches[size_t(s)])
+      m_touches.push_back(t);
+  }
+  m_touchStart[size_t(m_studentCount)] = int(m_touches.size());
+  m_buildTouches.clear();
+  m_buildTouches.shrink_to_fit();
+  // Nothing is computed yet: every item is stale.
+  m_stale.clear();
+  for (int i = 0; i < itemCount(); ++i)
+    m_stale.push_back(i);
+  m_built = true;
+}
+
+void TEvalCore::update(int item, Scalars &sc, Cell *c1, int b1, Cell *c2, int b2,
+                       double value) const {
+  const Item &it = m_items[size_t(item)];
+  switch (it.kind) {
+  case ItemKind::Scatter:
+    if (c1) {
+      sc.pairs += pairsOf(c1->count);
+      --c1->count;
+      sc.pairs -= pairsOf(c1->count);
+    }
+    if (c2) {
+      sc.pairs += pairsOf(c2->count);
+      ++c2->count;
+      sc.pairs -= pairsOf(c2->count);
+    }
+    return;
+  case ItemKind::ClassAverage: {
+    // Take the classes' present averages out of the running sums, change the counts and
+    // totals, put the new averages in.
+    auto leave = [&](const Cell *c) {
+      if (c->count > 0) {
+        const double y = c->sum / c->count - it.reference;
+        sc.s1 -= y;
+        sc.s2 -= y * y;
+      } else {
+        --sc.empty;
+      }
+    };
+    auto enter = [&](const Cell *c) {
+      if (c->count > 0) {
+        const double y = c->sum / c->count - it.reference;
+        sc.s1 += y;
+        sc.s2 += y * y;
+      } else {
+        ++sc.empty;
+      }
+    };
+    const bool same = c1 && c2 && b1 == b2;
+    if (c1)
+      leave(c1);
+    if (c2 && !same)
+      leave(c2);
+    if (c1)
+      --c1->count;
+    else
+      ++sc.settledN;
+    if (c2)
+      ++c2->count;
+    else
+      --sc.settledN;
+    if (value != 0) {
+      if (c1)
+        c1->sum -= value;
+      else
+        sc.settledSum += value;
+      if (c2)
+        c2->sum += value;
+      else
+        sc.settledSum -= value;
+    }
+    if (c1)
+      enter(c1);
+    if (c2 && !same)
+      enter(c2);
+    return;
+  }
+  case ItemKind::ClassShare: {
+    auto leave = [&](const Cell *c, int b) {
+      const double t = target(item, b);
+      const double d = c->sum - t;
+      sc.d2 -= d * d;
+      sc.dt -= d * t;
+    };
+    auto enter = [&](const Cell *c, int b) {
+      const double t = target(item, b);
+      const double d = c->sum - t;
+      sc.d2 += d * d;
+      sc.dt += d * t;
+    };
+    const bool same = c1 && c2 && b1 == b2;
+    if (c1)
+      leave(c1, b1);
+    if (c2 && !same)
+      leave(c2, b2);
+    if (c1)
+      --c1->count;
+    else
+      ++sc.settledN;
+    if (c2)
+      ++c2->count;
+    else
+      --sc.settledN;
+    if (value != 0) {
+      if (c1)
+        c1->sum -= value;
+      else
+        sc.settledSum += value;
+      if (c2)
+        c2->sum += value;
+      else
+        sc.settledSum -= value;
+    }
+    if (c1)
+      enter(c1, b1);
+    if (c2 && !same)
+      enter(c2, b2);
+    return;
+  }
+  }
+}
+
+double TEvalCore::spreadOf(int item, const Scalars &sc) const {
+  const Item &it = m_items[size_t(item)];
+  const double classes = m_classCount;
+  if (m_classCount == 0)
+    return 0.0;
+  if (it.kind == ItemKind::ClassAverage) {
+    // Population deviation of the class averages: the classes with contributors (mean m,
+    // variance v around the reference) mixed with the empty ones at -1.0.
+    const int filled = m_classCount - sc.empty;
+    if (filled == 0)
+      return 0.0;
+    const double m = sc.s1 / filled;
+    const double v = std::max(0.0, sc.s2 / filled - m * m);
+    if (sc.empty == 0)
+      return std::sqrt(v);
+    const double p = sc.empty / classes;
+    const double e = -1.0 - it.reference - m;
+    return std::sqrt(std::max(0.0, (1.0 - p) * v + p * (1.0 - p) * e * e));
+  }
+  if (it.kind == ItemKind::ClassShare) {
+    // Root mean square of total - scale * target; the targets are used unscaled once every
+    // contributor is placed.
+    double squares = sc.d2;
+    if (sc.settledN != it.contributors) {
+      const double scale = it.total != 0 ? sc.settledSum / it.total : 1.0;
+      const double u = 1.0 - scale;
+      squares = sc.d2 + 2.0 * u * sc.dt + u * u * it.targetSquares;
+    }
+    return std::sqrt(std::max(0.0, squares / classes));
+  }
+  return 0.0;
+}
+
+double TEvalCore::valueOf(int item, const Scalars &sc) const {
+  const Item &it = m_items[size_t(item)];
+  if (it.kind == ItemKind::Scatter)
+    return sc.pairs;
+  return 1.0 - cube(spreadOf(item, sc) / it.normaliser);
+}
+
+void TEvalCore::onStudentMoved(int student, int b1, int b2) {
+  m_studentClass[size_t(student)] = std::int8_t(b2);
+  const int end = m_touchStart[size_t(student) + 1];
+  for (int k = m_touchStart[size_t(student)]; k < end; ++k) {
+    const Touch &t = m_touches[size_t(k)];
+    EvalState &st = m_state[size_t(t.item)];
+    if (st.completed) {
+      m_evaluation -= st.contribution;
+      --m_completedCount;
+      ++m_devCount;
+      st.completed = false;
+      m_stale.push_back(t.item);
+    }
+    update(t.item, m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr, b1,
+           b2 >= 0 ? &cell(t.item, b2) : nullptr, b2, t.value);
+  }
+}
+
+void TEvalCore::computeItem(int item) {
+  EvalState &st = m_state[size_t(item)];
+  st.evaluation = valueOf(item, m_scalars[size_t(item)]);
+  st.contribution = m_items[size_t(item)].weight * st.evaluation;
+  st.completed = true;
+  ++m_completedCount;
+  m_evaluation += st.contribution;
+}
+
+void TEvalCore::rebuildSum() {
+  m_evaluation = 0;
+  for (int i = 0; i < itemCount(); ++i) {
+    if (m_state[size_t(i)].completed)
+      m_evaluation += m_state[size_t(i)].contribution;
+    else
+      computeItem(i);
+  }
+  m_devCount = 0;
+  m_stale.clear();
+}
+
+void TEvalCore::calcEvaluation() {
+  if (m_devCount >= kRebuildAfterRemovals) {
+    rebuildSum();
+    return;
+  }
+  std::sort(m_stale.begin(), m_stale.end());
+  for (const int item : m_stale)
+    computeItem(item);
+  m_stale.clear();
+}
+
+void TEvalCore::setWeight(int item, double weight) {
+  m_items[size_t(item)].weight = weight;
+  EvalState &st = m_state[size_t(item)];
+  if (st.completed)
+    st.contribution = weight * st.evaluation;
+}
+
+void TEvalCore::reSum() {
+  m_evaluation = 0;
+  for (const EvalState &st : m_state)
+    if (st.completed)
+      m_evaluation += st.contribution;
+  m_devCount = 0;
+}
+
+void TEvalCore::resyncRunningSums() {
+  for (int i = 0; i < itemCount(); ++i) {
+    const Item &it = m_items[size_t(i)];
+    Scalars &sc = m_scalars[size_t(i)];
+    switch (it.kind) {
+    case ItemKind::ClassAverage:
+      sc.s1 = sc.s2 = 0;
+      sc.empty = 0;
+      for (int c = 0; c < m_classCount; ++c) {
+        const Cell &cl = cell(i, c);
+        if (cl.count > 0) {
+          const double y = cl.sum / cl.count - it.reference;
+          sc.s1 += y;
+          sc.s2 += y * y;
+        } else {
+          ++sc.empty;
+        }
+      }
+      break;
+    case ItemKind::ClassShare:
+      sc.d2 = sc.dt = 0;
+      for (int c = 0; c < m_classCount; ++c) {
+        const double t = target(i, c);
+        const double d = cell(i, c).sum - t;
+        sc.d2 += d * d;
+        sc.dt += d * t;
+      }
+      break;
+    case ItemKind::Scatter:
+      sc.pairs = 0;
+      for (int c = 0; c < m_classCount; ++c)
+        sc.pairs -= pairsOf(cell(i, c).count);
+      break;
+    }
+  }
+}
+
+double TEvalCore::classAverage(int item, int c) const {
+  const Cell &cl = cell(item, c);
+  return cl.count > 0 ? cl.sum / cl.count : -1.0;
+}
+
+QList<double> TEvalCore::classAverages(int item) const {
+  QList<double> r;
+  r.reserve(m_classCount);
+  for (int c = 0; c < m_classCount; ++c)
+    r.append(classAverage(item, c));
+  return r;
+}
+
+QList<double> TEvalCore::classTargets(int item) const {
+  QList<double> r;
+  if (m_items[size_t(item)].kind != ItemKind::ClassShare)
+    return r;
+  for (int c = 0; c < m_classCount; ++c)
+    r.append(target(item, c));
+  return r;
+}
+
+double TEvalCore::spread(int item) const {
+  return spreadOf(item, m_scalars[size_t(item)]);
+}
+
+// --- What-if scoring ---
+
+TEvalCore::Cell *TEvalScratch::cellFor(const TEvalCore &core, Slot &slot, int c) {
+  if (c < 0)
+    return nullptr;
+  for (int k = 0; k < slot.cellCount; ++k)
+    if (slot.classes[k] == c)
+      return &slot.cells[k];
+  if (slot.cellCount == 4)
+    kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
+  const int k = slot.cellCount++;
+  slot.classes[k] = c;
+  slot.cells[k] = core.cell(slot.item, c);
+  return &slot.cells[k];
+}
+
+double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch) const {
+  if (scratch.m_slotOf.size() != m_items.size())
+    scratch.m_slotOf.assign(m_items.size(), -1);
+  scratch.m_slots.clear();
+  double evaluation = m_evaluation;
+  int devCount = m_devCount;
+  for (int m = 0; m < count; ++m) {
+    const Move &mv = moves[m];
+    const int end = m_touchStart[size_t(mv.student) + 1];
+    for (int k = m_touchStart[size_t(mv.student)]; k < end; ++k) {
+      const Touch &t = m_touches[size_t(k)];
+      int s = scratch.m_slotOf[size_t(t.item)];
+      if (s < 0) {
+        const EvalState &st = m_state[size_t(t.item)];
+        if (!st.completed)
+          kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
+        evaluation -= st.contribution;
+        ++devCount;
+        s = int(scratch.m_slots.size());
+        scratch.m_slots.push_back(TEvalScratch::Slot{t.item, m_scalars[size_t(t.item)], {}, {}, 0});
+        scratch.m_slotOf[size_t(t.item)] = s;
+      }
+      TEvalScratch::Slot &slot = scratch.m_slots[size_t(s)];
+      Cell *c1 = scratch.cellFor(*this, slot, mv.b1);
+      Cell *c2 = scratch.cellFor(*this, slot, mv.b2);
+      update(t.item, slot.scalars, c1, mv.b1, c2, mv.b2, t.value);
+    }
+  }
+  const auto &used = scratch.m_slots;
+  if (devCount >= kRebuildAfterRemovals) {
+    evaluation = 0;
+    for (int i = 0; i < itemCount(); ++i) {
+      const int s = scratch.m_slotOf[size_t(i)];
+      if (s >= 0)
+        evaluation += m_items[size_t(i)].weight * valueOf(i, used[size_t(s)].scalars);
+      else
+        evaluation += m_state[size_t(i)].contribution;
+    }
+  } else {
+    auto &order = scratch.m_order;
+    order.clear();
+    for (const auto &slot : used)
+      order.push_back(slot.item);
+    std::sort(order.begin(), order.end());
+    for (const int item : order)
+      evaluation += m_items[size_t(item)].weight *
+                    valueOf(item, used[size_t(scratch.m_slotOf[size_t(item)])].scalars);
+  }
+  for (const auto &slot : used)
+    scratch.m_slotOf[size_t(slot.item)] = -1;
+  return evaluation;
+}
+
+// --- Oracle ---
+
+QList<double> TEvalCore::oracleItemEvaluations() const {
+  const size_t classes = size_t(m_classCount);
+  std::vector<int> counts(m_items.size() * classes, 0);
+  std::vector<double> sums(m_items.size() * classes, 0.0);
+  std::vector<int> placedN(m_items.size(), 0);
+  std::vector<double> placedSum(m_items.size(), 0.0);
+  for (int s = 0; s < m_studentCount; ++s) {
+    const int c = m_studentClass[size_t(s)];
+    if (c < 0)
+      continue;
+    for (int k = m_touchStart[size_t(s)]; k < m_touchStart[size_t(s) + 1]; ++k) {
+      const Touch &t = m_touches[size_t(k)];
+      ++counts[size_t(t.item) * classes + size_t(c)];
+      sums[size_t(t.item) * classes + size_t(c)] += t.value;
+      ++placedN[size_t(t.item)];
+      placedSum[size_t(t.item)] += t.value;
+    }
+  }
+  QList<double> result;
+  for (int i = 0; i < itemCount(); ++i) {
+    const Item &it = m_items[size_t(i)];
+    const int *cnt = &counts[size_t(i) * classes];
+    const double *sum = &sums[size_t(i) * classes];
+    double value = 0;
+    if (it.kind == ItemKind::Scatter) {
+      for (size_t c = 0; c < classes; ++c)
+        value -= pairsOf(cnt[c]);
+    } else if (classes == 0) {
+      value = 1.0;
+    } else if (it.kind == ItemKind::ClassAverage) {
+      std::vector<double> avg(classes);
+      double mean = 0;
+      for (size_t c = 0; c < classes; ++c) {
+        avg[c] = cnt[c] > 0 ? sum[c] / cnt[c] : -1.0;
+        mean += avg[c];
+      }
+      mean /= double(classes);
+      double sq = 0;
+      for (size_t c = 0; c < classes; ++c)
+        sq += (avg[c] - mean) * (avg[c] - mean);
+      value = 1.0 - cube(std::sqrt(sq / double(classes)) / it.normaliser);
+    } else {
+      double scale = 1.0;
+      if (placedN[size_t(i)] != it.contributors)
+        scale = it.total != 0 ? placedSum[size_t(i)] / it.total : 1.0;
+      double sq = 0;
+      for (size_t c = 0; c < classes; ++c) {
+        const double d = sum[c] - scale * target(i, int(c));
+        sq += d * d;
+      }
+      value = 1.0 - cube(std::sqrt(sq / double(classes)) / it.normaliser);
+    }
+    result.append(value);
+  }
+  return result;
+}
+
+double TEvalCore::oracleEvaluation() const {
+  const QList<double> values = oracleItemEvaluations();
+  double sum = 0;
+  for (int i = 0; i < values.size(); ++i)
+    sum += m_items[size_t(i)].weight * values[i];
+  return sum;
+}

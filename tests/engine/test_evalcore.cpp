@@ -1,0 +1,248 @@
+#include "engine/evalcore.h"
+#include "foundation/randomsource.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// 6 students with marks 90..40, classes A and B; one subject, one counting segment
+// (marks >= 75: students 0 and 1), gender (0, 2, 4 male; 1, 3, 5 female), one scatter
+// group {0, 1, 2}.
+struct SixStudents {
+  TEvalCore core{2, 6};
+  int avg, seg, male, female, san;
+  SixStudents() {
+    const double marks[] = {90, 80, 70, 60, 50, 40};
+    avg = core.addAverageItem(1.0, 10.0, 6, 390.0);
+    seg = core.addShareItem(1.0, 2.0, 2, 2.0, {3.0, 3.0}, 6);
+    male = core.addShareItem(1.0, 1.0, 3, 3.0, {3.0, 3.0}, 6);
+    female = core.addShareItem(1.0, 1.0, 3, 3.0, {3.0, 3.0}, 6);
+    san = core.addScatterItem(0.5);
+    for (int s = 0; s < 6; ++s) {
+      core.addTouch(s, avg, marks[s]);
+      if (s < 2)
+        core.addTouch(s, seg, 1.0);
+      core.addTouch(s, s % 2 == 0 ? male : female, 1.0);
+      if (s < 3)
+        core.addTouch(s, san, 0);
+    }
+    core.finishBuild();
+  }
+  void place(const int (&classes)[6]) {
+    for (int s = 0; s < 6; ++s)
+      core.onStudentMoved(s, core.studentClass(s), classes[s]);
+    core.calcEvaluation();
+  }
+};
+
+double relDiff(double a, double b) {
+  return std::fabs(a - b) / std::max(1.0, std::fabs(b));
+}
+
+} // namespace
+
+TEST(EvalCore, EmptyDivisionScoresOneOneZero) {
+  SixStudents f;
+  f.core.calcEvaluation();
+  EXPECT_TRUE(f.core.evCompleted());
+  EXPECT_DOUBLE_EQ(f.core.itemEvaluation(f.avg), 1.0);
+  EXPECT_DOUBLE_EQ(f.core.itemEvaluation(f.seg), 1.0);
+  EXPECT_DOUBLE_EQ(f.core.itemEvaluation(f.male), 1.0);
+  EXPECT_DOUBLE_EQ(f.core.itemEvaluation(f.san), 0.0);
+  EXPECT_DOUBLE_EQ(f.core.evaluation(), 4.0);
+  EXPECT_EQ(f.core.classAverages(f.avg), (QList<double>{-1.0, -1.0}));
+}
+
+TEST(EvalCore, HandComputedSixStudentsTwoClasses) {
+  SixStudents f;
+  f.place({0, 0, 1, 1, 0, 1});
+  // Averages 220/3 and 170/3: deviation 25/3, over 10 cubed = 125/216.
+  EXPECT_NEAR(f.core.itemEvaluation(f.avg), 91.0 / 216.0, 1e-15);
+  EXPECT_NEAR(f.core.classAverage(f.avg, 0), 220.0 / 3, 1e-12);
+  // Segment totals 2 and 0 against targets 1 and 1: spread 1, normaliser 2.
+  EXPECT_NEAR(f.core.itemEvaluation(f.seg), 0.875, 1e-15);
+  // Gender totals 2/1 and 1/2 against 1.5: spread 0.5, normaliser 1.
+  EXPECT_NEAR(f.core.itemEvaluation(f.male), 0.875, 1e-15);
+  EXPECT_NEAR(f.core.itemEvaluation(f.female), 0.875, 1e-15);
+  // Students 0 and 1 share class A: one pair.
+  EXPECT_EQ(f.core.itemEvaluation(f.san), -1.0);
+  EXPECT_NEAR(f.core.evaluation(), 91.0 / 216.0 + 3 * 0.875 - 0.5, 1e-14);
+  EXPECT_NEAR(f.core.oracleEvaluation(), f.core.evaluation(), 1e-14);
+  EXPECT_EQ(f.core.classTargets(f.seg), (QList<double>{1.0, 1.0}));
+}
+
+TEST(EvalCore, PartialPlacementScalesTargetsAndEmptyClassesCountAsMinusOne) {
+  SixStudents f;
+  f.place({0, -1, -1, 1, -1, -1}); // 90 in A, 60 in B
+  const QList<double> oracle = f.core.oracleItemEvaluations();
+  for (int i = 0; i < f.core.itemCount(); ++i)
+    EXPECT_NEAR(f.core.itemEvaluation(i), oracle[i], 1e-12) << i;
+  // Only 90 placed: class B counts with -1.0.
+  f.place({0, -1, -1, -1, -1, -1});
+  EXPECT_NEAR(f.core.spread(f.avg), 45.5, 1e-12);
+  EXPECT_NEAR(f.core.itemEvaluation(f.avg), 1 - std::pow(4.55, 3), 1e-9);
+  // Segment: 1 of 2 placed, targets scaled by 1/2: totals (1, 0) against (0.5, 0.5).
+  EXPECT_NEAR(f.core.spread(f.seg), 0.5, 1e-12);
+}
+
+TEST(EvalCore, MoveAndReverseRestoreCountsAndTotalsExactly) {
+  SixStudents f;
+  f.place({0, 0, 1, 1, 0, 1});
+  const double before = f.core.evaluation();
+  const int counts0 = f.core.classContributors(f.avg, 0);
+  const double total0 = f.core.classTotal(f.avg, 0);
+  f.core.onStudentMoved(4, 0, 1);
+  f.core.calcEvaluation();
+  EXPECT_NE(f.core.evaluation(), before);
+  f.core.onStudentMoved(4, 1, 0);
+  f.core.calcEvaluation();
+  EXPECT_EQ(f.core.classContributors(f.avg, 0), counts0);
+  EXPECT_EQ(f.core.classTotal(f.avg, 0), total0);
+  EXPECT_EQ(f.core.classContributors(f.male, 1), 1);
+  EXPECT_NEAR(f.core.evaluation(), before, 1e-12);
+}
+
+TEST(EvalCore, ScatterGroupCountsSameClassPairs) {
+  TEvalCore core(2, 5);
+  const int san = core.addScatterItem(1.0);
+  for (int s = 0; s < 5; ++s)
+    core.addTouch(s, san, 0);
+  core.finishBuild();
+  for (int s = 0; s < 4; ++s)
+    core.onStudentMoved(s, -1, 0);
+  core.onStudentMoved(4, -1, 1);
+  core.calcEvaluation();
+  EXPECT_EQ(core.itemEvaluation(san), -6.0);
+  core.onStudentMoved(0, 0, 1);
+  core.calcEvaluation();
+  EXPECT_EQ(core.itemEvaluation(san), -4.0);
+  EXPECT_EQ(core.evaluation(), -4.0);
+}
+
+TEST(EvalCore, ZeroMarkChangesCountsNotTotals) {
+  TEvalCore core(2, 2);
+  const int avg = core.addAverageItem(1.0, 5.0, 2, 80.0);
+  core.addTouch(0, avg, 0.0);
+  core.addTouch(1, avg, 80.0);
+  core.finishBuild();
+  core.onStudentMoved(0, -1, 0);
+  core.onStudentMoved(1, -1, 1);
+  core.calcEvaluation();
+  EXPECT_EQ(core.classContributors(avg, 0), 1);
+  EXPECT_EQ(core.classTotal(avg, 0), 0.0);
+  EXPECT_EQ(core.classAverages(avg), (QList<double>{0.0, 80.0}));
+  EXPECT_NEAR(core.evaluation(), core.oracleEvaluation(), 1e-12);
+}
+
+namespace {
+
+// A random school of items for the running-sum checks.
+struct RandomCore {
+  int classes, students;
+  std::unique_ptr<TEvalCore> core;
+  RandomCore(int c, int n, std::uint64_t seed) : classes(c), students(n) {
+    RandomSource::setSeed(seed);
+    core = std::make_unique<TEvalCore>(c, n);
+    QList<double> sizes(c, double(n) / c);
+    std::vector<std::vector<std::pair<int, double>>> touches{size_t(n)};
+    for (int subject = 0; subject < 3; ++subject) {
+      double total = 0;
+      std::vector<double> marks(size_t(n), 0.0);
+      for (int s = 0; s < n; ++s) {
+        marks[size_t(s)] = 40 + RandomSource::below(121) * 0.5;
+        total += marks[size_t(s)];
+      }
+      const int item = core->addAverageItem(1.0 + subject, 3.0, n, total);
+      for (int s = 0; s < n; ++s)
+        touches[size_t(s)].push_back({item, marks[size_t(s)]});
+    }
+    for (int v = 0; v < 3; ++v) {
+      std::vector<double> values;
+      std::vector<int> who;
+      double total = 0;
+      for (int s = 0; s < n; ++s)
+        if (RandomSource::below(3) == 0) {
+          who.push_back(s);
+          values.push_back(v == 2 ? 0.37 + RandomSource::unit() : 1.0);
+          total += values.back();
+        }
+      const int item = core->addShareItem(0.7, 0.6, int(who.size()), total, sizes, n);
+      for (size_t k = 0; k < who.size(); ++k)
+        touches[size_t(who[k])].push_back({item, values[k]});
+    }
+    const int san = core->addScatterItem(0.3);
+    for (int s = 0; s < n; s += 7)
+      touches[size_t(s)].push_back({san, 0});
+    for (int s = 0; s < n; ++s)
+      for (auto [item, value] : touches[size_t(s)])
+        core->addTouch(s, item, value);
+    core->finishBuild();
+  }
+};
+
+} // namespace
+
+TEST(EvalCore, IncrementalAgreesWithOracleAndScoringWithApplying) {
+  RandomCore r(7, 120, 11);
+  TEvalCore &core = *r.core;
+  TEvalScratch scratch;
+  // Place everyone, checking the scaled phase on the way.
+  for (int s = 0; s < r.students; ++s) {
+    core.onStudentMoved(s, -1, int(RandomSource::below(std::uint64_t(r.classes))));
+    core.calcEvaluation();
+    if (s % 17 == 0) {
+      ASSERT_LT(std::fabs(core.evaluation() - core.oracleEvaluation()), 1e-9) << s;
+    }
+  }
+  for (int step = 0; step < 3000; ++step) {
+    const int a = int(RandomSource::below(std::uint64_t(r.students)));
+    const int b = int(RandomSource::below(std::uint64_t(r.students)));
+    const int ca = core.studentClass(a), cb = core.studentClass(b);
+    TEvalCore::Move moves[2] = {{a, ca, cb}, {b, cb, ca}};
+    const int n = (step % 3 == 0) ? 1 : 2;
+    if (n == 1)
+      moves[0].b2 = int(RandomSource::below(std::uint64_t(r.classes)));
+    if (a == b || moves[0].b1 == moves[0].b2)
+      continue;
+    const double scored = core.scoreMoves(moves, n, scratch);
+    for (int k = 0; k < n; ++k)
+      core.onStudentMoved(moves[k].student, moves[k].b1, moves[k].b2);
+    core.calcEvaluation();
+    ASSERT_EQ(scored, core.evaluation()) << step; // bit for bit
+  }
+  EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
+  const QList<double> oracle = core.oracleItemEvaluations();
+  for (int i = 0; i < core.itemCount(); ++i)
+    EXPECT_NEAR(core.itemEvaluation(i), oracle[i], 1e-9) << i;
+}
+
+TEST(EvalCore, RebuildsTheSumAfterManyRemovalsAndWeightChangesReSum) {
+  RandomCore r(3, 12, 5);
+  TEvalCore &core = *r.core;
+  for (int s = 0; s < r.students; ++s)
+    core.onStudentMoved(s, -1, s % 3);
+  core.calcEvaluation();
+  TEvalScratch scratch;
+  bool rebuilt = false;
+  for (int k = 0; k < 30000 && !rebuilt; ++k) {
+    const int from = core.studentClass(0), to = (from + 1) % 3;
+    const TEvalCore::Move mv{0, from, to};
+    const double scored = core.scoreMoves(&mv, 1, scratch);
+    const int before = core.devCount();
+    core.onStudentMoved(0, from, to);
+    core.calcEvaluation();
+    ASSERT_EQ(scored, core.evaluation());
+    rebuilt = core.devCount() < before;
+  }
+  EXPECT_TRUE(rebuilt);
+  EXPECT_EQ(core.devCount(), 0);
+  EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
+  // A changed weight takes effect in the sum at once.
+  core.setWeight(0, 10.0);
+  core.reSum();
+  EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
+  core.resyncRunningSums();
+  EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
+}
