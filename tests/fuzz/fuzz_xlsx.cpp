@@ -4,7 +4,7 @@
 // spends its time on the XML rather than on the zip container.
 
 #include "foundation/kwerror.h"
-#include "model/workbookbuilders.h"
+#include "support/workbookbuilders.h"
 #include "model/xlsxworkbook.h"
 
 #include <cstddef>

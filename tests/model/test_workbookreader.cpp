@@ -4,7 +4,7 @@
 #include "model/xlsworkbook.h"
 #include "model/xlsxworkbook.h"
 #include "support/testenv.h"
-#include "workbookbuilders.h"
+#include "support/workbookbuilders.h"
 
 #include <gtest/gtest.h>
 

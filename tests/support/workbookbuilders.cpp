@@ -1,4 +1,4 @@
-#include "workbookbuilders.h"
+#include "support/workbookbuilders.h"
 
 #include <QFile>
 #include <QtEndian>
