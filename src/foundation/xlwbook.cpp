@@ -3,8 +3,8 @@
 #include "foundation/biff8writer.h"
 #include "foundation/ole2writer.h"
 #include "foundation/textrules.h"
+#include "foundation/wholefile.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -191,17 +191,5 @@ bool XlwBook::save(const QString &fileName, QString *error) const {
   if (!ole.compose(&bytes, error))
     return false;
 
-  QSaveFile file(fileName);
-  auto fail = [&](const QString &why) {
-    if (error)
-      *error = QStringLiteral("无法写入文件“%1”：%2").arg(fileName, why);
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(file.errorString());
-  if (file.write(bytes) != bytes.size())
-    return fail(file.errorString());
-  if (!file.commit())
-    return fail(file.errorString());
-  return true;
+  return WriteWholeFile(fileName, bytes, error);
 }

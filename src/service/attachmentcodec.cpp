@@ -1,9 +1,12 @@
 #include "service/attachmentcodec.h"
 
 #include "foundation/kwerror.h"
+#include "foundation/wholefile.h"
 
 #include <QFile>
 #include <zlib.h>
+
+#include <limits>
 
 QByteArray zlibCompress(const QByteArray &bytes) {
   uLong bound = compressBound(uLong(bytes.size()));
@@ -19,6 +22,8 @@ QByteArray zlibCompress(const QByteArray &bytes) {
 }
 
 QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
+  if (quint64(stream.size()) > std::numeric_limits<uInt>::max())
+    kwRaise(QStringLiteral("压缩数据过大"));
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK)
     kwRaise(QStringLiteral("zlibInflate"));
@@ -112,4 +117,10 @@ QJsonDocument LoadCompressedJsonFile(const QString &path) {
   if (f.size() > kMaxInflatedBytes)
     kwRaise(QStringLiteral("文件过大 ") + path);
   return AttachmentToJson(f.readAll());
+}
+
+void SaveCompressedJsonFile(const QString &path, const QJsonDocument &doc) {
+  QString error;
+  if (!WriteWholeFile(path, JsonToAttachment(doc), &error, true))
+    kwRaise(error);
 }

@@ -1,5 +1,7 @@
 #include "service/cuclasses.h"
 
+#include "foundation/apppaths.h"
+#include "foundation/basics.h"
 #include "foundation/kwerror.h"
 
 #include <QFile>
@@ -20,6 +22,22 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
   if (account存储位置 == QChar(u'地') || account存储位置 == QChar(u'网'))
     return name;
   return QString();
+}
+
+bool IsTaskFileName(const QString &name) {
+  if (name.isEmpty())
+    return false;
+  for (QChar ch : name)
+    if (!IsWordChar(ch) && ch != QLatin1Char('(') && ch != QLatin1Char(')'))
+      return false;
+  return true;
+}
+
+QString TaskFilePath(const QString &name) {
+  // Separators and ".." are outside the allowed characters; the check is kept in one place.
+  if (!IsTaskFileName(name))
+    kwRaise(QStringLiteral("任务名称不能用作文件名：") + name);
+  return AppPaths::datasFolder() + name + QStringLiteral(".jsz");
 }
 
 QString RemoveBlanks(const QString &text) {

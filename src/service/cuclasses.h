@@ -1,6 +1,6 @@
 #pragma once
-// Small routines of the client: the name under which a task is shown, blank removal from
-// typed credentials and the MD5 digest of a file.
+// Small routines of the client: the name under which a task is shown, the path of a local
+// task file, blank removal from typed credentials and the MD5 digest of a file.
 
 #include <QChar>
 #include <QString>
@@ -13,6 +13,14 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
 
 // The text with every blank (U+0020) removed; other blanks (tabs, U+3000) stay.
 QString RemoveBlanks(const QString &text);
+
+// The file of a local task: the program folder's task folder + name + ".jsz". The name must
+// be a plain file name: not empty, no separator, no "..", only word characters (0-9, A-Z,
+// a-z, U+4E00-U+9FA5) and "(" ")". Any other name raises a KwError "任务名称不能用作文件名：" +
+// name, so a name from outside never leads out of the task folder.
+QString TaskFilePath(const QString &name);
+// The name is one TaskFilePath accepts.
+bool IsTaskFileName(const QString &name);
 
 // MD5 digest of the whole file as 32 upper-case hexadecimal digits. Raises KwError when the
 // file cannot be read.

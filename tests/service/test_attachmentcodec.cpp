@@ -2,6 +2,7 @@
 #include "service/attachmentcodec.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -94,4 +95,31 @@ TEST(AttachmentCodec, InflationIsCapped) {
   const QByteArray stream = zlibCompress(zeros);
   EXPECT_THROW(zlibInflate(stream, 99999), KwError);
   EXPECT_EQ(zlibInflate(stream, 100000), zeros);
+}
+
+TEST(AttachmentCodec, SavedFileIsWholeCreatesItsFolderAndReplacesTheOldOne) {
+  TempProgramFolder folder;
+  const QString path = folder.path() + QStringLiteral("datas/任务.jsz");
+  const QJsonObject first{{QStringLiteral("班"), 1}};
+  SaveCompressedJsonFile(path, QJsonDocument(first));
+  EXPECT_EQ(LoadCompressedJsonFile(path).object(), first);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), JsonToAttachment(first));
+  f.close();
+
+  const QJsonObject second{{QStringLiteral("班"), 2}};
+  SaveCompressedJsonFile(path, QJsonDocument(second));
+  EXPECT_EQ(LoadCompressedJsonFile(path).object(), second);
+  EXPECT_EQ(QDir(folder.path() + QStringLiteral("datas")).entryList(QDir::Files),
+            QStringList{QStringLiteral("任务.jsz")})
+      << "no temporary file is left behind";
+
+  // A path that cannot be written raises: its folder is a file, or the target a folder.
+  EXPECT_THROW(SaveCompressedJsonFile(path + QStringLiteral("/x.jsz"), QJsonDocument(first)),
+               KwError);
+  EXPECT_THROW(
+      SaveCompressedJsonFile(folder.path() + QStringLiteral("datas"), QJsonDocument(first)),
+      KwError);
+  EXPECT_EQ(LoadCompressedJsonFile(path).object(), second);
 }

@@ -2,6 +2,7 @@
 #include "service/cuclasses.h"
 #include "service/scunit.h"
 #include "service/stvieldkind.h"
+#include "support/testenv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -161,6 +162,20 @@ TEST(StvieldKind, TitlesInMemberOrder) {
     ADD_FAILURE();
   } catch (const KwError &e) {
     EXPECT_EQ(e.message(), QStringLiteral("TStvieldKindHelper.StringTo(学号)"));
+  }
+}
+
+TEST(TaskFilePath, PlainNamesUnderTheTaskFolderOthersRefused) {
+  TempProgramFolder folder;
+  EXPECT_EQ(TaskFilePath(QStringLiteral("高一分班(2)")),
+            folder.path() + QStringLiteral("datas/高一分班(2).jsz"));
+  EXPECT_EQ(TaskFilePath(QStringLiteral("G1a")), folder.path() + QStringLiteral("datas/G1a.jsz"));
+  for (const QString &bad :
+       {QString(), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
+        QStringLiteral("a\\b"), QStringLiteral("a.b"), QStringLiteral("高一 分班"),
+        QStringLiteral("a:b"), QStringLiteral("（全角）"), QStringLiteral("é")}) {
+    EXPECT_FALSE(IsTaskFileName(bad)) << bad.toStdString();
+    EXPECT_THROW(TaskFilePath(bad), KwError) << bad.toStdString();
   }
 }
 
