@@ -1,5 +1,6 @@
 #include "model/ban.h"
 
+#include "foundation/basics.h"
 #include "foundation/gx.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
@@ -264,17 +265,15 @@ QJsonArray TBanGroup::SaveToJosnArray() const {
 }
 
 QList<TBan *> TBanGroup::Get定额班中目标班额完成率最小班Array() const {
+  QList<double> rates;
+  for (TBan *ban : Bans定额班)
+    rates.append(double(ban->SettledStudents.size()) / ban->指定班额());
+  double minimum = 0;
+  AIntegers positions;
+  MinValueIndexes(rates, minimum, positions);
   QList<TBan *> result;
-  double best = 0;
-  for (TBan *ban : Bans定额班) {
-    const double rate = double(ban->SettledStudents.size()) / ban->指定班额();
-    if (result.isEmpty() || rate < best) {
-      result = {ban};
-      best = rate;
-    } else if (rate == best) {
-      result.append(ban);
-    }
-  }
+  for (int p : positions)
+    result.append(Bans定额班.at(p));
   return result;
 }
 

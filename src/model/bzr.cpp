@@ -6,6 +6,7 @@
 #include "model/ban.h"
 #include "model/inst.h"
 #include "model/student.h"
+#include "service/scunit.h"
 
 #include <QJsonValue>
 
@@ -155,7 +156,7 @@ void TBzr::预涉Clear() {
 }
 
 QString TBzr::GetTextOf预涉() const {
-  return JoinPresetItems(预涉Bans.GetTextItems() + 预涉Students.GetTextItems());
+  return JoinDelimitedText(预涉Bans.GetTextItems() + 预涉Students.GetTextItems(), u',');
 }
 
 void TBzr::预涉BackupAndthenClear() {

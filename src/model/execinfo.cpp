@@ -8,7 +8,7 @@ int normalLimit(int llTimes) {
 }
 } // namespace
 
-TExecinfo TExecinfo::Create(int _llTimes, int _试抽真假, bool _Executed) {
+TExecinfo TExecinfo::Create(int _llTimes, TN0P _试抽真假, bool _Executed) {
   TExecinfo e;
   e.llTimes = normalLimit(_llTimes);
   e.试抽真假 = _试抽真假;
@@ -31,7 +31,7 @@ QJsonObject TExecinfo::SaveToJosn() const {
   return jo;
 }
 
-void TExecinfo::SetllTimesAnd试抽真假(int _llTimes, int _试抽真假) {
+void TExecinfo::SetllTimesAnd试抽真假(int _llTimes, TN0P _试抽真假) {
   llTimes = normalLimit(_llTimes);
   试抽真假 = _试抽真假;
 }

@@ -1,8 +1,12 @@
 #include "model/inst.h"
 
 #include "foundation/gx.h"
+#include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
+#include "service/clientuser.h"
+#include "service/cuclasses.h"
+#include "service/scunit.h"
 
 #include <QJsonValue>
 
@@ -18,20 +22,6 @@ void noDerivation(TInst &) {}
 
 // Largest number of classes a task may have (class indexes are 8-bit signed).
 constexpr int kMaxBans = 127;
-
-// A strict decimal integer: optional sign and digits, nothing else.
-bool readInteger(const QString &text, int &value) {
-  if (text.isEmpty())
-    return false;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'-' || c == u'+')))
-      return false;
-  }
-  bool ok = false;
-  value = text.toInt(&ok);
-  return ok;
-}
 } // namespace
 
 TStudentLayout (*TInst::StudentLayoutHook)(const TInst &) = noLayout;
@@ -76,10 +66,38 @@ TInst::TInst()
 std::unique_ptr<TInst> TInst::CreateAsNewTask() {
   std::unique_ptr<TInst> inst(new TInst());
   SetCurrentInst(inst.get());
-  inst->存储位置 = QChar();
+  const TClientUser &profile = ClientUser();
   inst->Living = true;
-  inst->PC0EBook = TPC0EBook::CreateAsNew(0);
+  inst->ZeroNeglect = profile.ZeroNeglect;
+  inst->PBStyle = profile.PBStyle;
+  inst->PVStyleZK = TPVStyle::pvs计数;
+  inst->MexpPreDefinedInfos = profile.MexpPreDefinedInfos;
+  inst->生师ExecTogether = profile.生师ExecTogether;
+  inst->PC0EBook = TPC0EBook::CreateAsNew(static_cast<int>(inst->MexpPreDefinedInfos.size()));
+  inst->生Execinfo = TExecinfo::Create(profile.生llTimes, profile.生试抽真假, false);
+  inst->师Execinfo = TExecinfo::Create(profile.师llTimes, profile.师试抽真假, false);
+  if (!inst->生Execinfo.LimitLock())
+    inst->生Execinfo.试抽真假 = 0;
+  if (!inst->师Execinfo.LimitLock())
+    inst->师Execinfo.试抽真假 = 0;
   return inst;
+}
+
+QString TInst::XName() const {
+  return InstXName(存储位置, Name, ClientUser().存储位置);
+}
+
+const TMexpPreDefinedInfo &TInst::GetMexpPreDefinedInfo(int Index) const {
+  if (Index < 0 || Index >= MexpPreDefinedInfos.size())
+    kwRaise(QStringLiteral("TInst.GetMexpPreDefinedInfo(%1)").arg(Index));
+  return MexpPreDefinedInfos.at(Index);
+}
+
+const TMexpPreDefinedInfo *TInst::GetMexpPreDefinedInfo(const QString &MexpName) const {
+  for (const TMexpPreDefinedInfo &info : MexpPreDefinedInfos)
+    if (info.Name == MexpName)
+      return &info;
+  return nullptr;
 }
 
 TInst::~TInst() {
@@ -180,11 +198,7 @@ void TInst::SetBans(const QStringList &BanNameArray) {
       pairs.append({text, -1});
       continue;
     }
-    int size = 0;
-    const QString sizeText = text.mid(colon + 1);
-    if (!readInteger(sizeText, size))
-      kwRaise(QStringLiteral("“%1”不是有效的整数（班级“%2”）。").arg(sizeText, text));
-    pairs.append({text.left(colon), size});
+    pairs.append({text.left(colon), parseInteger(text.mid(colon + 1))});
   }
   SetBans(pairs);
 }
@@ -293,7 +307,7 @@ bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item
 
 bool TInst::splitPresetText(const QString &Text, QList<std::pair<QString, T负正>> &items) const {
   items.clear();
-  for (const QString &raw : SplitPresetItems(Text)) {
+  for (const QString &raw : SplitDelimitedText(Text, u',')) {
     if (raw.isEmpty())
       return false;
     if (raw.startsWith(u'-'))
@@ -357,7 +371,7 @@ bool TInst::Try生班预涉TextToPairArray(const QString &Text,
 
 QList<T预涉Pair<TBan>> TInst::预涉班TextToPairArray(const QString &Text) const {
   QList<T预涉Pair<TBan>> result;
-  for (const QString &raw : SplitPresetItems(Text)) {
+  for (const QString &raw : SplitDelimitedText(Text, u',')) {
     const bool negative = raw.startsWith(u'-');
     const QString name = negative ? raw.mid(1) : raw;
     if (!FBans)

@@ -6,12 +6,14 @@
 // task, so its answers (IsBase, Index, ...) never depend on which task happens to be
 // current.
 
+#include "foundation/smallrecords.h"
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/execinfo.h"
 #include "model/pc0ebook.h"
 #include "model/presets.h"
 #include "model/student.h"
+#include "service/scunit.h"
 
 #include <QChar>
 #include <QHash>
@@ -91,11 +93,15 @@ public:
   TInst &operator=(const TInst &) = delete;
 
   // --- settings
+  // '-' not stored, '地' a local task file, '网' on the service.
   QChar 存储位置;
   QString Name;
   bool Living = true;
   int TrackCount = 0;
   bool ZeroNeglect = false;
+  TPBStyle PBStyle = TPBStyle::pbs分值;
+  TPVStyle PVStyleZK = TPVStyle::pvs计数;
+  QList<TMexpPreDefinedInfo> MexpPreDefinedInfos;
   double 均额班均额 = 0;
   int NOS预涉 = 0;
   bool 生师ExecTogether = false;
@@ -105,6 +111,12 @@ public:
   int PublishedMexparaCount = 0;
   void Set存储位置(QChar value) { 存储位置 = value; }
   void SetName(const QString &_Name) { Name = _Name; }
+  void SetPVStyleZK(TPVStyle PVS) { PVStyleZK = PVS; }
+  // The display name (storage mark and name, by the account's storage places).
+  QString XName() const;
+  // The predefined definition at a position, or the first of that exact name (none: null).
+  const TMexpPreDefinedInfo &GetMexpPreDefinedInfo(int Index) const;
+  const TMexpPreDefinedInfo *GetMexpPreDefinedInfo(const QString &MexpName) const;
 
   // --- classes
   // The base group (all classes, in order), or none before SetBans.

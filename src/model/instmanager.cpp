@@ -1,9 +1,11 @@
 #include "model/instmanager.h"
 
 #include "foundation/kwerror.h"
+#include "model/ckbook.h"
 
 namespace {
 TInstManager *g_manager = nullptr;
+TCKBook *g_ckBook = nullptr;
 } // namespace
 
 TInstManager::~TInstManager() {
@@ -49,7 +51,13 @@ TInstManager *InstManager() {
   return g_manager;
 }
 
+TCKBook *CKBook() {
+  return g_ckBook;
+}
+
 void ModelStartup() {
+  if (!g_ckBook)
+    g_ckBook = new TCKBook();
   if (!g_manager)
     g_manager = new TInstManager();
   SetCurrentInst(nullptr);
@@ -58,4 +66,6 @@ void ModelStartup() {
 void ModelShutdown() {
   delete g_manager;
   g_manager = nullptr;
+  delete g_ckBook;
+  g_ckBook = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/student.h"
+#include "service/scunit.h"
 
 namespace {
 template <class T, class KeyFn>
@@ -43,66 +44,11 @@ template <> QStringList T预涉Items<TBan>::GetTextItems() const {
 }
 
 template <> QString T预涉Items<TStudent>::GetText() const {
-  return JoinPresetItems(GetTextItems());
+  return JoinDelimitedText(GetTextItems(), u',');
 }
 template <> QString T预涉Items<TBzr>::GetText() const {
-  return JoinPresetItems(GetTextItems());
+  return JoinDelimitedText(GetTextItems(), u',');
 }
 template <> QString T预涉Items<TBan>::GetText() const {
-  return JoinPresetItems(GetTextItems());
-}
-
-QStringList SplitPresetItems(const QString &text) {
-  // Until the shared splitter lands: "," and blanks separate, quotes group.
-  QStringList items;
-  if (text.isEmpty())
-    return items;
-  QString cur;
-  bool inQuote = false, have = false;
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (inQuote) {
-      if (c == u'"') {
-        if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-          cur += c;
-          ++i;
-        } else
-          inQuote = false;
-      } else
-        cur += c;
-    } else if (c == u'"') {
-      inQuote = true;
-      have = true;
-    } else if (c == u',') {
-      items.append(cur);
-      cur.clear();
-      have = false;
-    } else if (c.unicode() <= 0x20) {
-      if (have || !cur.isEmpty()) {
-        items.append(cur);
-        cur.clear();
-        have = false;
-      }
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  items.append(cur);
-  return items;
-}
-
-QString JoinPresetItems(const QStringList &items) {
-  QStringList quoted;
-  for (const QString &item : items) {
-    bool needs = item.contains(u'"') || item.contains(u',');
-    for (QChar c : item)
-      needs = needs || c.unicode() <= 0x20;
-    if (needs)
-      quoted.append(u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-                    u'"');
-    else
-      quoted.append(item);
-  }
-  return quoted.join(u',');
+  return JoinDelimitedText(GetTextItems(), u',');
 }

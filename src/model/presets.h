@@ -120,12 +120,6 @@ template <> QString T预涉Items<TStudent>::GetText() const;
 template <> QString T预涉Items<TBzr>::GetText() const;
 template <> QString T预涉Items<TBan>::GetText() const;
 
-// The items of a preset text: "," and blanks separate, double quotes group, two commas in a
-// row give an empty item; an empty text gives none.
-QStringList SplitPresetItems(const QString &text);
-// Joins preset items with "," quoting every item that holds a blank, "," or a double quote.
-QString JoinPresetItems(const QStringList &items);
-
 // True when the pairs hold no item twice.
 template <class T> bool NoDuplicatePairs(const QList<T预涉Pair<T>> &pairs) {
   QList<T *> items;

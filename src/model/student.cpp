@@ -1,25 +1,21 @@
 #include "model/student.h"
 
+#include "engine/handict.h"
 #include "foundation/gx.h"
+#include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
+#include "foundation/smallrecords.h"
 #include "foundation/textrules.h"
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/inst.h"
+#include "service/scunit.h"
 
 #include <QJsonValue>
 
 namespace {
 // Largest number of students a task may have (positions are 16-bit signed).
 constexpr int kMaxStudents = 32767;
-
-// First letter of every blank-separated syllable of a reading.
-QString pymOf(const QString &yin) {
-  QString result;
-  for (const QString &syllable : yin.split(u' ', Qt::SkipEmptyParts))
-    result += syllable.at(0);
-  return result;
-}
 
 // A mark text: empty is missing; anything else must be a number.
 bool readMark(const QString &text, const QString &subject, double &value) {
@@ -87,7 +83,7 @@ QString TStudentList::GetSS_SN1Xingming() const {
 // --- TStudent: creation ---------------------------------------------------------------------
 
 TStudent::TStudent(TInst *inst, int index, const QString &xingming, const QString &yin)
-    : FInst(inst), FIndex(index), FXingming(xingming), FXingmingYin(yin), FPYM(pymOf(yin)) {
+    : FInst(inst), FIndex(index), FXingming(xingming), FXingmingYin(yin), FPYM(HWYinToPYM(yin)) {
   const TStudentLayout layout = inst->StudentLayout();
   Mubjects.resize(layout.MubjectNames.size());
   Kubjects.resize(layout.KubjectNames.size());
@@ -160,14 +156,8 @@ TStudent *TStudent::CreateFromJosn(const QJsonObject &jo) {
   for (int i = 0; i < layout.NoteNames.size(); ++i)
     s->Notes[i].Value = memberText(jo, layout.NoteNames.at(i));
   const QString visible = jo.value(QStringLiteral("Visible")).toString();
-  if (!visible.isEmpty()) {
-    if (visible.at(0) == u'0')
-      s->Visible = false;
-    else if (visible.at(0) == u'1')
-      s->Visible = true;
-    else
-      kwRaise(QStringLiteral("Char01ToBoolean"));
-  }
+  if (!visible.isEmpty())
+    s->Visible = Char01ToBoolean(visible.at(0));
   return registerNew(std::move(s), bans, bzrs);
 }
 
@@ -309,7 +299,7 @@ void TStudent::预涉Clear(bool 师联动) {
 }
 
 QString TStudent::GetTextOf预涉() const {
-  return JoinPresetItems(预涉Bans.GetTextItems() + 预涉Bzrs.GetTextItems());
+  return JoinDelimitedText(预涉Bans.GetTextItems() + 预涉Bzrs.GetTextItems(), u',');
 }
 
 bool TStudent::预涉SameToAnother(const TStudent *Another) const {
@@ -582,22 +572,11 @@ QList<int> StudentsToSN1s(const QList<TStudent *> &students) {
 }
 
 QList<TStudent *> SN1TextToStudents(const QString &text) {
-  QList<int> numbers;
-  for (const QString &field : text.split(u',')) {
-    bool ok = false;
-    const int n = field.toInt(&ok);
-    if (!ok || field.trimmed() != field)
-      kwRaise(QStringLiteral("“%1”不是有效的学生序号。").arg(field));
-    numbers.append(n);
-  }
-  return SN1sToStudents(numbers);
+  return SN1sToStudents(SplitToIntArray(text, u','));
 }
 
 QString StudentsToSN1Text(const QList<TStudent *> &students) {
-  QStringList parts;
-  for (TStudent *s : students)
-    parts.append(QString::number(s->SN1()));
-  return parts.join(u',');
+  return JoinIntArray(StudentsToSN1s(students), u',');
 }
 
 QString StudentsToSN1XingmingText(const QList<TStudent *> &students) {
