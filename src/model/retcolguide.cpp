@@ -26,12 +26,14 @@ void TRetColGuideKubject::MoveForward(int ncc) {
 
 // --- subject block ---
 
-int TRetColGuideMubjectMexpr::columnsOf(const TMexpInfo &info) {
-  if (!info.Visible())
-    return 0;
+int TRetColGuideMubjectMexpr::paramColumns(const TMexpInfo &info) {
   if (TMexpKindHelper::IsAuto(info.MexpKind))
     return info.ObjMexparaList ? info.ObjMexparaList->size() : 0;
   return 1;
+}
+
+int TRetColGuideMubjectMexpr::columnsOf(const TMexpInfo &info) {
+  return info.Visible() ? paramColumns(info) : 0;
 }
 
 TRetColGuideMubjectMexpr::TRetColGuideMubjectMexpr(TRetColGuide *guide, TMubjectMexpr *mubjectMexpr,
@@ -73,9 +75,7 @@ void TRetColGuideMubjectMexpr::DoBeforeRemoveFacadeItem(int fi, const TMexpInfo 
 }
 
 void TRetColGuideMubjectMexpr::DoAfterEnable计数FacadeItem(int fi, const TMexpInfo &info) {
-  const int ncc = TMexpKindHelper::IsAuto(info.MexpKind)
-                      ? (info.ObjMexparaList ? info.ObjMexparaList->size() : 0)
-                      : 1;
+  const int ncc = paramColumns(info);
   m_guide->MoveKubjectsBackward(ncc);
   m_guide->MoveMubjectsAfterBackward(this, ncc);
   MoveBackwardFromFacadeItem(fi + 1, ncc);
@@ -90,9 +90,7 @@ void TRetColGuideMubjectMexpr::DoAfterEnable计数FacadeItem(int fi, const TMexp
 }
 
 void TRetColGuideMubjectMexpr::DoBeforeDisable计数FacadeItem(int fi, const TMexpInfo &info) {
-  const int ncc = TMexpKindHelper::IsAuto(info.MexpKind)
-                      ? (info.ObjMexparaList ? info.ObjMexparaList->size() : 0)
-                      : 1;
+  const int ncc = paramColumns(info);
   if (TMexpKindHelper::IsAuto(info.MexpKind))
     AutoMexparas[TMexpKindHelper::ToMextremeKind_WhenAuto(info.MexpKind)].clear();
   m_widths[fi] = 0;

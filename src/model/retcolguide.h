@@ -65,6 +65,9 @@ public:
   void MoveForwardAutoMexparas(TMextremeKind side, int ncc);
 
 private:
+  // The columns of an item's parameters (a family's count, else 1), and of the item as it
+  // stands (none while it is not visible).
+  static int paramColumns(const TMexpInfo &info);
   static int columnsOf(const TMexpInfo &info);
   void shiftFrom(int fi, int ncc);
 
