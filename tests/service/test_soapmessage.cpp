@@ -1,5 +1,6 @@
 #include "foundation/kwerror.h"
 #include "service/soaperror.h"
+#include "service/soapisr.h"
 #include "service/soapmessage.h"
 #include "service/soapmime.h"
 
@@ -289,4 +290,43 @@ TEST(SoapMime, EncodedBodiesReadBack) {
   EXPECT_EQ(r.attachment(QStringLiteral("First")), a1);
   EXPECT_TRUE(r.attachment(QStringLiteral("None")).isEmpty());
   EXPECT_EQ(r.attachment(QStringLiteral("Second")), a2);
+}
+
+TEST(SoapReply, HandWrittenRepliesMapToResultsOrToTheTwoFailureKinds) {
+  const QByteArray ok = envelopeAround(
+      "<o:QueryInstNamesLikeResponse xmlns:o=\"urn:srIntf-ISr\">"
+      "<return i:type=\"SOAP-ENC:Array\"><item>一年级</item><item>一年级(2)</item></return>"
+      "</o:QueryInstNamesLikeResponse>");
+  EXPECT_EQ(readSoapReply(QStringLiteral("QueryInstNamesLike"), 200, "text/xml", ok)
+                .textArray(QStringLiteral("return")),
+            (QStringList{QStringLiteral("一年级"), QStringLiteral("一年级(2)")}));
+
+  const QByteArray fault = envelopeAround("<e:Fault><faultcode>e:Server</faultcode>"
+                                          "<faultstring>身份验证失败</faultstring></e:Fault>");
+  const struct {
+    const char *what;
+    int status;
+    QByteArray body;
+    bool transport;
+  } failures[] = {
+      {"fault with 500", 500, fault, false},
+      {"fault with 200", 200, fault, false},
+      {"500 without a fault", 500, "<html>oops</html>", true},
+      {"503", 503, "busy", true},
+      {"404 with a fault", 404, fault, true},
+      {"unreadable 200", 200, "<html/>", false},
+      {"reply to another operation", 200,
+       envelopeAround("<o:LogoutResponse xmlns:o=\"urn:srIntf-ISr\"/>"), false},
+  };
+  for (const auto &f : failures) {
+    try {
+      readSoapReply(QStringLiteral("QueryInstNamesLike"), f.status, "text/xml", f.body);
+      ADD_FAILURE() << f.what;
+    } catch (const SoapTransportError &e) {
+      EXPECT_TRUE(f.transport) << f.what;
+      EXPECT_EQ(e.message(), QStringLiteral("服务连接失败，请检查网络"));
+    } catch (const SoapFaultError &) {
+      EXPECT_FALSE(f.transport) << f.what;
+    }
+  }
 }

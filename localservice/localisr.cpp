@@ -1,0 +1,835 @@
+#include "localservice/localisr.h"
+
+#include "foundation/aestextcodec.h"
+#include "foundation/kwerror.h"
+#include "foundation/textrules.h"
+#include "localservice/secrets.h"
+#include "localservice/seeddata.h"
+#include "service/attachmentcodec.h"
+#include "service/soaperror.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qint64 kSmsValiditySecs = 5 * 60;
+constexpr qsizetype kMaxTextChars = 64 * 1024;
+
+const QString kPlaceLocal = u"地"_s;
+const QString kPlaceServer = u"网"_s;
+
+[[noreturn]] void refuse(const QString &why) {
+  throw SoapFaultError(u"SOAP-ENV:Server"_s, why);
+}
+
+QString nowUtcText() {
+  return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QDateTime fromUtcText(const QString &text) {
+  QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+  return t.isValid() ? t.toLocalTime() : t;
+}
+
+// The time the service gives a local task file: local time, whole even seconds (file times
+// have two-second resolution), "YYYY-MM-DD HH:MM:SS".
+QString fileTimeNow() {
+  QDateTime t = QDateTime::currentDateTime();
+  t = t.addMSecs(-t.time().msec());
+  if (t.time().second() % 2)
+    t = t.addSecs(-1);
+  return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+bool isMd5Hex(const QString &s) {
+  if (s.size() != 32)
+    return false;
+  for (QChar c : s)
+    if (!((c >= '0'_L1 && c <= '9'_L1) || (c >= 'A'_L1 && c <= 'F'_L1) ||
+          (c >= 'a'_L1 && c <= 'f'_L1)))
+      return false;
+  return true;
+}
+
+bool isMobile(const QString &mp) {
+  if (mp.size() != 11 || mp[0] != '1'_L1)
+    return false;
+  for (QChar c : mp)
+    if (c < '0'_L1 || c > '9'_L1)
+      return false;
+  return true;
+}
+
+QString maskMobile(const QString &mp) {
+  return mp.size() >= 7 ? mp.left(3) + u"****"_s + mp.mid(7) : u"****"_s;
+}
+
+bool validTaskName(const QString &name) {
+  return name.size() <= 200 && !name.contains(QChar(0));
+}
+
+bool validStorage(QChar c) {
+  return c == '-'_L1 || c == QChar(u'地') || c == QChar(u'网');
+}
+
+} // namespace
+
+LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
+  if (!m_config.log)
+    m_config.log = [](const QString &) {};
+  if (!m_config.baseAddress)
+    m_config.baseAddress = [] { return u"http://127.0.0.1"_s; };
+  if (!QDir().mkpath(m_config.dataDir))
+    kwRaise(u"无法创建数据目录 "_s + m_config.dataDir);
+  const QString path = QDir(m_config.dataDir).filePath(u"localservice.sqlite"_s);
+  const bool existed = QFileInfo::exists(path);
+  m_db = std::make_unique<SqliteDb>(path);
+  m_db->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+  createSchema();
+  if (!existed) {
+    seed();
+    m_seededNow = true;
+  }
+}
+
+LocalIsr::~LocalIsr() = default;
+
+void LocalIsr::createSchema() {
+  m_db->exec(R"sql(
+    CREATE TABLE IF NOT EXISTS brands(name TEXT PRIMARY KEY, config TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS accounts(
+      usercode TEXT PRIMARY KEY, brand TEXT NOT NULL, mp TEXT NOT NULL DEFAULT '',
+      salt BLOB NOT NULL, hash BLOB NOT NULL, iterations INTEGER NOT NULL,
+      profile TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS sessions(
+      token_hash TEXT PRIMARY KEY, usercode TEXT NOT NULL, created TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS sms_codes(
+      id INTEGER PRIMARY KEY, mp TEXT NOT NULL, purpose TEXT NOT NULL, code TEXT NOT NULL,
+      created INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE IF NOT EXISTS tasks(
+      usercode TEXT NOT NULL, storage TEXT NOT NULL, name TEXT NOT NULL,
+      track_count INTEGER NOT NULL, stu_count INTEGER NOT NULL,
+      created TEXT NOT NULL, last_post TEXT NOT NULL,
+      executed INTEGER NOT NULL DEFAULT 0, living INTEGER NOT NULL DEFAULT 1,
+      data BLOB, md5 TEXT NOT NULL DEFAULT '', file_time TEXT NOT NULL DEFAULT '',
+      PRIMARY KEY(usercode, storage, name));
+    CREATE TABLE IF NOT EXISTS usage_log(
+      id INTEGER PRIMARY KEY, time TEXT NOT NULL, usercode TEXT NOT NULL, kind TEXT NOT NULL,
+      detail TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value BLOB NOT NULL);
+  )sql");
+}
+
+void LocalIsr::seed() {
+  m_db->exec("BEGIN");
+  try {
+    m_db->prepare("INSERT INTO brands(name, config) VALUES(?1, ?2)")
+        .bind(1, SeedData::kBrand)
+        .bind(2, QString::fromUtf8(
+                     QJsonDocument(SeedData::startupConfig()).toJson(QJsonDocument::Compact)))
+        .run();
+    m_db->prepare("INSERT INTO accounts(usercode, brand, mp, salt, hash, iterations, profile) "
+                  "VALUES(?1, ?2, ?3, x'', x'', 0, ?4)")
+        .bind(1, SeedData::kDemoUserCode)
+        .bind(2, SeedData::kBrand)
+        .bind(3, SeedData::kDemoMobile)
+        .bind(4, QString::fromUtf8(
+                     QJsonDocument(SeedData::demoProfile()).toJson(QJsonDocument::Compact)))
+        .run();
+    setPassword(SeedData::kDemoUserCode,
+                m_config.seedPassword.isEmpty() ? SeedData::kDemoPassword : m_config.seedPassword);
+    auto setting = [&](const char *key, const QByteArray &value) {
+      m_db->prepare("INSERT INTO settings(key, value) VALUES(?1, ?2)")
+          .bind(1, QLatin1String(key))
+          .bindBlob(2, value)
+          .run();
+    };
+    setting("rules", QJsonDocument(SeedData::mappingRules()).toJson(QJsonDocument::Compact));
+    setting("readings",
+            QJsonDocument(SeedData::polyphonicReadings()).toJson(QJsonDocument::Compact));
+    setting("welcome", SeedData::welcomePage());
+    m_db->exec("COMMIT");
+  } catch (...) {
+    m_db->exec("ROLLBACK");
+    throw;
+  }
+}
+
+void LocalIsr::setPassword(const QString &userCode, const QString &password) {
+  const QByteArray salt = Secrets::randomBytes(16);
+  const QByteArray hash = Secrets::passwordHash(password, salt, Secrets::kPbkdf2Iterations);
+  m_db->prepare("UPDATE accounts SET salt = ?1, hash = ?2, iterations = ?3 WHERE usercode = ?4")
+      .bindBlob(1, salt)
+      .bindBlob(2, hash)
+      .bind(3, Secrets::kPbkdf2Iterations)
+      .bind(4, userCode)
+      .run();
+  m_verified.remove(userCode);
+}
+
+bool LocalIsr::authenticate(const QString &userCode, const QString &pw) {
+  if (userCode.isEmpty() || pw.isEmpty())
+    return false;
+  const QString pwHash = Secrets::sha256Hex(pw);
+  // A session token?
+  auto s = m_db->prepare("SELECT 1 FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
+  if (s.bind(1, pwHash).bind(2, userCode).step())
+    return true;
+  if (m_verified.value(userCode).contains(pwHash))
+    return true;
+  auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
+  if (!a.bind(1, userCode).step())
+    return false;
+  const QByteArray computed = Secrets::passwordHash(pw, a.blob(0), int(a.integer(2)));
+  if (!Secrets::sameBytes(computed, a.blob(1)))
+    return false;
+  m_verified[userCode].insert(pwHash);
+  return true;
+}
+
+void LocalIsr::requireAuth(const QString &userCode, const QString &pw) {
+  if (!authenticate(userCode, pw))
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, u"身份验证失败"_s);
+}
+
+QString LocalIsr::issueToken(const QString &userCode) {
+  const QString token = Secrets::newToken();
+  m_db->prepare("INSERT INTO sessions(token_hash, usercode, created) VALUES(?1, ?2, ?3)")
+      .bind(1, Secrets::sha256Hex(token))
+      .bind(2, userCode)
+      .bind(3, nowUtcText())
+      .run();
+  return token;
+}
+
+bool LocalIsr::takeSmsCode(const QString &mp, const QString &purpose, const QString &code) {
+  // The code test of the dialogs passes any text with six digits in a row; the service
+  // wants exactly the six digits it sent.
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  auto q = m_db->prepare("SELECT id, code FROM sms_codes WHERE mp = ?1 AND purpose = ?2 AND "
+                         "used = 0 AND created >= ?3 ORDER BY id DESC LIMIT 1");
+  if (!q.bind(1, mp).bind(2, purpose).bind(3, now - kSmsValiditySecs).step())
+    return false;
+  if (q.text(1) != code.trimmed())
+    return false;
+  m_db->prepare("UPDATE sms_codes SET used = 1 WHERE id = ?1").bind(1, q.integer(0)).run();
+  return true;
+}
+
+QString LocalIsr::accountBrand(const QString &userCode) {
+  auto q = m_db->prepare("SELECT brand FROM accounts WHERE usercode = ?1");
+  return q.bind(1, userCode).step() ? q.text(0) : QString();
+}
+
+QString LocalIsr::accountByMobile(const QString &brand, const QString &mp) {
+  auto q = m_db->prepare("SELECT usercode FROM accounts WHERE brand = ?1 AND mp = ?2 "
+                         "ORDER BY usercode LIMIT 1");
+  return q.bind(1, brand).bind(2, mp).step() ? q.text(0) : QString();
+}
+
+QJsonObject LocalIsr::profile(const QString &userCode) {
+  auto q = m_db->prepare("SELECT profile FROM accounts WHERE usercode = ?1");
+  if (!q.bind(1, userCode).step())
+    return {};
+  return QJsonDocument::fromJson(q.text(0).toUtf8()).object();
+}
+
+QByteArray LocalIsr::loginReply(const QString &userCode) {
+  QJsonObject user = profile(userCode);
+  user.insert(u"UserCode"_s, userCode);
+  user.insert(u"PW"_s, issueToken(userCode));
+  auto setting = [&](const char *key) {
+    auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
+    return q.bind(1, QLatin1String(key)).step() ? QJsonDocument::fromJson(q.blob(0)).array()
+                                                : QJsonArray();
+  };
+  const QJsonObject reply{{u"多音字常用音"_s, setting("readings")},
+                          {u"FNMRuleBook202507"_s, setting("rules")},
+                          {u"ClientUser"_s, user}};
+  return JsonToAttachment(reply);
+}
+
+bool LocalIsr::updateProfile(const QString &userCode, const QString &pw,
+                             const std::function<void(QJsonObject &)> &change) {
+  if (!authenticate(userCode, pw))
+    return false;
+  QJsonObject p = profile(userCode);
+  change(p);
+  m_db->prepare("UPDATE accounts SET profile = ?1 WHERE usercode = ?2")
+      .bind(1, QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)))
+      .bind(2, userCode)
+      .run();
+  return true;
+}
+
+void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QString &detail) {
+  m_db->prepare("INSERT INTO usage_log(time, usercode, kind, detail) VALUES(?1, ?2, ?3, ?4)")
+      .bind(1, nowUtcText())
+      .bind(2, userCode)
+      .bind(3, kind)
+      .bind(4, detail)
+      .run();
+}
+
+bool LocalIsr::refused(const QString &operation) {
+  if (!m_refusals.remove(operation))
+    return false;
+  m_config.log(u"%1: refused (fault injection)"_s.arg(operation));
+  return true;
+}
+
+void LocalIsr::refuseOnce(const QString &operation) {
+  std::lock_guard lock(m_mutex);
+  m_refusals.insert(operation);
+}
+
+QString LocalIsr::lastSmsCode(const QString &mp) {
+  std::lock_guard lock(m_mutex);
+  auto q = m_db->prepare("SELECT code FROM sms_codes WHERE mp = ?1 ORDER BY id DESC LIMIT 1");
+  return q.bind(1, mp).step() ? q.text(0) : QString();
+}
+
+QByteArray LocalIsr::welcomePage() {
+  std::lock_guard lock(m_mutex);
+  auto q = m_db->prepare("SELECT value FROM settings WHERE key = 'welcome'");
+  return q.step() ? q.blob(0) : QByteArray();
+}
+
+// ---- operations ---------------------------------------------------------------------------
+
+bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
+                                               const QString &forwhat, const QString &note) {
+  std::lock_guard lock(m_mutex);
+  Q_UNUSED(note);
+  if (refused(u"TrySendDuanxin_VerificationCode"_s))
+    return false;
+  if (!isMobile(MP) || BrandNameCH.isEmpty())
+    return false;
+  const QString code = Secrets::newSmsCode();
+  m_db->prepare("INSERT INTO sms_codes(mp, purpose, code, created) VALUES(?1, ?2, ?3, ?4)")
+      .bind(1, MP)
+      .bind(2, forwhat)
+      .bind(3, code)
+      .bind(4, QDateTime::currentSecsSinceEpoch())
+      .run();
+  // A development service: the code goes to the log instead of a phone.
+  m_config.log(u"SMS to %1 (%2): %3"_s.arg(MP, forwhat, code));
+  return true;
+}
+
+bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
+                            const QString &vcUserInputed, QString &aUserCode,
+                            qint32 &aQueryRetKind) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"RetrieveUCPW"_s)) {
+    aQueryRetKind = 1;
+    return false;
+  }
+  if (!takeSmsCode(MP, u"账密找回"_s, vcUserInputed)) {
+    aQueryRetKind = 0;
+    return false;
+  }
+  const QString user = accountByMobile(BrandRestricted, MP);
+  if (user.isEmpty() || m_config.resetPassword.isEmpty()) {
+    aQueryRetKind = 1;
+    return false;
+  }
+  setPassword(user, m_config.resetPassword);
+  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1").bind(1, user).run();
+  m_config.log(u"RetrieveUCPW: password of %1 reset"_s.arg(user));
+  aUserCode = user;
+  return true;
+}
+
+bool LocalIsr::SubmitMP(const QString &enct) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"SubmitMP"_s))
+    return false;
+  if (m_config.forcedVerificationKey.isEmpty())
+    return false;
+  QJsonObject payload;
+  try {
+    payload = QJsonDocument::fromJson(DecryptTextHex(enct, m_config.forcedVerificationKey).toUtf8())
+                  .object();
+  } catch (const KwError &) {
+    return false;
+  }
+  const QString brand = payload.value(u"BrandRestricted"_s).toString();
+  const QString user = payload.value(u"UserCode"_s).toString();
+  const QString mp = payload.value(u"MP"_s).toString();
+  if (user.isEmpty() || accountBrand(user) != brand || !isMobile(mp))
+    return false;
+  if (!takeSmsCode(mp, u"SubmitMP"_s, payload.value(u"vcUserInputed"_s).toString()))
+    return false;
+  m_db->prepare("UPDATE accounts SET mp = ?1 WHERE usercode = ?2").bind(1, mp).bind(2, user).run();
+  m_config.log(u"SubmitMP: %1 verified %2"_s.arg(user, maskMobile(mp)));
+  return true;
+}
+
+bool LocalIsr::TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment) {
+  std::lock_guard lock(m_mutex);
+  attachment.clear();
+  if (refused(u"TryQueryFirst"_s))
+    return false;
+  auto q = m_db->prepare("SELECT config FROM brands WHERE name = ?1");
+  if (!q.bind(1, BrandNameCH).step())
+    return false;
+  const QString base = m_config.baseAddress();
+  QString text = q.text(0);
+  text.replace(u"{base}"_s, base);
+  QJsonObject config = QJsonDocument::fromJson(text.toUtf8()).object();
+  const QString digest = QString::fromLatin1(
+      QCryptographicHash::hash(welcomePage(), QCryptographicHash::Md5).toHex().toUpper());
+  for (const char *prefix : {"Pelsa", "Zelkor"}) {
+    config.insert(QLatin1String(prefix) + u"ClientWelcomeLegalVersion"_s, digest);
+    config.insert(QLatin1String(prefix) + u"ClientWelcomeDownloadURL"_s, base + u"/welcome.mht"_s);
+  }
+  attachment = JsonToAttachment(config);
+  return true;
+}
+
+QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCodeOrMP,
+                           const QString &PW, const QString &s1, const QString &s2,
+                           QString &notice) {
+  std::lock_guard lock(m_mutex);
+  Q_UNUSED(s1);
+  Q_UNUSED(s2);
+  if (refused(u"Login"_s)) {
+    notice = u"服务暂不可用，请稍后重试！"_s;
+    return {};
+  }
+  QString user = UserCodeOrMP;
+  if (isMobile(UserCodeOrMP) && accountBrand(UserCodeOrMP).isEmpty())
+    user = accountByMobile(BrandRestricted, UserCodeOrMP);
+  if (user.isEmpty() || !authenticate(user, PW)) {
+    notice = u"帐号或密码错误！"_s;
+    m_config.log(u"Login refused for %1"_s.arg(UserCodeOrMP));
+    return {};
+  }
+  if (accountBrand(user) != BrandRestricted) {
+    notice = u"该帐号不属于本软件品牌！"_s;
+    return {};
+  }
+  notice.clear();
+  writeLog(user, u"login"_s, u"帐号登录"_s);
+  m_config.log(u"Login: %1"_s.arg(user));
+  return loginReply(user);
+}
+
+bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs, const QString &MP,
+                             const QString &vcUserInputed, const QString &s1, const QString &s2,
+                             qint32 &aQueryRetKind, qint32 &aBandVerifyRet,
+                             QByteArray &attachment) {
+  std::lock_guard lock(m_mutex);
+  Q_UNUSED(bs);
+  Q_UNUSED(s1);
+  Q_UNUSED(s2);
+  attachment.clear();
+  aBandVerifyRet = 0;
+  if (refused(u"Login2023手机"_s)) {
+    aQueryRetKind = 1;
+    return false;
+  }
+  if (!takeSmsCode(MP, u"手机直登"_s, vcUserInputed)) {
+    aQueryRetKind = 0;
+    return false;
+  }
+  const QString user = accountByMobile(BrandRestricted, MP);
+  if (user.isEmpty()) {
+    aQueryRetKind = 4; // no account behind this number: the account login may help
+    return false;
+  }
+  aQueryRetKind = -1;
+  writeLog(user, u"login"_s, u"手机登录"_s);
+  m_config.log(u"Login2023手机: %1"_s.arg(user));
+  attachment = loginReply(user);
+  return true;
+}
+
+void LocalIsr::Logout(const QString &UserCode, const QString &PW) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"Logout"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1").bind(1, Secrets::sha256Hex(PW)).run();
+  m_verified.remove(UserCode);
+  writeLog(UserCode, u"logout"_s, QString());
+}
+
+void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const QString &PW2) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"ChangePassword"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW1);
+  if (PW2.isEmpty() || PW2.size() > 128)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, u"新密码无效"_s);
+  setPassword(UserCode, PW2);
+  writeLog(UserCode, u"password"_s, u"修改密码"_s);
+  m_config.log(u"ChangePassword: %1"_s.arg(UserCode));
+}
+
+void LocalIsr::WriteUserLog(const QString &UserCode, const QString &PW, const QString &Operation,
+                            const QString &Note) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"WriteUserLog"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  if (Operation.size() + Note.size() > kMaxTextChars)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, u"内容过长"_s);
+  writeLog(UserCode, u"usage"_s, Operation + u"\t"_s + Note);
+}
+
+void LocalIsr::LeaveWord(const QString &UserCode, const QString &PW, const QString &Text) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"LeaveWord"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  if (Text.size() > kMaxTextChars)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, u"留言过长"_s);
+  writeLog(UserCode, u"message"_s, Text);
+}
+
+void LocalIsr::ReportExecSuccess(const QString &UserCode, const QString &PW,
+                                 const QString &InstName, QChar Inst存储位置, qint32 TrackCount,
+                                 qint32 Amount, double 预置占比, double M全科均差, qint16 M列数,
+                                 qint16 K大列总数, qint16 K小项总数, qint16 K大列忽略数,
+                                 qint16 K小项忽略数, qint16 N疑似分值备注列数) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"ReportExecSuccess"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  auto number = [](double v) {
+    return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QString::number(v));
+  };
+  const QJsonObject detail{{u"InstName"_s, InstName},
+                           {u"Inst存储位置"_s, QString(Inst存储位置)},
+                           {u"TrackCount"_s, TrackCount},
+                           {u"Amount"_s, Amount},
+                           {u"预置占比"_s, number(预置占比)},
+                           {u"M全科均差"_s, number(M全科均差)},
+                           {u"M列数"_s, M列数},
+                           {u"K大列总数"_s, K大列总数},
+                           {u"K小项总数"_s, K小项总数},
+                           {u"K大列忽略数"_s, K大列忽略数},
+                           {u"K小项忽略数"_s, K小项忽略数},
+                           {u"N疑似分值备注列数"_s, N疑似分值备注列数}};
+  writeLog(UserCode, u"run-success"_s,
+           QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact)));
+  m_db->prepare("UPDATE tasks SET executed = executed + 1 WHERE usercode = ?1 AND storage = ?2 "
+                "AND name = ?3")
+      .bind(1, UserCode)
+      .bind(2, QString(Inst存储位置))
+      .bind(3, InstName)
+      .run();
+}
+
+void LocalIsr::ReportExecFailure(const QString &UserCode, const QString &PW,
+                                 const QString &InstName, QChar Inst存储位置) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"ReportExecFailure"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  writeLog(UserCode, u"run-failure"_s, InstName + u"\t"_s + Inst存储位置);
+}
+
+QList<TInstInfo> LocalIsr::QueryInstInfos(const QString &UserCode, const QString &PW,
+                                          QChar StockPosition, qint32 DaysDiffToday) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"QueryInstInfos"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  const QString since = QDateTime::currentDateTimeUtc()
+                            .addDays(-qint64(qMax(0, DaysDiffToday)))
+                            .toString(Qt::ISODateWithMs);
+  auto q = m_db->prepare("SELECT name, created, last_post, executed, living FROM tasks "
+                         "WHERE usercode = ?1 AND storage = ?2 AND last_post >= ?3 "
+                         "ORDER BY last_post DESC, name");
+  q.bind(1, UserCode).bind(2, QString(StockPosition)).bind(3, since);
+  QList<TInstInfo> out;
+  while (q.step())
+    out.append({q.text(0), fromUtcText(q.text(1)), fromUtcText(q.text(2)), qint32(q.integer(3)),
+                q.integer(4) != 0});
+  return out;
+}
+
+QStringList LocalIsr::QueryInstNamesLike(const QString &UserCode, const QString &PW,
+                                         QChar StockPosition, const QString &InstNameNative) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"QueryInstNamesLike"_s))
+    refuse(u"服务拒绝"_s);
+  requireAuth(UserCode, PW);
+  // The wanted name itself and the numbered names "name(n)" made from it (A-Z folded).
+  const QString wanted = foldAZ(InstNameNative);
+  auto q =
+      m_db->prepare("SELECT name FROM tasks WHERE usercode = ?1 AND storage = ?2 ORDER BY name");
+  q.bind(1, UserCode).bind(2, QString(StockPosition));
+  QStringList out;
+  while (q.step()) {
+    const QString name = q.text(0);
+    const QString folded = foldAZ(name);
+    if (folded == wanted || folded.startsWith(wanted + u"("_s))
+      out.append(name);
+  }
+  return out;
+}
+
+bool LocalIsr::registerTask(const QString &userCode, QChar storage, const QString &name,
+                            qint32 tracks, qint32 students, const QByteArray &data,
+                            const QString &md5, const QString &fileTime) {
+  if (!validStorage(storage) || !validTaskName(name) || tracks < 1 || tracks > 127 ||
+      students < 0 || students > 32767)
+    return false;
+  auto exists =
+      m_db->prepare("SELECT 1 FROM tasks WHERE usercode = ?1 AND storage = ?2 AND name = ?3");
+  if (exists.bind(1, userCode).bind(2, QString(storage)).bind(3, name).step())
+    return false;
+  const QString now = nowUtcText();
+  m_db->prepare("INSERT INTO tasks(usercode, storage, name, track_count, stu_count, created, "
+                "last_post, data, md5, file_time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?9)")
+      .bind(1, userCode)
+      .bind(2, QString(storage))
+      .bind(3, name)
+      .bind(4, tracks)
+      .bind(5, students)
+      .bind(6, now)
+      .bindBlob(7, data)
+      .bind(8, md5.toUpper())
+      .bind(9, fileTime)
+      .run();
+  writeLog(userCode, u"new-task"_s, QString(storage) + u"\t"_s + name);
+  return true;
+}
+
+bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"NewInstSvr"_s) || !authenticate(UserCode, PW))
+    return false;
+  try {
+    if (!AttachmentToJson(Attachment).isObject())
+      return false;
+  } catch (const KwError &) {
+    return false;
+  }
+  return registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
+}
+
+bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
+                            const QString &FileHashMd5, qint32 TrackCount, qint32 StuCount,
+                            QString &aDatetime) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"NewInstLocal"_s) || !authenticate(UserCode, PW) || !isMd5Hex(FileHashMd5))
+    return false;
+  const QString time = fileTimeNow();
+  if (!registerTask(UserCode, QChar(u'地'), InstName, TrackCount, StuCount, {}, FileHashMd5, time))
+    return false;
+  aDatetime = time;
+  return true;
+}
+
+bool LocalIsr::NewInstNoStock(const QString &UserCode, const QString &PW, const QString &InstName,
+                              qint32 TrackCount, qint32 StuCount) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"NewInstNoStock"_s) || !authenticate(UserCode, PW))
+    return false;
+  return registerTask(UserCode, '-'_L1, InstName, TrackCount, StuCount, {}, {}, {});
+}
+
+bool LocalIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                           QByteArray &Attachment) {
+  std::lock_guard lock(m_mutex);
+  Attachment.clear();
+  if (refused(u"LoadInstSvr"_s) || !authenticate(UserCode, PW))
+    return false;
+  auto q = m_db->prepare("SELECT data, living FROM tasks WHERE usercode = ?1 AND storage = ?2 "
+                         "AND name = ?3");
+  if (!q.bind(1, UserCode).bind(2, kPlaceServer).bind(3, InstName).step())
+    return false;
+  Attachment = q.blob(0);
+  return !Attachment.isEmpty();
+}
+
+bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
+                                const QString &FileInstName, const QString &FileHashMD5,
+                                const QString &FileEditTime) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"LoadInstLocalTry"_s) || !authenticate(UserCode, PW))
+    return false;
+  auto q = m_db->prepare("SELECT md5, file_time FROM tasks WHERE usercode = ?1 AND storage = ?2 "
+                         "AND name = ?3");
+  if (!q.bind(1, UserCode).bind(2, kPlaceLocal).bind(3, FileInstName).step())
+    return false;
+  // The client sends "YYYY-MM-DD HH:MM:SS.ZZZ"; the service recorded the time to the second.
+  return q.text(0).compare(FileHashMD5, Qt::CaseInsensitive) == 0 && FileEditTime.size() >= 19 &&
+         FileEditTime.left(19) == q.text(1);
+}
+
+bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                           const QByteArray &Attachment, QString &ret) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"SaveInstSvr"_s)) {
+    ret = u"服务拒绝，请稍后重试！"_s;
+    return false;
+  }
+  if (!authenticate(UserCode, PW)) {
+    ret = u"身份验证失败！"_s;
+    return false;
+  }
+  try {
+    if (!AttachmentToJson(Attachment).isObject()) {
+      ret = u"任务数据无效！"_s;
+      return false;
+    }
+  } catch (const KwError &) {
+    ret = u"任务数据无效！"_s;
+    return false;
+  }
+  auto u = m_db->prepare("UPDATE tasks SET data = ?1, last_post = ?2 WHERE usercode = ?3 AND "
+                         "storage = ?4 AND name = ?5");
+  u.bindBlob(1, Attachment)
+      .bind(2, nowUtcText())
+      .bind(3, UserCode)
+      .bind(4, kPlaceServer)
+      .bind(5, InstName)
+      .run();
+  if (m_db->changes() == 0) {
+    ret = u"任务不存在！"_s;
+    return false;
+  }
+  ret.clear();
+  writeLog(UserCode, u"save-task"_s, kPlaceServer + u"\t"_s + InstName);
+  return true;
+}
+
+bool LocalIsr::SaveInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
+                             const QString &FileHashMd5, QString &aDateTime) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"SaveInstLocal"_s) || !authenticate(UserCode, PW) || !isMd5Hex(FileHashMd5))
+    return false;
+  const QString time = fileTimeNow();
+  m_db->prepare("UPDATE tasks SET md5 = ?1, file_time = ?2, last_post = ?3 WHERE usercode = ?4 "
+                "AND storage = ?5 AND name = ?6")
+      .bind(1, FileHashMd5.toUpper())
+      .bind(2, time)
+      .bind(3, nowUtcText())
+      .bind(4, UserCode)
+      .bind(5, kPlaceLocal)
+      .bind(6, InstName)
+      .run();
+  if (m_db->changes() == 0)
+    return false;
+  aDateTime = time;
+  writeLog(UserCode, u"save-task"_s, kPlaceLocal + u"\t"_s + InstName);
+  return true;
+}
+
+bool LocalIsr::UpdateXingmingMarkWarning(const QString &UserCode, const QString &PW,
+                                         bool XingmingWarning, bool LowMarkWarning,
+                                         double LowMarkCordon, bool HighMarkWarning,
+                                         double HighMarkCordon) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateXingmingMarkWarning"_s))
+    return false;
+  if (!std::isfinite(LowMarkCordon) || !std::isfinite(HighMarkCordon) || LowMarkCordon <= 0 ||
+      LowMarkCordon >= 1 || HighMarkCordon <= 1)
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+    p.insert(u"XingmingMarkWarningSetting"_s, QJsonObject{{u"XingmingWarning"_s, XingmingWarning},
+                                                          {u"LowMarkWarning"_s, LowMarkWarning},
+                                                          {u"LowMarkCordon"_s, LowMarkCordon},
+                                                          {u"HighMarkWarning"_s, HighMarkWarning},
+                                                          {u"HighMarkCordon"_s, HighMarkCordon}});
+  });
+}
+
+bool LocalIsr::UpdateMenuedTracks(const QString &UserCode, const QString &PW,
+                                  const QString &MenuedTracksAsString) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateMenuedTracks"_s))
+    return false;
+  QStringList items;
+  if (!trimBlanks(MenuedTracksAsString).isEmpty()) {
+    for (const QString &item : MenuedTracksAsString.split(u',')) {
+      bool ok = false;
+      const int n = trimBlanks(item).toInt(&ok);
+      if (!ok || n < 1 || n > 127)
+        return false;
+      items.append(QString::number(n));
+    }
+  }
+  return updateProfile(UserCode, PW,
+                       [&](QJsonObject &p) { p.insert(u"MenuedTracks"_s, items.join(u',')); });
+}
+
+namespace {
+
+void setCuv(QJsonObject &p, const QString &key, const QJsonValue &value) {
+  QJsonObject cuv = p.value(u"cuv"_s).toObject();
+  cuv.insert(key, value);
+  p.insert(u"cuv"_s, cuv);
+}
+
+} // namespace
+
+bool LocalIsr::UpdatePresetVisible(const QString &UserCode, const QString &PW, bool Visible) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdatePresetVisible"_s))
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) { p.insert(u"预设班级可见"_s, Visible); });
+}
+
+bool LocalIsr::UpdateIV_M(const QString &UserCode, const QString &PW, bool Bool2) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateIV_M"_s))
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) { setCuv(p, u"iv_M"_s, Bool2); });
+}
+
+bool LocalIsr::UpdateIV_RetAllert(const QString &UserCode, const QString &PW, bool Bool2) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateIV_RetAllert"_s))
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) { setCuv(p, u"iv_RetAllert"_s, Bool2); });
+}
+
+bool LocalIsr::UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &PW,
+                                       const QString &PBStyleAsString, bool AutoGenMEH,
+                                       bool AutoGenMEL) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdatePBStyleAndAutoMEX"_s))
+    return false;
+  if (PBStyleAsString != u"分值"_s && PBStyleAsString != u"名次"_s)
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+    p.insert(u"PBStyle"_s, PBStyleAsString);
+    p.insert(u"AutoGenHMexparas"_s, AutoGenMEH);
+    p.insert(u"AutoGenLMexparas"_s, AutoGenMEL);
+  });
+}
+
+bool LocalIsr::UpdateBtnBarHV(const QString &UserCode, const QString &PW, QChar hv2) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateBtnBarHV"_s))
+    return false;
+  if (hv2 != QChar(u'横') && hv2 != QChar(u'纵'))
+    return false;
+  return updateProfile(UserCode, PW,
+                       [&](QJsonObject &p) { setCuv(p, u"BtnBarHV"_s, QString(hv2)); });
+}
+
+bool LocalIsr::UpdateVFXOption(const QString &UserCode, const QString &PW, bool 生抽Enabled2,
+                               bool 师抽Enabled2) {
+  std::lock_guard lock(m_mutex);
+  if (refused(u"UpdateVFXOption"_s))
+    return false;
+  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+    p.insert(u"生VFX"_s, 生抽Enabled2);
+    p.insert(u"师VFX"_s, 师抽Enabled2);
+  });
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The local service's side of ISr: the state and rules that the client relies on, kept in
+// one SQLite file. Every operation runs under one lock. Passwords are stored as PBKDF2
+// hashes; a login hands out a session token (the profile's "PW") that is accepted in place
+// of the password and stored only as a hash. Nothing secret is logged.
+
+#include "localservice/sqlitedb.h"
+#include "service/isr.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct LocalIsrConfig {
+  QString dataDir;
+  // Shared with the installations: deciphers SubmitMP's payload.
+  QString forcedVerificationKey;
+  // The password a recovered account gets (RetrieveUCPW).
+  QString resetPassword;
+  // The demonstration account's password on first start (empty: the documented one).
+  QString seedPassword;
+  // Where the log lines go (never null after construction).
+  std::function<void(const QString &)> log;
+  // "http://127.0.0.1:PORT", put in place of "{base}" in the start-up configuration.
+  std::function<QString()> baseAddress;
+};
+
+class LocalIsr : public ISr {
+public:
+  explicit LocalIsr(LocalIsrConfig config);
+  ~LocalIsr() override;
+
+  // True when this start created and seeded the store.
+  bool seededNow() const { return m_seededNow; }
+  // The last SMS code sent to a mobile number (test hook); empty when none.
+  QString lastSmsCode(const QString &mp);
+  // The welcome page and its MD5 digest (32 upper-case hexadecimal digits).
+  QByteArray welcomePage();
+  // The next call of the operation refuses (False, no attachment, a refusal kind, or a
+  // fault for operations without a Boolean result).
+  void refuseOnce(const QString &operation);
+
+  bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
+                                       const QString &forwhat, const QString &note) override;
+  bool RetrieveUCPW(const QString &BrandRestricted, const QString &MP, const QString &vcUserInputed,
+                    QString &aUserCode, qint32 &aQueryRetKind) override;
+  bool SubmitMP(const QString &enct) override;
+  bool TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment) override;
+  QByteArray Login(const QString &BrandRestricted, const QString &UserCodeOrMP, const QString &PW,
+                   const QString &s1, const QString &s2, QString &notice) override;
+  bool Login2023手机(const QString &BrandRestricted, const QString &bs, const QString &MP,
+                     const QString &vcUserInputed, const QString &s1, const QString &s2,
+                     qint32 &aQueryRetKind, qint32 &aBandVerifyRet,
+                     QByteArray &attachment) override;
+  void Logout(const QString &UserCode, const QString &PW) override;
+  void ChangePassword(const QString &UserCode, const QString &PW1, const QString &PW2) override;
+  void WriteUserLog(const QString &UserCode, const QString &PW, const QString &Operation,
+                    const QString &Note) override;
+  void LeaveWord(const QString &UserCode, const QString &PW, const QString &Text) override;
+  void ReportExecSuccess(const QString &UserCode, const QString &PW, const QString &InstName,
+                         QChar Inst存储位置, qint32 TrackCount, qint32 Amount, double 预置占比,
+                         double M全科均差, qint16 M列数, qint16 K大列总数, qint16 K小项总数,
+                         qint16 K大列忽略数, qint16 K小项忽略数, qint16 N疑似分值备注列数) override;
+  void ReportExecFailure(const QString &UserCode, const QString &PW, const QString &InstName,
+                         QChar Inst存储位置) override;
+  QList<TInstInfo> QueryInstInfos(const QString &UserCode, const QString &PW, QChar StockPosition,
+                                  qint32 DaysDiffToday) override;
+  QStringList QueryInstNamesLike(const QString &UserCode, const QString &PW, QChar StockPosition,
+                                 const QString &InstNameNative) override;
+  bool NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                  qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) override;
+  bool NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
+                    const QString &FileHashMd5, qint32 TrackCount, qint32 StuCount,
+                    QString &aDatetime) override;
+  bool NewInstNoStock(const QString &UserCode, const QString &PW, const QString &InstName,
+                      qint32 TrackCount, qint32 StuCount) override;
+  bool LoadInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                   QByteArray &Attachment) override;
+  bool LoadInstLocalTry(const QString &UserCode, const QString &PW, const QString &FileInstName,
+                        const QString &FileHashMD5, const QString &FileEditTime) override;
+  bool SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                   const QByteArray &Attachment, QString &ret) override;
+  bool SaveInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
+                     const QString &FileHashMd5, QString &aDateTime) override;
+  bool UpdateXingmingMarkWarning(const QString &UserCode, const QString &PW, bool XingmingWarning,
+                                 bool LowMarkWarning, double LowMarkCordon, bool HighMarkWarning,
+                                 double HighMarkCordon) override;
+  bool UpdateMenuedTracks(const QString &UserCode, const QString &PW,
+                          const QString &MenuedTracksAsString) override;
+  bool UpdatePresetVisible(const QString &UserCode, const QString &PW, bool Visible) override;
+  bool UpdateIV_M(const QString &UserCode, const QString &PW, bool Bool2) override;
+  bool UpdateIV_RetAllert(const QString &UserCode, const QString &PW, bool Bool2) override;
+  bool UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &PW,
+                               const QString &PBStyleAsString, bool AutoGenMEH,
+                               bool AutoGenMEL) override;
+  bool UpdateBtnBarHV(const QString &UserCode, const QString &PW, QChar hv2) override;
+  bool UpdateVFXOption(const QString &UserCode, const QString &PW, bool 生抽Enabled2,
+                       bool 师抽Enabled2) override;
+
+private:
+  bool refused(const QString &operation);
+  void createSchema();
+  void seed();
+  void setPassword(const QString &userCode, const QString &password);
+  bool authenticate(const QString &userCode, const QString &pw);
+  void requireAuth(const QString &userCode, const QString &pw);
+  QString issueToken(const QString &userCode);
+  bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
+  QByteArray loginReply(const QString &userCode);
+  QString accountBrand(const QString &userCode);
+  QString accountByMobile(const QString &brand, const QString &mp);
+  QJsonObject profile(const QString &userCode);
+  bool updateProfile(const QString &userCode, const QString &pw,
+                     const std::function<void(QJsonObject &)> &change);
+  void writeLog(const QString &userCode, const QString &kind, const QString &detail);
+  bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
+                    qint32 students, const QByteArray &data, const QString &md5,
+                    const QString &fileTime);
+
+  LocalIsrConfig m_config;
+  std::recursive_mutex m_mutex;
+  std::unique_ptr<SqliteDb> m_db;
+  bool m_seededNow = false;
+  QSet<QString> m_refusals;
+  // user code -> SHA-256 of passwords already checked against the stored hash, so that the
+  // password sent with every call costs one PBKDF2 run per session, not one per call.
+  QHash<QString, QSet<QString>> m_verified;
+};

@@ -1,0 +1,243 @@
+#include "localservice/localservice.h"
+
+#include "foundation/kwerror.h"
+#include "localservice/isrdispatcher.h"
+#include "service/soaperror.h"
+#include "service/soapmime.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QUrlQuery>
+#include <chrono>
+#include <cstdio>
+#include <httplib.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray toBytes(const std::string &s) {
+  return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+std::string toStd(const QByteArray &b) {
+  return std::string(b.constData(), size_t(b.size()));
+}
+
+void sendSoap(httplib::Response &res, int status, const SoapMessage &m) {
+  const SoapHttpBody body = encodeSoapBody(m);
+  res.status = status;
+  res.set_content(toStd(body.body), body.contentType.constData());
+}
+
+void sendPage(httplib::Response &res, const QString &title, const QString &text) {
+  const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                       "</head><body><h1>%1</h1><p>%2</p></body></html>"_s.arg(title, text);
+  res.set_content(toStd(html.toUtf8()), "text/html; charset=utf-8");
+}
+
+} // namespace
+
+LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(options)) {
+  if (!m_options.log)
+    m_options.log = [](const QString &line) {
+      const QByteArray text =
+          (QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz "_s) + line).toUtf8();
+      std::fprintf(stderr, "%s\n", text.constData());
+      std::fflush(stderr);
+    };
+}
+
+LocalService::~LocalService() {
+  stop();
+}
+
+QString LocalService::baseAddress() const {
+  QString host = m_options.listen;
+  if (host.contains(u':'))
+    host = u"["_s + host + u"]"_s;
+  if (host == u"0.0.0.0"_s)
+    host = u"127.0.0.1"_s;
+  return u"http://%1:%2"_s.arg(host).arg(m_port);
+}
+
+QString LocalService::endpoint() const {
+  return baseAddress() + kIsrPath;
+}
+
+void LocalService::start() {
+  LocalIsrConfig config;
+  config.dataDir = m_options.dataDir;
+  config.forcedVerificationKey = m_options.forcedVerificationKey;
+  config.resetPassword = m_options.resetPassword;
+  config.seedPassword = m_options.seedPassword;
+  config.log = m_options.log;
+  config.baseAddress = [this] { return baseAddress(); };
+  m_isr = std::make_unique<LocalIsr>(config);
+
+  m_server = std::make_unique<httplib::Server>();
+  m_server->set_payload_max_length(size_t(kMaxSoapBodyBytes));
+  m_server->set_keep_alive_timeout(1);
+  m_server->set_read_timeout(30, 0);
+  m_server->set_write_timeout(30, 0);
+
+  m_server->Post(
+      toStd(kIsrPath.toUtf8()),
+      [this](const httplib::Request &req, httplib::Response &res) { handleSoap(req, res); });
+  m_server->Get("/welcome.mht", [this](const httplib::Request &, httplib::Response &res) {
+    res.set_content(toStd(m_isr->welcomePage()), "message/rfc822");
+  });
+  m_server->Get("/", [](const httplib::Request &, httplib::Response &res) {
+    sendPage(res, u"Pelsa 均衡分班"_s, u"本地开发服务的首页。"_s);
+  });
+  m_server->Get("/help", [](const httplib::Request &, httplib::Response &res) {
+    sendPage(res, u"帮助"_s, u"本地开发服务的帮助页。"_s);
+  });
+  m_server->Get("/paike", [](const httplib::Request &, httplib::Response &res) {
+    sendPage(res, u"排课"_s, u"本地开发服务的排课页。"_s);
+  });
+  if (m_options.testHooks) {
+    m_server->Get("/test/sms", [this](const httplib::Request &req, httplib::Response &res) {
+      const QString mp = QString::fromStdString(req.get_param_value("mp"));
+      res.set_content(toStd(m_isr->lastSmsCode(mp).toUtf8()), "text/plain");
+    });
+    m_server->Post("/test/fault", [this](const httplib::Request &req, httplib::Response &res) {
+      FaultKind kind{};
+      if (!faultKindFromText(QString::fromStdString(req.get_param_value("kind")), kind)) {
+        res.status = 400;
+        return;
+      }
+      const QString op = QString::fromStdString(req.get_param_value("op"));
+      const int count =
+          req.has_param("count") ? std::atoi(req.get_param_value("count").c_str()) : 1;
+      const int delay = std::atoi(req.get_param_value("delay").c_str());
+      injectFault(op, kind, count, delay);
+      res.set_content("ok", "text/plain");
+    });
+  }
+
+  const std::string host = toStd(m_options.listen.toUtf8());
+  if (m_options.port == 0) {
+    m_port = m_server->bind_to_any_port(host);
+    if (m_port <= 0)
+      kwRaise(u"无法监听 %1"_s.arg(m_options.listen));
+  } else {
+    if (!m_server->bind_to_port(host, m_options.port))
+      kwRaise(u"无法监听 %1:%2"_s.arg(m_options.listen).arg(m_options.port));
+    m_port = m_options.port;
+  }
+  m_stopping = false;
+  m_thread = std::thread([this] { m_server->listen_after_bind(); });
+  m_options.log(u"listening on "_s + endpoint());
+}
+
+void LocalService::stop() {
+  m_stopping = true;
+  if (m_server)
+    m_server->stop();
+  if (m_thread.joinable())
+    m_thread.join();
+}
+
+void LocalService::injectFault(const QString &operation, FaultKind kind, int count, int delayMs) {
+  std::lock_guard lock(m_faultMutex);
+  for (int i = 0; i < count; ++i)
+    m_faults[operation].append({kind, delayMs});
+}
+
+void LocalService::clearFaults() {
+  std::lock_guard lock(m_faultMutex);
+  m_faults.clear();
+}
+
+bool LocalService::faultKindFromText(const QString &text, FaultKind &kind) {
+  static const QHash<QString, FaultKind> kinds = {{u"refuse"_s, FaultKind::Refuse},
+                                                  {u"fault"_s, FaultKind::SoapFault},
+                                                  {u"503"_s, FaultKind::Http503},
+                                                  {u"delay"_s, FaultKind::Delay},
+                                                  {u"drop"_s, FaultKind::Drop}};
+  auto it = kinds.constFind(text);
+  if (it == kinds.constEnd())
+    return false;
+  kind = it.value();
+  return true;
+}
+
+bool LocalService::takeFault(const QString &operation, Fault &fault) {
+  std::lock_guard lock(m_faultMutex);
+  auto it = m_faults.find(operation);
+  if (it == m_faults.end() || it->isEmpty())
+    return false;
+  fault = it->takeFirst();
+  return true;
+}
+
+void LocalService::sleepMs(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!m_stopping && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void LocalService::handleSoap(const httplib::Request &req, httplib::Response &res) {
+  SoapMessage request;
+  try {
+    request = decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")),
+                             toBytes(req.body));
+    if (request.isFault())
+      throw SoapFaultError(u"SOAP-ENV:Client"_s, u"a fault is no request"_s);
+    QByteArray action = QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
+    if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
+      action = action.mid(1, action.size() - 2);
+    if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())
+      throw SoapFaultError(u"SOAP-ENV:Client"_s, u"SOAPAction does not name the operation"_s);
+  } catch (const SoapFaultError &e) {
+    m_options.log(u"bad request: "_s + e.message());
+    sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
+    return;
+  }
+
+  const QString op = request.element();
+  Fault fault{};
+  if (takeFault(op, fault)) {
+    switch (fault.kind) {
+    case FaultKind::Refuse:
+      m_isr->refuseOnce(op);
+      break;
+    case FaultKind::SoapFault:
+      m_options.log(op + u": SOAP fault (fault injection)"_s);
+      sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"injected fault"_s));
+      return;
+    case FaultKind::Http503:
+      m_options.log(op + u": HTTP 503 (fault injection)"_s);
+      res.status = 503;
+      res.set_content("service unavailable", "text/plain");
+      return;
+    case FaultKind::Delay:
+      m_options.log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
+      sleepMs(fault.delayMs);
+      break;
+    case FaultKind::Drop:
+      m_options.log(op + u": connection dropped (fault injection)"_s);
+      // Promise a long body, send a few bytes of it, then give up: the connection closes.
+      res.set_content_provider(4096, "text/xml; charset=utf-8",
+                               [](size_t offset, size_t, httplib::DataSink &sink) {
+                                 if (offset > 0)
+                                   return false;
+                                 sink.write("<?xml", 5);
+                                 return true;
+                               });
+      return;
+    }
+  }
+
+  try {
+    sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
+    m_options.log(op + u": ok"_s);
+  } catch (const SoapFaultError &e) {
+    m_options.log(op + u": fault "_s + e.message());
+    sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
+  } catch (const std::exception &e) {
+    m_options.log(op + u": internal error "_s + QString::fromUtf8(e.what()));
+    sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"internal error"_s));
+  }
+}

@@ -1,0 +1,92 @@
+// kwlocalservice: the local stand-in of the class-division service.
+//   --port N          port to listen on (0: a free one; default 8717)
+//   --data DIR        folder of the store (default ./localservice-data)
+//   --listen ADDR     address to listen on (default 127.0.0.1; anything else on purpose only)
+//   --install FILE    an installation file: the forced-verification key and the reset
+//                     password are read from it, so service and client share them
+//   --seed-password P the demonstration account's password when the store is created
+//   --test-hooks      serve /test/sms and /test/fault for tests driving the service
+// Prints "listening on http://HOST:PORT/soap/ISr" when ready; stops on SIGTERM or SIGINT.
+
+#include "foundation/kwerror.h"
+#include "localservice/localservice.h"
+#include "localservice/seeddata.h"
+#include "service/installsettings.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char *argv[]) {
+  // Block the stop signals in every thread; the main thread waits for them below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  LocalServiceOptions options;
+  options.port = 8717;
+  options.dataDir = QStringLiteral("localservice-data");
+  auto usage = [] {
+    std::fprintf(stderr, "usage: kwlocalservice [--port N] [--data DIR] [--listen ADDR] "
+                         "[--install FILE] [--seed-password P] [--test-hooks]\n");
+    return 2;
+  };
+  for (int i = 1; i < args.size(); ++i) {
+    const QString &a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == QLatin1String("--port") && hasValue) {
+      bool ok = false;
+      options.port = args[++i].toInt(&ok);
+      if (!ok || options.port < 0 || options.port > 65535)
+        return usage();
+    } else if (a == QLatin1String("--data") && hasValue) {
+      options.dataDir = args[++i];
+    } else if (a == QLatin1String("--listen") && hasValue) {
+      options.listen = args[++i];
+    } else if (a == QLatin1String("--install") && hasValue) {
+      try {
+        const InstallSettings s = InstallSettings::loadFrom(args[++i]);
+        options.forcedVerificationKey = s.forcedVerificationKey;
+        options.resetPassword = s.resetPassword;
+      } catch (const KwError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+      }
+    } else if (a == QLatin1String("--seed-password") && hasValue) {
+      options.seedPassword = args[++i];
+    } else if (a == QLatin1String("--test-hooks")) {
+      options.testHooks = true;
+    } else {
+      return usage();
+    }
+  }
+
+  LocalService service(options);
+  try {
+    service.start();
+  } catch (const KwError &e) {
+    std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+    return 1;
+  }
+  if (service.isr().seededNow()) {
+    const QString pw =
+        options.seedPassword.isEmpty() ? SeedData::kDemoPassword : options.seedPassword;
+    std::printf("seeded a new store: demonstration account %s, password %s, mobile %s\n",
+                SeedData::kDemoUserCode.toUtf8().constData(), pw.toUtf8().constData(),
+                SeedData::kDemoMobile.toUtf8().constData());
+  }
+  std::printf("listening on %s\n", service.endpoint().toUtf8().constData());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "stopping (signal %d)\n", signal);
+  service.stop();
+  return 0;
+}

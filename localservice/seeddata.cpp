@@ -1,0 +1,188 @@
+#include "localservice/seeddata.h"
+
+#include "engine/ziyinmanager.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace SeedData {
+
+QJsonObject startupConfig() {
+  const QJsonObject brand{
+      {u"NameCH"_s, kBrand},
+      {u"PageHome"_s, u"{base}/"_s},
+      {u"PageWelcome"_s, u"{base}/welcome.mht"_s},
+      {u"PageHelp"_s, u"{base}/help"_s},
+      {u"PagePaike"_s, u"{base}/paike"_s},
+      {u"Producer"_s, u"Pelsa 分班开发组"_s},
+      {u"ServiceCall"_s, u"400-000-0000"_s},
+      {u"ServiceQQ1"_s, u"10001,10002,10003"_s},
+      {u"ServiceQQ2"_s, u"20001,20002"_s},
+      {u"YunpianEnabled"_s, true},
+      {u"MFM_Caption"_s, u"Pelsa 均衡分班"_s},
+      {u"MFM_leftLower1"_s, u"本地开发服务"_s},
+      {u"MFM_leftLower2"_s, u"仅供开发与测试"_s},
+      {u"MFM_RightLower"_s, u"Pelsa"_s},
+  };
+  return {
+      {u"ClientExeLegalVersion"_s, QStringLiteral(KW_VERSION_TEXT)},
+      {u"ClientExeDownloadURL"_s, u"{base}/download/PelsaClient"_s},
+      {u"BrandInfo"_s, brand},
+  };
+}
+
+QJsonObject demoProfile() {
+  const QJsonObject ck{
+      // Spread of class averages (marks) at which the average measure scores 0: a division
+      // whose class averages differ by a few tenths of a mark scores close to 1.
+      {u"Maverage_班均SD"_s, 2.0},
+      // Base constants of the count-based measures, as the evaluation uses for predefined
+      // and user-defined segments.
+      {u"HMexpara_班积SD增一基数"_s, 15.0},
+      {u"LMexpara_班积SD增一基数"_s, 15.0},
+      {u"DivisionItem_班积SD增一基数"_s, 15.0},
+      {u"San_班积SD增一基数"_s, 15.0},
+  };
+  const QJsonObject warning{
+      {u"XingmingWarning"_s, true}, {u"LowMarkWarning"_s, true}, {u"LowMarkCordon"_s, 0.3},
+      {u"HighMarkWarning"_s, true}, {u"HighMarkCordon"_s, 1.8},
+  };
+  const QJsonObject tips{
+      {u"LoginAfterMessage"_s, QString()},   {u"LoginAfterPage"_s, QString()},
+      {u"ExecuteAfterMessage"_s, QString()}, {u"ExecuteAfterPage"_s, QString()},
+      {u"ExportAfterMessage"_s, QString()},  {u"ExportAfterPage"_s, QString()},
+      {u"LogoutBeforeMessage"_s, QString()}, {u"LogoutBeforePage"_s, QString()},
+  };
+  QJsonObject cuv{
+      {u"TitleM"_s, u"均衡分班"_s}, {u"TitleS1"_s, u"本地开发服务"_s}, {u"TitleS2"_s, QString()},
+      {u"TitleH"_s, u"Pelsa"_s},    {u"BtnBarHV"_s, u"横"_s},
+  };
+  for (const char *sw :
+       {"iv_MFM_Caption", "iv_MFM_leftLower1", "iv_MFM_leftLower2", "iv_MFM_RightLower", "iv_About",
+        "iv_ServiceCall", "iv_ServiceQQ", "iv_Open", "iv_Save", "iv_Paike", "iv_LeaveWord",
+        "iv_PageHome", "iv_PageHelp", "iv_M", "iv_RetAllert"})
+    cuv.insert(QLatin1String(sw), true);
+  return {
+      {u"Template"_s, u"admin"_s},
+      {u"MenuedTracks"_s, u"4,6,8,10,12,16,20"_s},
+      {u"MaxTrackCount"_s, -1},
+      {u"PBStyle"_s, u"分值"_s},
+      {u"AutoGenHMexparas"_s, true},
+      {u"AutoGenLMexparas"_s, true},
+      {u"AutoZK"_s, true},
+      {u"DivisionThreshold"_s, 0.5},
+      {u"ZeroNeglect"_s, false},
+      {u"ExecuteBest"_s, false},
+      {u"生llTimes"_s, -1},
+      {u"生试抽真假"_s, 0},
+      {u"生VFX"_s, false},
+      {u"师llTimes"_s, -1},
+      {u"师试抽真假"_s, 0},
+      {u"师VFX"_s, false},
+      {u"生师ExecTogether"_s, false},
+      {u"自动分班时机"_s, 1},
+      {u"预设班级可见"_s, true},
+      {u"ForceSubmitMP"_s, false},
+      {u"EmbedWeb"_s, false},
+      {u"Mexpredinfos"_s, QString()},
+      {u"CKInfo"_s, ck},
+      {u"XingmingMarkWarningSetting"_s, warning},
+      {u"TipInfo"_s, tips},
+      {u"cuv"_s, cuv},
+      {u"存储位置"_s, u"■"_s},
+      {u"新建任务存储模式"_s, 0},
+  };
+}
+
+QJsonArray mappingRules() {
+  struct Rule {
+    const char16_t *flag;
+    const char16_t *pos;
+    const char16_t *kind;
+    bool noFlag;
+    bool enabled;
+  };
+  static const Rule rules[] = {
+      {u"姓名", u"等于", u"姓名", false, true},
+      {u"名字", u"等于", u"姓名", false, true},
+      {u"读音", u"包含", u"读音", false, true},
+      {u"拼音", u"包含", u"读音", false, true},
+      {u"序号", u"等于", u"序号", false, true},
+      {u"学号", u"等于", u"序号", false, true},
+      {u"SN", u"等于", u"序号", false, true},
+      {u"录取班级", u"等于", u"录取班级", false, true},
+      {u"预设班级", u"包含", u"预设班级", false, true},
+      {u"捆绑", u"包含", u"同班捆绑", false, true},
+      {u"分散", u"包含", u"互斥分散", false, true},
+      {u"(分)", u"结尾为", u"分值", true, true},
+      {u"（分）", u"结尾为", u"分值", true, true},
+      {u"成绩", u"结尾为", u"分值", true, true},
+      {u"总分", u"等于", u"分值", false, true},
+      {u"语文", u"等于", u"分值", false, true},
+      {u"数学", u"等于", u"分值", false, true},
+      {u"英语", u"等于", u"分值", false, true},
+      {u"物理", u"等于", u"分值", false, true},
+      {u"化学", u"等于", u"分值", false, true},
+      {u"性别", u"等于", u"分类", false, true},
+      {u"民族", u"等于", u"分类", false, true},
+      {u"毕业学校", u"等于", u"分类", false, true},
+      {u"备注", u"开头为", u"备注", false, true},
+      {u"电话", u"包含", u"备注", false, false},
+  };
+  QJsonArray out;
+  for (const Rule &r : rules)
+    out.append(QJsonObject{{u"Flag"_s, QString::fromUtf16(r.flag)},
+                           {u"FlagPos"_s, QString::fromUtf16(r.pos)},
+                           {u"DefaultFieldKind"_s, QString::fromUtf16(r.kind)},
+                           {u"NoFlagWhenNotXBWB"_s, r.noFlag},
+                           {u"Enabled"_s, r.enabled}});
+  return out;
+}
+
+QJsonArray polyphonicReadings() {
+  // Character, usual reading as a surname, usual reading inside a given name.
+  static const char16_t *const readings[][3] = {
+      {u"单", u"SHan", u"Dan"},  {u"曾", u"Zeng", u"Zeng"},   {u"解", u"Xie", u"Jie"},
+      {u"乐", u"Yve", u"Le"},    {u"长", u"CHang", u"CHang"}, {u"行", u"Xing", u"Xing"},
+      {u"朴", u"Piao", u"Pu"},   {u"区", u"Ou", u"Qu"},       {u"仇", u"Qiu", u"CHou"},
+      {u"查", u"ZHa", u"CHa"},   {u"盖", u"Ge", u"Gai"},      {u"覃", u"Qin", u"Tan"},
+      {u"缪", u"Miao", u"Miu"},  {u"翟", u"ZHai", u"Di"},     {u"种", u"CHong", u"ZHong"},
+      {u"召", u"SHao", u"ZHao"}, {u"重", u"CHong", u"ZHong"}, {u"朝", u"CHao", u"ZHao"},
+      {u"尉", u"Wei", u"Wei"},   {u"华", u"Hua", u"Hua"},     {u"芮", u"Rui", u"Rui"},
+      {u"燕", u"Yan", u"Yan"},   {u"秘", u"Bi", u"Mi"},       {u"万", u"Wan", u"Wan"},
+      {u"都", u"Du", u"Dou"},    {u"柏", u"Bai", u"Bai"},     {u"红", u"Hong", u"Hong"},
+  };
+  const T字音Manager &manager = 字音Manager();
+  QJsonArray out;
+  for (const auto &r : readings) {
+    const QString hc = QString::fromUtf16(r[0]);
+    if (!manager.多音字_常用音.contains(hc[0]))
+      continue; // not polyphonic in the table
+    const QStringList yins = manager.HC_Yins.value(hc[0]);
+    const QString surname = QString::fromUtf16(r[1]);
+    const QString given = QString::fromUtf16(r[2]);
+    if (!yins.contains(surname) || !yins.contains(given))
+      continue; // the table does not know that reading
+    out.append(QJsonObject{{u"HC"_s, hc}, {u"作姓常用音"_s, surname}, {u"作名常用音"_s, given}});
+  }
+  return out;
+}
+
+QByteArray welcomePage() {
+  const QByteArray html =
+      u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>欢迎</title></head>"
+      "<body style=\"font-family:sans-serif\"><h1>欢迎使用均衡分班</h1>"
+      "<p>这是本地开发服务提供的欢迎页。</p>"
+      "<p><a href=\"http://NewTask/\">新建分班任务</a></p></body></html>"_s.toUtf8();
+  QByteArray page = "MIME-Version: 1.0\r\n"
+                    "Content-Type: multipart/related; boundary=\"=_kw_welcome\"; "
+                    "type=\"text/html\"\r\n\r\n"
+                    "--=_kw_welcome\r\n"
+                    "Content-Type: text/html; charset=\"utf-8\"\r\n"
+                    "Content-Transfer-Encoding: 8bit\r\n"
+                    "Content-Location: welcome.html\r\n\r\n";
+  page += html;
+  page += "\r\n--=_kw_welcome--\r\n";
+  return page;
+}
+
+} // namespace SeedData

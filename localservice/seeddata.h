@@ -1,0 +1,34 @@
+#pragma once
+// What the local service's store holds on first start: one brand with its start-up
+// configuration and brand record, the demonstration account's profile, the column-title
+// mapping rules, the usual readings of polyphonic characters and the welcome page.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace SeedData {
+// The brand every seeded record belongs to (the installation's brand name).
+inline const QString kBrand = QStringLiteral("Pelsa");
+// The demonstration account (see docs/isr-wire.md); its password can be replaced with
+// --seed-password on the first start.
+inline const QString kDemoUserCode = QStringLiteral("demo");
+inline const QString kDemoPassword = QStringLiteral("pelsa-demo");
+inline const QString kDemoMobile = QStringLiteral("13800138000");
+
+// The start-up configuration without the parts that depend on the address the service
+// listens on; "{base}" in its texts stands for that address ("http://127.0.0.1:PORT").
+QJsonObject startupConfig();
+// The demonstration account's profile ("ClientUser" without "UserCode" and "PW").
+QJsonObject demoProfile();
+// The mapping rules ("FNMRuleBook202507").
+QJsonArray mappingRules();
+// The usual readings of polyphonic characters ("多音字常用音"): a curated list of surname and
+// given-name readings, each kept only when the client's pinyin table has that reading for
+// the character. To serve every polyphonic character, generate the list here from
+// 字音Manager().多音字_常用音 and the table's syllables.
+QJsonArray polyphonicReadings();
+// The welcome page, an MHTML document whose link "http://NewTask/" opens the new-task menu.
+QByteArray welcomePage();
+} // namespace SeedData
