@@ -23,8 +23,8 @@ TBan *TBan::Create(const QString &_Name, int _定额) {
   inst->checkBanOrBzrName(_Name, QStringLiteral("班级"));
   std::unique_ptr<TBan> ban(new TBan(inst, _Name, _定额));
   TBanGroup *base = inst->Bans();
-  base->FOwned.reserve(base->FOwned.size() + 1);
-  base->FItems.reserve(base->FItems.size() + 1);
+  ReserveOneMore(base->FOwned);
+  ReserveOneMore(base->FItems);
   inst->sbbAdd(_Name, ban.get());
   TBan *raw = ban.get();
   base->FOwned.push_back(std::move(ban));

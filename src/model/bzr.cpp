@@ -25,8 +25,8 @@ TBzr *TBzr::Create(const QString &_Name, TBan *_SettledBan,
                 .arg(_SettledBan->Name(), _SettledBan->SettledBzr->Name(), _Name));
   std::unique_ptr<TBzr> bzr(new TBzr(inst, _Name));
   TBzrs &bzrs = inst->Bzrs();
-  bzrs.FOwned.reserve(bzrs.FOwned.size() + 1);
-  bzrs.FItems.reserve(bzrs.FItems.size() + 1);
+  ReserveOneMore(bzrs.FOwned);
+  ReserveOneMore(bzrs.FItems);
   inst->sbbAdd(_Name, bzr.get());
   TBzr *raw = bzr.get();
   bzrs.FOwned.push_back(std::move(bzr));

@@ -61,6 +61,13 @@ private:
   TInst *FPrevious;
 };
 
+// Makes room for one more element with geometric growth, so that the append that follows
+// cannot fail and a long series of appends stays linear.
+template <class C> void ReserveOneMore(C &c) {
+  if (c.capacity() <= static_cast<decltype(c.capacity())>(c.size()))
+    c.reserve(c.size() * 2 + 8);
+}
+
 // A part of the task whose type is completed by its own unit: the unit that makes the part
 // supplies the function that frees it (MakeInstOwned does both where T is complete).
 template <class T> using TInstOwned = std::unique_ptr<T, void (*)(T *)>;

@@ -100,8 +100,8 @@ TStudent *TStudent::registerNew(std::unique_ptr<TStudent> student,
   const QString key = student->SN1Xingming();
   if (inst->SBBContains(key))
     kwRaise(QStringLiteral("名称“%1”已被使用。").arg(key));
-  students.FOwned.reserve(students.FOwned.size() + 1);
-  students.reserve(students.size() + 1);
+  ReserveOneMore(students.FOwned);
+  ReserveOneMore(students);
   inst->sbbAdd(key, student.get());
   TStudent *raw = student.get();
   students.FOwned.push_back(std::move(student));
