@@ -450,6 +450,68 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   return evaluation;
 }
 
+// --- Checkpoints ---
+
+void TEvalCore::saveCheckpoint(const Move *moves, int count, TEvalCheckpoint &cp) const {
+  if (!m_stale.empty())
+    kwRaise(QStringLiteral("TEvalCore.SaveCheckpoint"));
+  cp.m_items.clear();
+  cp.m_studentClasses.clear();
+  cp.m_evaluation = m_evaluation;
+  cp.m_devCount = m_devCount;
+  cp.m_completedCount = m_completedCount;
+  int classes[8];
+  int classCount = 0;
+  auto addClass = [&](int c) {
+    if (c < 0)
+      return;
+    for (int k = 0; k < classCount; ++k)
+      if (classes[k] == c)
+        return;
+    if (classCount == 4)
+      kwRaise(QStringLiteral("TEvalCore.SaveCheckpoint"));
+    classes[classCount++] = c;
+  };
+  for (int m = 0; m < count; ++m) {
+    addClass(moves[m].b1);
+    addClass(moves[m].b2);
+    cp.m_studentClasses.push_back({moves[m].student, m_studentClass[size_t(moves[m].student)]});
+  }
+  for (int m = 0; m < count; ++m) {
+    const int end = m_touchStart[size_t(moves[m].student) + 1];
+    for (int k = m_touchStart[size_t(moves[m].student)]; k < end; ++k) {
+      const int item = m_touches[size_t(k)].item;
+      bool seen = false;
+      for (const auto &saved : cp.m_items)
+        seen = seen || saved.item == item;
+      if (seen)
+        continue;
+      TEvalCheckpoint::Saved saved{
+          item, m_scalars[size_t(item)], m_state[size_t(item)], {}, {}, classCount};
+      for (int c = 0; c < classCount; ++c) {
+        saved.classes[c] = classes[c];
+        saved.cells[c] = cell(item, classes[c]);
+      }
+      cp.m_items.push_back(saved);
+    }
+  }
+}
+
+void TEvalCore::restoreCheckpoint(const TEvalCheckpoint &cp) {
+  for (const auto &saved : cp.m_items) {
+    m_scalars[size_t(saved.item)] = saved.scalars;
+    m_state[size_t(saved.item)] = saved.state;
+    for (int c = 0; c < saved.cellCount; ++c)
+      cell(saved.item, saved.classes[c]) = saved.cells[c];
+  }
+  for (auto it = cp.m_studentClasses.rbegin(); it != cp.m_studentClasses.rend(); ++it)
+    m_studentClass[size_t(it->first)] = std::int8_t(it->second);
+  m_evaluation = cp.m_evaluation;
+  m_devCount = cp.m_devCount;
+  m_completedCount = cp.m_completedCount;
+  m_stale.clear();
+}
+
 // --- Oracle ---
 
 QList<double> TEvalCore::oracleItemEvaluations() const {

@@ -26,6 +26,7 @@
 #include <vector>
 
 class TEvalScratch;
+class TEvalCheckpoint;
 
 class TEvalCore {
 public:
@@ -71,6 +72,10 @@ public:
   // The aggregate after the moves, in order, and one evaluation; nothing changes. Every
   // item must be completed. The scratch belongs to the calling thread.
   double scoreMoves(const Move *moves, int count, TEvalScratch &scratch) const;
+  // Saves what the moves will change; restoreCheckpoint puts it back bit for bit (the
+  // undo of a rejected try on the apply-evaluate-undo path).
+  void saveCheckpoint(const Move *moves, int count, TEvalCheckpoint &checkpoint) const;
+  void restoreCheckpoint(const TEvalCheckpoint &checkpoint);
   // Recomputes the running sums from the per-class figures (keeps rounding from piling up
   // over a long run); item evaluations are not touched.
   void resyncRunningSums();
@@ -114,6 +119,7 @@ public:
 
 private:
   friend class TEvalScratch;
+  friend class TEvalCheckpoint;
   struct Item {
     ItemKind kind;
     double weight;
@@ -198,4 +204,23 @@ private:
   std::vector<int> m_slotOf; // item -> slot, -1
   std::vector<Slot> m_slots;
   std::vector<int> m_order;
+};
+
+// What TEvalCore::saveCheckpoint keeps.
+class TEvalCheckpoint {
+private:
+  friend class TEvalCore;
+  struct Saved {
+    int item;
+    TEvalCore::Scalars scalars;
+    TEvalCore::EvalState state;
+    int classes[4];
+    TEvalCore::Cell cells[4];
+    int cellCount;
+  };
+  std::vector<Saved> m_items;
+  std::vector<std::pair<int, int>> m_studentClasses;
+  double m_evaluation = 0;
+  int m_devCount = 0;
+  int m_completedCount = 0;
 };

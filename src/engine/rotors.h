@@ -1,0 +1,105 @@
+#pragma once
+// Improvement moves. Every small change that keeps the presets, the bundles and the class
+// sizes within their rules is a rotor: moving a single student (rkI10), swapping two
+// single students (rkI11), moving a two-member bundle (rkII20), swapping a two-member
+// bundle with a single student (rkII21), swapping two two-member bundles, and swapping a
+// two-member bundle with two single students of one class. Passes try every rotor, from
+// the last to the first, accept a change that raises the evaluation by more than 1e-8,
+// and repeat until a pass accepts nothing.
+//
+// The rotors are walked lazily in exactly the order of the full list, which is never
+// built (it grows with the square of the movable students). A swap is scored without
+// being applied (TEvalCore::scoreMoves) and applied only when accepted. The full list and
+// the apply-evaluate-undo try are kept as the reference the tests compare against.
+
+#include "engine/divisionstate.h"
+
+#include <QList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ProgressSink;
+
+enum class TRotorKind : std::uint8_t {
+  rkI10,
+  rkI11,
+  rkII20,
+  rkII21,
+  rkII22捆二对捆二,
+  rkII22捆二对个双
+};
+
+// Two student positions; -1 = no student.
+using TArray01Stui = std::array<std::int16_t, 2>;
+
+struct TRotor {
+  TRotorKind Kind = TRotorKind::rkI10;
+  TArray01Stui Side0{-1, -1};
+  TArray01Stui Side1{-1, -1};
+  float Difference = 0; // kept for the record layout; the engine neither sets nor reads it
+  void SetSide0(int stui0, int stui1) { Side0 = {std::int16_t(stui0), std::int16_t(stui1)}; }
+  void SetSide1(int stui0, int stui1) { Side1 = {std::int16_t(stui0), std::int16_t(stui1)}; }
+};
+
+// The three inputs of the rotor list.
+struct TRotorInputs {
+  QList<int> stuis;  // single students with two or more candidate classes, in order
+  QList<int> kunIIs; // two-member bundles with two or more candidate classes, in order
+};
+TRotorInputs BuildRotorInputs(const TDivisionState &state);
+// The full rotor list in build order (reference and tests; never used by a run).
+std::vector<TRotor> BuildRotorList(const TDivisionState &state, const TRotorInputs &inputs);
+
+// How a swap is tried: scored without applying it, or applied, evaluated and undone.
+enum class TRotorTry { Scored, ApplyUndo };
+
+struct TImproveStats {
+  int passes = 0;
+  long long tries = 0;    // applicable rotors tried
+  long long accepted = 0; // rotors accepted
+};
+
+class TRotorRunner {
+public:
+  // Passes end at this many even when the last one accepted a rotor (a safety net).
+  static constexpr int kPassCap = 10000;
+
+  TRotorRunner(TDivisionState &state, TRotorTry mode = TRotorTry::Scored);
+  // One try of one rotor; true when accepted.
+  bool ApplyRotor(const TRotor &rotor);
+  // Lazy pass over every rotor from the last to the first; the number accepted.
+  int RunRotorPass(ProgressSink *progress);
+  // The same pass over a built list.
+  int RunRotorPass(const std::vector<TRotor> &list, ProgressSink *progress);
+  // Number of rotors of the (unbuilt) list.
+  long long rotorCount() const { return m_rotorCount; }
+  const TImproveStats &stats() const { return m_stats; }
+  TImproveStats &stats() { return m_stats; }
+  const TRotorInputs &inputs() const { return m_inputs; }
+
+private:
+  bool tryMoveToSmaller(const int *students, int count, int minDifference);
+  bool trySwap(const int *side0, int count0, const int *side1, int count1);
+  bool couple(int i, int j) const;
+  bool bundleWithCouple(int groupK, int i, int j) const;
+  bool shareTwo(int g1, int g2) const { return m_shared[size_t(g1 * m_groups + g2)] >= 2; }
+
+  TDivisionState &m_state;
+  TRotorTry m_mode;
+  TRotorInputs m_inputs;
+  std::vector<int> m_stuiGroup; // group of every entry of stuis
+  std::vector<int> m_kunGroup;  // group of every two-member bundle (its first member's)
+  std::vector<long long> m_bundleCoupleCount; // rotors of each bundle with couples
+  std::vector<int> m_shared;                  // classes shared by two groups
+  int m_groups = 0;
+  long long m_rotorCount = 0;
+  TImproveStats m_stats;
+  TEvalScratch m_scratch;
+  TEvalCheckpoint m_checkpoint;
+};
+
+// Runs passes until one accepts nothing (or the cap); the passes' figures.
+TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress,
+                              TRotorTry mode = TRotorTry::Scored);
