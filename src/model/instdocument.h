@@ -1,0 +1,58 @@
+#pragma once
+// The task document: one JSON object holding a whole task (settings, draw-count states,
+// weights, classes, head teachers, columns, students, bundles, scatter groups, segment
+// lists and, once the students are divided, each student's class), and the task file
+// (".jsz"), the document in the attachment codec's byte form. Each kind of object writes and
+// reads its own JSON form; this unit assembles them: the keys, what is required, the order
+// of reading (objects register in the current task and later parts look earlier ones up by
+// name), older documents and the refusals.
+//
+// A document that cannot be read builds nothing: the partly built task is freed, the task
+// that was current before is current again and the reader raises a KwError.
+
+#include <QChar>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TInst;
+class TInstManager;
+
+class TInstDocument {
+public:
+  // TInst.SaveToJosn: the document of the task (made current while it is assembled, then
+  // the previous current task is restored). Refuses (KwError, nothing written) a task whose
+  // student division is marked as executed while some student has no class.
+  static QJsonObject SaveToJosn(TInst &inst);
+  // TInst.CreateFromJosn: a new task from a document, current on return. Storage place,
+  // name and live flag come from the caller. Raises a KwError when the document cannot be
+  // read; the previous current task is then current again and nothing is left behind.
+  static std::unique_ptr<TInst> CreateFromJosn(const QJsonObject &jo, QChar _存储位置,
+                                               const QString &_Name, bool _Living);
+  // TInstManager.LoadInstFromJosn: CreateFromJosn, the task appended to the manager's open
+  // tasks and current.
+  static TInst *LoadInstFromJosn(TInstManager &manager, const QJsonObject &jo, QChar _存储位置,
+                                 const QString &_Name, bool _Living);
+  // TInst.SaveJSZFileToDisk: the document in the attachment byte form, written whole or not
+  // at all (the folder created when missing). Raises a KwError when it cannot be written.
+  static void SaveJSZFileToDisk(TInst &inst, const QString &fullFileName);
+
+  // --- seams: parts whose units are not in the build yet (null: the task has none) ---
+  // The columns with their subjects, attributes and notes: built from the column texts
+  // (TInst.doStvieldsAndMKNObjs) and written as them (TStvields.SaveToJosnArray). Null:
+  // "Stvields" is written empty and read without building anything.
+  static void (*LoadColumnsHook)(TInst &inst, const QStringList &columnTexts);
+  static QJsonArray (*SaveColumnsHook)(const TInst &inst);
+  // The bundles ("Kuns") and scatter groups ("Sans"), read after the students exist.
+  // Null: both are written empty and not read.
+  static void (*LoadGroupsHook)(TInst &inst, const QJsonArray &kuns, const QJsonArray &sans);
+  static void (*SaveGroupsHook)(const TInst &inst, QJsonArray &kuns, QJsonArray &sans);
+  // Rebuilds the stored division of a task whose student division is marked as executed
+  // (the division engine's RestoreDivisionFromJson: candidate groups, evaluation object,
+  // placements, one evaluation). Null: each student is put in its stored class without
+  // evaluation.
+  static void (*RestoreDivisionHook)(TInst &inst, const QJsonObject &jo);
+};
