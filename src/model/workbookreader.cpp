@@ -3,13 +3,9 @@
 #include "foundation/filechooser.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
+#include "service/cuclasses.h"
 
 namespace {
-
-// The clean-up of header and optional-sheet cells: every blank removed.
-QString withoutBlanks(QString text) {
-  return text.remove(QLatin1Char(' '));
-}
 
 RawSheet loadNamedSheet(const QString &fileName, const QString &sheetName) {
   const std::unique_ptr<RawWorkbook> book = openRawWorkbook(fileName);
@@ -30,7 +26,7 @@ bool findHeader(const RawSheet &sheet, const QStringList &requiredTitles, QStrin
     QStringList run;
     int start = -1;
     for (int c = 0; c < sheet.columnCount(); ++c) {
-      const QString text = withoutBlanks(sheet.cell(r, c));
+      const QString text = RemoveBlanks(sheet.cell(r, c));
       if (text.isEmpty()) {
         if (start >= 0)
           break;
@@ -63,7 +59,7 @@ TStringAArray dataRows(const RawSheet &sheet, int columnCount, int firstColumn, 
     QStringList row;
     bool any = false;
     for (int k = 0; k < columnCount; ++k) {
-      row << withoutBlanks(sheet.cell(r, firstColumn + k));
+      row << RemoveBlanks(sheet.cell(r, firstColumn + k));
       any = any || !row.constLast().isEmpty();
     }
     if (!any)

@@ -1,0 +1,167 @@
+#pragma once
+// The imported-row table: the rows of a student list workbook between reading the sheet
+// and creating the students of a new task. One text field per column of the new task
+// (named after the column), a cursor, running mark statistics that flag doubtful marks,
+// and the accessors through which the checks and the student loader read the current row.
+//
+// The table learns the task's columns through TStimb::ColumnsHook (installed by the unit
+// of the task's column list; without it a task has no columns) and its subjects,
+// attributes and notes through TInst::StudentLayout(). The mark warning settings come from
+// the account profile; the caller copies them into MarkWarning.
+
+#include "model/workbookreader.h"
+#include "service/stvieldkind.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+class TInst;
+struct TStudentLayout;
+
+// A column of the task as the table needs it: its kind and its name (the subject,
+// attribute or note name for those kinds, the kind's title for the others).
+struct TStimbColumn {
+  TStvieldKind Kind = TStvieldKind::skSN1;
+  QString Name;
+};
+
+// Which sheet header feeds which column of the task.
+class TStimbMap {
+public:
+  QStringList Columns;        // sheet headers, in mapping order
+  QList<TStimbColumn> Fields; // the task column of each header, same positions
+  QString XingmingColumn;
+  QString 预涉Column;
+  QString 同班捆绑Column;
+  QString 互斥分散Column;
+  QStringList DMubjectColumns;
+  QStringList KubjectColumns;
+  QStringList NoteColumns;
+
+  // Appends the pair and files the header by the column's kind (a later header of a single
+  // kind replaces the earlier one).
+  void AddItem(const QString &Column, const TStimbColumn &Field);
+  void ClearItems();
+};
+
+// Running statistics of one directly marked subject's marks.
+struct TStimbDMubjectAbout {
+  double SUM = 0;
+  double AVG = 0;
+  int ValidCount = 0;
+  double LowLine = 0;
+  double HighLine = 0;
+};
+
+enum class TStimbFieldCRET { rkOK, rkWarning, rkError };
+
+// The profile's mark warning settings (lines as ratios to the subject's average).
+struct TStimbMarkWarning {
+  bool LowMarkWarning = false;
+  double LowMarkCordon = 0;
+  bool HighMarkWarning = false;
+  double HighMarkCordon = 0;
+};
+
+class TStimb {
+public:
+  // At most this many rows (students) are imported.
+  static constexpr int MaxRows = 32767;
+
+  // The task's columns in column order; installed by the unit of the column list.
+  static QList<TStimbColumn> (*ColumnsHook)(const TInst &inst);
+
+  explicit TStimb(TInst *Inst);
+  ~TStimb();
+  TStimb(const TStimb &) = delete;
+  TStimb &operator=(const TStimb &) = delete;
+
+  TInst *Inst() const { return FInst; }
+
+  TStimbMap Map;
+  QList<TStimbDMubjectAbout> DMubjectAbouts;
+  TStimbMarkWarning MarkWarning;
+
+  // One field per column of the task in column order, except "录取班级" and the
+  // automatic scores; reads the task's subjects, attributes and notes too.
+  void BuildFields();
+  // One new statistics record per directly marked subject, in subject order.
+  void BuildDMubjectAbouts();
+  // Drops the rows, the fields, the map and the statistics (a new import starts again
+  // from BuildFields).
+  void ClearImport();
+
+  const QStringList &FieldNames() const { return FFieldNames; }
+  int FieldIndex(const QString &name) const { return FFieldIndex.value(name, -1); }
+
+  // Appends the data rows of a loaded sheet: row r (from 1) feeds a row numbered r while
+  // some of its first Map.Columns.size() cells is not blank; cells are trimmed, the preset
+  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows raise
+  // the operator's message and import nothing.
+  void ImportFromXLS(const TSheetData &sheet);
+
+  // --- data set
+  int RecordCount() const { return int(FRows.size()); }
+  // Appends an empty row and moves the cursor onto it.
+  void Append();
+  void First() { FRecNo = 0; }
+  void Next() {
+    if (FRecNo < RecordCount())
+      ++FRecNo;
+  }
+  bool Eof() const { return FRecNo >= RecordCount(); }
+  int RecNo() const { return FRecNo; } // 0-based; RecordCount() when past the last row
+  void SetRecNo(int recNo) { FRecNo = std::clamp(recNo, 0, RecordCount()); }
+  // The current row's text of a field (empty for a field the table does not have).
+  QString FieldText(const QString &name) const;
+  // Stores text in the current row's field (the grid calls the update hooks first).
+  void SetFieldText(const QString &name, const QString &text);
+
+  // --- statistics and checks
+  void 导入后初步统计分值();
+  TStimbFieldCRET CheckDMubject(int MubjectIndex) const;
+  // Before the current row's mark of the subject changes to NewText.
+  void DoOnDMubjectDataUpdate(int MubjectIndex, const QString &NewText);
+  static void DoOnFieldValueUpdate_预涉(QString &newText, bool &UseText);
+  static void DoOnFieldValueUpdate_互斥分散(QString &newText, bool &UseText);
+  // The note column holds numbers in (10, 10000) in more than 80 % of the rows with more
+  // than 25 distinct values: marks entered as a note.
+  bool CheckNoteLikeM(int NoteIndex) const;
+
+  // --- the task's columns
+  bool HasColumn(TStvieldKind kind) const { return !columnName(kind).isEmpty(); }
+  int DMubjectCount() const { return int(FDMubjectNames.size()); }
+
+  // --- accessors of the current row
+  QString SN1AsString() const;
+  int SN1() const;
+  QString XingmingAsString() const;
+  QString XingmingYinAsString() const;
+  QString 预涉AsString() const;
+  QString 同班捆绑AsString() const;
+  QString 互斥分散AsString() const;
+  QString DMubjectMarkAsString(int MubjectIndex) const;
+  QString Divistring(int KubjectIndex) const;
+  QString NoteAsString(int NoteIndex) const;
+
+private:
+  QString columnName(TStvieldKind kind) const;
+  void recomputeLines(TStimbDMubjectAbout &about) const;
+  QString rowText(int row, const QString &field) const;
+
+  TInst *FInst;
+  QList<TStimbColumn> FColumns;
+  QStringList FFieldNames;
+  QHash<QString, int> FFieldIndex;
+  QStringList FDMubjectNames;
+  QStringList FKubjectNames;
+  QStringList FNoteNames;
+  QList<QStringList> FRows;
+  int FRecNo = 0;
+};
+
+// The clean-up of a preset or scatter-group cell: blanks removed, "，" turned into ",".
+QString CleanStimbListText(const QString &text);
