@@ -3,7 +3,11 @@
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/inst.h"
+#include "model/mexpara.h"
+#include "model/mubjectmexpr.h"
+#include "model/mubjects.h"
 #include "model/student.h"
+#include "service/clientuser.h"
 
 void ReadExportTask(const TInst &inst, TExportData &d) {
   d.banNames.clear();
@@ -23,10 +27,29 @@ void ReadExportTask(const TInst &inst, TExportData &d) {
     TExportStudent st;
     st.name = s->Xingming();
     st.ban = s->SettledBan && bans ? bans->IndexOf(s->SettledBan) : -1;
+    for (const TStudentMubject &m : s->Mubjects)
+      st.marks.append(m.MarkItem ? std::optional<double>(m.MarkItem->Mark) : std::nullopt);
     for (const TStudentKubject &k : s->Kubjects)
       st.categoryValues.append(k.Divistring);
     for (const TStudentNote &n : s->Notes)
       st.notes.append(n.Value);
     d.students.append(st);
+  }
+}
+
+void ReadExportSubjects(const TInst &inst, TExportData &d) {
+  d.marksShown = ClientUser().cuv.iv_M;
+  d.subjects.clear();
+  const int count = inst.Mubjects ? inst.Mubjects->Count() : 0;
+  for (int i = 0; i < count; ++i) {
+    const TMubject *m = inst.Mubjects->Item(i);
+    TExportSubject s;
+    s.name = m->Name;
+    if (m->NOS() > 0)
+      s.average = m->Maverage;
+    if (m->Mexpr)
+      for (const TMexpara *p : m->Mexpr->Get公布梯段())
+        s.published.append({p->Title(), {}});
+    d.subjects.append(s);
   }
 }

@@ -6,6 +6,8 @@
 #include "model/inst.h"
 #include "model/student.h"
 #include "modelfixture.h"
+#include "service/clientuser.h"
+#include "support/marktask.h"
 
 namespace {
 
@@ -43,6 +45,36 @@ TEST_F(ExportReadoutTest, ClassesHeadTeachersAndStudentsInTaskOrder) {
   EXPECT_TRUE(d.bzrsHaved);
   EXPECT_EQ(d.bzrNames,
             (QStringList{QStringLiteral("李老师"), QString(), QStringLiteral("王老师")}));
+}
+
+TEST(ExportReadout, SubjectsAndMarks) {
+  MarkTask t(2, {QStringLiteral("语文"), QStringLiteral("数学")});
+  t.addStudent({QStringLiteral("90"), QStringLiteral("")});
+  t.addStudent({QStringLiteral("70"), QStringLiteral("60")});
+  t.derive();
+  t.inst->Students().at(1)->SetBan(t.inst->Bans()->Item(1));
+  struct ResetProfile {
+    ~ResetProfile() { ClearClientUser(); }
+  } reset;
+
+  for (const bool shown : {true, false}) {
+    ClientUser().cuv.iv_M = shown;
+    TExportData d;
+    ReadExportTask(*t.inst, d);
+    ReadExportSubjects(*t.inst, d);
+    EXPECT_EQ(d.marksShown, shown);
+    EXPECT_EQ(d.subjectsShown(), shown ? 2 : 0);
+    ASSERT_EQ(d.subjects.size(), 2);
+    EXPECT_EQ(d.subjects[0].name, QStringLiteral("语文"));
+    EXPECT_EQ(d.subjects[0].average, 80.0);
+    EXPECT_EQ(d.subjects[1].average, 60.0);
+    ASSERT_EQ(d.students.size(), 2);
+    EXPECT_EQ(d.students[0].marks, (QList<std::optional<double>>{90.0, std::nullopt}));
+    EXPECT_EQ(d.students[1].marks, (QList<std::optional<double>>{70.0, 60.0}));
+    EXPECT_EQ(d.students[1].ban, 1);
+    // The evaluation's figures are not read yet: the read-out is refused, not written wrong.
+    EXPECT_FALSE(d.problem().isEmpty());
+  }
 }
 
 } // namespace
