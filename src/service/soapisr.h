@@ -21,8 +21,9 @@ public:
   explicit SoapIsr(const QUrl &endpoint, int timeoutMs = 100000);
   ~SoapIsr() override;
 
-  // One request and its reply (the operation's "...Response" element).
-  SoapMessage call(const SoapMessage &request);
+  // One request and its reply (the operation's "...Response" element). Virtual so that a
+  // tool can watch the messages.
+  virtual SoapMessage call(const SoapMessage &request);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
