@@ -1,0 +1,281 @@
+// Division engine benchmark: a seeded synthetic school is placed and improved by the
+// engine (initial placement, then rotor passes), and one line of key=value figures is
+// printed. Run by hand; not part of the tests.
+//
+//   division-bench --school S|M|L [--seed N] [--reference] [--placement-out FILE]
+//   division-bench --students N --classes N --subjects N [--seed N]
+//
+// S: 300 students, 8 classes; M: 1000, 20; L: 2000, 30. Each school has its subjects plus
+// a total, gender and two attributes of 3-5 values, two- and three-member bundles,
+// scatter groups of 4, presets on 5% of the students and counting segments on the total.
+// --reference also runs the full rotor list with apply-evaluate-undo tries and reports
+// whether both reach the same placement.
+
+#include "engine/divisionstate.h"
+#include "engine/evalcore.h"
+#include "engine/placement.h"
+#include "engine/rotors.h"
+#include "foundation/randomsource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct School {
+  int students = 300, classes = 8, subjects = 9;
+  std::uint64_t seed = 1;
+  std::unique_ptr<TEvalCore> core;
+  std::unique_ptr<TDivisionState> state;
+  QList<int> averageItems;
+  QList<QList<int>> attributeItems;
+
+  void build() {
+    RandomSource::setSeed(seed);
+    core = std::make_unique<TEvalCore>(classes, students);
+    const double share = double(students) / classes;
+    const QList<double> sizes(classes, share);
+    std::vector<std::vector<std::pair<int, double>>> touches{size_t(students)};
+    // subjects - 1 direct subjects and their total.
+    const int direct = std::max(1, subjects - 1);
+    std::vector<std::vector<double>> marks(size_t(direct + 1),
+                                           std::vector<double>(size_t(students), 0.0));
+    for (int s = 0; s < students; ++s) {
+      const double ability = RandomSource::unit();
+      for (int j = 0; j < direct; ++j) {
+        const double m =
+            std::round((40 + 55 * ability + 30 * (RandomSource::unit() - 0.5)) * 2) / 2;
+        marks[size_t(j)][size_t(s)] = std::clamp(m, 0.0, 100.0);
+        marks[size_t(direct)][size_t(s)] += marks[size_t(j)][size_t(s)];
+      }
+    }
+    for (int j = 0; j <= direct; ++j) {
+      double total = 0;
+      for (int s = 0; s < students; ++s)
+        total += marks[size_t(j)][size_t(s)];
+      const int item = core->addAverageItem(1.0, j == direct ? 4.0 : 1.0, students, total);
+      averageItems.append(item);
+      for (int s = 0; s < students; ++s)
+        touches[size_t(s)].push_back({item, marks[size_t(j)][size_t(s)]});
+      if (j != direct)
+        continue;
+      // Counting segments on the total: the top and bottom tenths and quarters.
+      std::vector<double> sorted = marks[size_t(j)];
+      std::sort(sorted.begin(), sorted.end());
+      const double cuts[4][2] = {{0.9, 2}, {0.75, 0.9}, {-1, 0.1}, {0.1, 0.25}};
+      for (const auto &cut : cuts) {
+        const double lo = cut[0] < 0 ? -1 : sorted[size_t(cut[0] * (students - 1))];
+        const double hi = cut[1] > 1 ? 1e9 : sorted[size_t(cut[1] * (students - 1))];
+        QList<int> who;
+        for (int s = 0; s < students; ++s) {
+          const double m = marks[size_t(j)][size_t(s)];
+          if (m > lo && m <= hi)
+            who.append(s);
+        }
+        const int seg = core->addShareItem(1.0, (who.size() / double(classes) / 15 + 1) * 0.125,
+                                           int(who.size()), double(who.size()), sizes, students);
+        for (const int s : who)
+          touches[size_t(s)].push_back({seg, 1.0});
+      }
+    }
+    // Gender and two attributes of 3-5 values.
+    for (const int values : {2, 3 + int(RandomSource::below(3)), 3 + int(RandomSource::below(3))}) {
+      std::vector<int> value(size_t(students), 0);
+      std::vector<int> counts(size_t(values), 0);
+      for (int s = 0; s < students; ++s) {
+        value[size_t(s)] = int(RandomSource::below(std::uint64_t(values)));
+        ++counts[size_t(value[size_t(s)])];
+      }
+      QList<int> items;
+      for (int v = 0; v < values; ++v) {
+        const int item =
+            core->addShareItem(1.0, (counts[size_t(v)] / double(classes) / 15 + 1) * 0.125,
+                               counts[size_t(v)], double(counts[size_t(v)]), sizes, students);
+        items.append(item);
+        for (int s = 0; s < students; ++s)
+          if (value[size_t(s)] == v)
+            touches[size_t(s)].push_back({item, 1.0});
+      }
+      attributeItems.append(items);
+    }
+    // Scatter groups of 4.
+    for (int g = 0; g < students / 100; ++g) {
+      const int item = core->addScatterItem(1.0);
+      for (const std::uint64_t s : {RandomSource::below(std::uint64_t(students)),
+                                    RandomSource::below(std::uint64_t(students)),
+                                    RandomSource::below(std::uint64_t(students)),
+                                    RandomSource::below(std::uint64_t(students))})
+        touches[size_t(s)].push_back({item, 0});
+    }
+    for (int s = 0; s < students; ++s)
+      for (auto [item, value] : touches[size_t(s)])
+        core->addTouch(s, item, value);
+    core->finishBuild();
+
+    state = std::make_unique<TDivisionState>(
+        *core, QList<TDivisionState::ClassInfo>(classes, TDivisionState::ClassInfo{-1}));
+    QList<int> all;
+    for (int c = 0; c < classes; ++c)
+      all.append(c);
+    const int whole = state->addGroup(all, students, 0);
+    QList<int> oneGroup;
+    for (int c = 0; c < classes; ++c)
+      oneGroup.append(state->addGroup({c}, share, 0));
+    for (int s = 0; s < students; ++s)
+      state->setStudentGroup(s, RandomSource::below(20) == 0
+                                    ? oneGroup[int(RandomSource::below(std::uint64_t(classes)))]
+                                    : whole);
+    // Bundles: 1% of the students in pairs, 0.5% in threes, from distinct students.
+    const int pairs = std::max(1, students / 100), triples = std::max(1, students / 200);
+    int next = 0;
+    for (int k = 0; k < pairs + triples; ++k) {
+      QList<int> members;
+      for (int i = 0; i < (k < pairs ? 2 : 3); ++i) {
+        members.append(next);
+        state->setStudentGroup(next, whole);
+        next += 17;
+      }
+      state->addBundle(members);
+    }
+  }
+};
+
+double peakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  School school;
+  bool reference = false;
+  QString placementOut;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    const QString a = args[i];
+    auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+    if (a == QLatin1String("--school")) {
+      const QString s = next();
+      if (s == QLatin1String("S")) {
+        school.students = 300;
+        school.classes = 8;
+      } else if (s == QLatin1String("M")) {
+        school.students = 1000;
+        school.classes = 20;
+      } else if (s == QLatin1String("L")) {
+        school.students = 2000;
+        school.classes = 30;
+      } else {
+        std::fprintf(stderr, "unknown school %s\n", qPrintable(s));
+        return 2;
+      }
+    } else if (a == QLatin1String("--students")) {
+      school.students = next().toInt();
+    } else if (a == QLatin1String("--classes")) {
+      school.classes = next().toInt();
+    } else if (a == QLatin1String("--subjects")) {
+      school.subjects = next().toInt();
+    } else if (a == QLatin1String("--seed")) {
+      school.seed = next().toULongLong();
+    } else if (a == QLatin1String("--reference")) {
+      reference = true;
+    } else if (a == QLatin1String("--placement-out")) {
+      placementOut = next();
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+      return 2;
+    }
+  }
+  if (school.students <= 0 || school.classes <= 0 || school.classes > 127 ||
+      school.students > 32767) {
+    std::fprintf(stderr, "bad school size\n");
+    return 2;
+  }
+  school.build();
+  QElapsedTimer timer;
+  timer.start();
+  RandomSource::setSeed(school.seed * 7919);
+  PlaceInitially(*school.state, nullptr);
+  const TImproveStats stats = ImproveByRotors(*school.state, nullptr);
+  const qint64 wallMs = timer.elapsed();
+
+  TEvalCore &core = *school.core;
+  double maxSpread = 0, meanSpread = 0;
+  for (const int item : school.averageItems) {
+    const QList<double> a = core.classAverages(item);
+    const double spread =
+        *std::max_element(a.begin(), a.end()) - *std::min_element(a.begin(), a.end());
+    maxSpread = std::max(maxSpread, spread);
+    meanSpread += spread / school.averageItems.size();
+  }
+  double maxCountDev = 0;
+  for (const auto &items : school.attributeItems)
+    for (const int item : items) {
+      const QList<double> targets = core.classTargets(item);
+      for (int c = 0; c < core.classCount(); ++c)
+        maxCountDev = std::max(maxCountDev, std::fabs(core.classTotal(item, c) - targets[c]));
+    }
+  double scatterPairs = 0;
+  for (int i = 0; i < core.itemCount(); ++i)
+    if (core.kind(i) == TEvalCore::ItemKind::Scatter)
+      scatterPairs -= core.itemEvaluation(i);
+
+  QString line = QStringLiteral("students=%1 classes=%2 seed=%3 wall_ms=%4 passes=%5 tries=%6 "
+                                "accepted=%7 evaluation=%8 oracle_evaluation=%9")
+                     .arg(school.students)
+                     .arg(school.classes)
+                     .arg(school.seed)
+                     .arg(wallMs)
+                     .arg(stats.passes)
+                     .arg(stats.tries)
+                     .arg(stats.accepted)
+                     .arg(core.evaluation(), 0, 'g', 17)
+                     .arg(core.oracleEvaluation(), 0, 'g', 17);
+  line += QStringLiteral(" max_avg_spread=%1 mean_avg_spread=%2 max_count_dev=%3 "
+                         "scatter_pairs=%4 peak_rss_mb=%5")
+              .arg(maxSpread, 0, 'f', 4)
+              .arg(meanSpread, 0, 'f', 4)
+              .arg(maxCountDev, 0, 'f', 3)
+              .arg(scatterPairs)
+              .arg(peakRssMb(), 0, 'f', 1);
+  if (reference) {
+    School other =
+        School{school.students, school.classes, school.subjects, school.seed, {}, {}, {}, {}};
+    other.build();
+    RandomSource::setSeed(school.seed * 7919);
+    PlaceInitially(*other.state, nullptr);
+    QElapsedTimer t2;
+    t2.start();
+    TRotorRunner runner(*other.state, TRotorTry::ApplyUndo);
+    const std::vector<TRotor> list = BuildRotorList(*other.state, runner.inputs());
+    while (runner.RunRotorPass(list, nullptr) > 0) {
+    }
+    line += QStringLiteral(" reference_ms=%1 reference_same=%2")
+                .arg(t2.elapsed())
+                .arg(other.state->classes() == school.state->classes() ? 1 : 0);
+  }
+  std::printf("%s\n", qPrintable(line));
+  if (!placementOut.isEmpty()) {
+    QFile f(placementOut);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(placementOut));
+      return 1;
+    }
+    QTextStream out(&f);
+    for (int s = 0; s < school.students; ++s)
+      out << (s + 1) << ",生" << (s + 1) << "," << (school.state->classOf(s) + 1) << "班\n";
+  }
+  return 0;
+}
