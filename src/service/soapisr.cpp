@@ -32,6 +32,14 @@ bool isTransportError(QNetworkReply::NetworkError e) {
   return (code >= 1 && code < 200) || (code >= 300 && code < 400);
 }
 
+// A request of an operation that begins with the user's code and password.
+SoapMessage userRequest(const QString &operation, const QString &UserCode, const QString &PW) {
+  SoapMessage m(operation);
+  m.addText(u"UserCode"_s, UserCode);
+  m.addText(u"PW"_s, PW);
+  return m;
+}
+
 } // namespace
 
 SoapMessage readSoapReply(const QString &operation, int httpStatus, const QByteArray &contentType,
@@ -178,9 +186,7 @@ bool SoapIsr::Login2023手机(const QString &BrandRestricted, const QString &bs,
 }
 
 void SoapIsr::Logout(const QString &UserCode, const QString &PW) {
-  SoapMessage m(u"Logout"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"Logout"_s, UserCode, PW);
   call(m);
 }
 
@@ -194,18 +200,14 @@ void SoapIsr::ChangePassword(const QString &UserCode, const QString &PW1, const 
 
 void SoapIsr::WriteUserLog(const QString &UserCode, const QString &PW, const QString &Operation,
                            const QString &Note) {
-  SoapMessage m(u"WriteUserLog"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"WriteUserLog"_s, UserCode, PW);
   m.addText(u"Operation"_s, Operation);
   m.addText(u"Note"_s, Note);
   call(m);
 }
 
 void SoapIsr::LeaveWord(const QString &UserCode, const QString &PW, const QString &Text) {
-  SoapMessage m(u"LeaveWord"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"LeaveWord"_s, UserCode, PW);
   m.addText(u"Text"_s, Text);
   call(m);
 }
@@ -215,9 +217,7 @@ void SoapIsr::ReportExecSuccess(const QString &UserCode, const QString &PW, cons
                                 double 预置占比, double M全科均差, qint16 M列数, qint16 K大列总数,
                                 qint16 K小项总数, qint16 K大列忽略数, qint16 K小项忽略数,
                                 qint16 N疑似分值备注列数) {
-  SoapMessage m(u"ReportExecSuccess"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"ReportExecSuccess"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addChar(u"Inst存储位置"_s, Inst存储位置);
   m.addInt(u"TrackCount"_s, TrackCount);
@@ -235,9 +235,7 @@ void SoapIsr::ReportExecSuccess(const QString &UserCode, const QString &PW, cons
 
 void SoapIsr::ReportExecFailure(const QString &UserCode, const QString &PW, const QString &InstName,
                                 QChar Inst存储位置) {
-  SoapMessage m(u"ReportExecFailure"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"ReportExecFailure"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addChar(u"Inst存储位置"_s, Inst存储位置);
   call(m);
@@ -245,9 +243,7 @@ void SoapIsr::ReportExecFailure(const QString &UserCode, const QString &PW, cons
 
 QList<TInstInfo> SoapIsr::QueryInstInfos(const QString &UserCode, const QString &PW,
                                          QChar StockPosition, qint32 DaysDiffToday) {
-  SoapMessage m(u"QueryInstInfos"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"QueryInstInfos"_s, UserCode, PW);
   m.addChar(u"StockPosition"_s, StockPosition);
   m.addInt(u"DaysDiffToday"_s, DaysDiffToday);
   return call(m).instInfoArray(u"return"_s);
@@ -255,9 +251,7 @@ QList<TInstInfo> SoapIsr::QueryInstInfos(const QString &UserCode, const QString 
 
 QStringList SoapIsr::QueryInstNamesLike(const QString &UserCode, const QString &PW,
                                         QChar StockPosition, const QString &InstNameNative) {
-  SoapMessage m(u"QueryInstNamesLike"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"QueryInstNamesLike"_s, UserCode, PW);
   m.addChar(u"StockPosition"_s, StockPosition);
   m.addText(u"InstNameNative"_s, InstNameNative);
   return call(m).textArray(u"return"_s);
@@ -265,9 +259,7 @@ QStringList SoapIsr::QueryInstNamesLike(const QString &UserCode, const QString &
 
 bool SoapIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
-  SoapMessage m(u"NewInstSvr"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"NewInstSvr"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addInt(u"TrackCount"_s, TrackCount);
   m.addInt(u"StuCount"_s, StuCount);
@@ -278,9 +270,7 @@ bool SoapIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QStri
 bool SoapIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
                            const QString &FileHashMd5, qint32 TrackCount, qint32 StuCount,
                            QString &aDatetime) {
-  SoapMessage m(u"NewInstLocal"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"NewInstLocal"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addText(u"FileHashMd5"_s, FileHashMd5);
   m.addInt(u"TrackCount"_s, TrackCount);
@@ -294,9 +284,7 @@ bool SoapIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QSt
 
 bool SoapIsr::NewInstNoStock(const QString &UserCode, const QString &PW, const QString &InstName,
                              qint32 TrackCount, qint32 StuCount) {
-  SoapMessage m(u"NewInstNoStock"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"NewInstNoStock"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addInt(u"TrackCount"_s, TrackCount);
   m.addInt(u"StuCount"_s, StuCount);
@@ -305,9 +293,7 @@ bool SoapIsr::NewInstNoStock(const QString &UserCode, const QString &PW, const Q
 
 bool SoapIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                           QByteArray &Attachment) {
-  SoapMessage m(u"LoadInstSvr"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"LoadInstSvr"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   const SoapMessage r = call(m);
   const bool ok = r.boolean(u"return"_s);
@@ -318,9 +304,7 @@ bool SoapIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QStr
 bool SoapIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
                                const QString &FileInstName, const QString &FileHashMD5,
                                const QString &FileEditTime) {
-  SoapMessage m(u"LoadInstLocalTry"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"LoadInstLocalTry"_s, UserCode, PW);
   m.addText(u"FileInstName"_s, FileInstName);
   m.addText(u"FileHashMD5"_s, FileHashMD5);
   m.addText(u"FileEditTime"_s, FileEditTime);
@@ -329,9 +313,7 @@ bool SoapIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
 
 bool SoapIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                           const QByteArray &Attachment, QString &ret) {
-  SoapMessage m(u"SaveInstSvr"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"SaveInstSvr"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addAttachment(u"Attachment"_s, Attachment);
   m.addText(u"ret"_s, ret);
@@ -343,9 +325,7 @@ bool SoapIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QStr
 
 bool SoapIsr::SaveInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
                             const QString &FileHashMd5, QString &aDateTime) {
-  SoapMessage m(u"SaveInstLocal"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"SaveInstLocal"_s, UserCode, PW);
   m.addText(u"InstName"_s, InstName);
   m.addText(u"FileHashMd5"_s, FileHashMd5);
   m.addText(u"aDateTime"_s, aDateTime);
@@ -359,9 +339,7 @@ bool SoapIsr::UpdateXingmingMarkWarning(const QString &UserCode, const QString &
                                         bool XingmingWarning, bool LowMarkWarning,
                                         double LowMarkCordon, bool HighMarkWarning,
                                         double HighMarkCordon) {
-  SoapMessage m(u"UpdateXingmingMarkWarning"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"UpdateXingmingMarkWarning"_s, UserCode, PW);
   m.addBool(u"XingmingWarning"_s, XingmingWarning);
   m.addBool(u"LowMarkWarning"_s, LowMarkWarning);
   m.addDouble(u"LowMarkCordon"_s, LowMarkCordon);
@@ -372,9 +350,7 @@ bool SoapIsr::UpdateXingmingMarkWarning(const QString &UserCode, const QString &
 
 bool SoapIsr::UpdateMenuedTracks(const QString &UserCode, const QString &PW,
                                  const QString &MenuedTracksAsString) {
-  SoapMessage m(u"UpdateMenuedTracks"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"UpdateMenuedTracks"_s, UserCode, PW);
   m.addText(u"MenuedTracksAsString"_s, MenuedTracksAsString);
   return call(m).boolean(u"return"_s);
 }
@@ -383,9 +359,7 @@ namespace {
 
 SoapMessage boolUpdate(const QString &op, const QString &UserCode, const QString &PW,
                        const QString &name, bool value) {
-  SoapMessage m(op);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(op, UserCode, PW);
   m.addBool(name, value);
   return m;
 }
@@ -409,9 +383,7 @@ bool SoapIsr::UpdateIV_RetAllert(const QString &UserCode, const QString &PW, boo
 bool SoapIsr::UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &PW,
                                       const QString &PBStyleAsString, bool AutoGenMEH,
                                       bool AutoGenMEL) {
-  SoapMessage m(u"UpdatePBStyleAndAutoMEX"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"UpdatePBStyleAndAutoMEX"_s, UserCode, PW);
   m.addText(u"PBStyleAsString"_s, PBStyleAsString);
   m.addBool(u"AutoGenMEH"_s, AutoGenMEH);
   m.addBool(u"AutoGenMEL"_s, AutoGenMEL);
@@ -419,18 +391,14 @@ bool SoapIsr::UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &PW
 }
 
 bool SoapIsr::UpdateBtnBarHV(const QString &UserCode, const QString &PW, QChar hv2) {
-  SoapMessage m(u"UpdateBtnBarHV"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"UpdateBtnBarHV"_s, UserCode, PW);
   m.addChar(u"hv2"_s, hv2);
   return call(m).boolean(u"return"_s);
 }
 
 bool SoapIsr::UpdateVFXOption(const QString &UserCode, const QString &PW, bool 生抽Enabled2,
                               bool 师抽Enabled2) {
-  SoapMessage m(u"UpdateVFXOption"_s);
-  m.addText(u"UserCode"_s, UserCode);
-  m.addText(u"PW"_s, PW);
+  SoapMessage m = userRequest(u"UpdateVFXOption"_s, UserCode, PW);
   m.addBool(u"生抽Enabled2"_s, 生抽Enabled2);
   m.addBool(u"师抽Enabled2"_s, 师抽Enabled2);
   return call(m).boolean(u"return"_s);
