@@ -283,11 +283,14 @@ XlsxWorkbook::XlsxWorkbook(const QByteArray &file) : m_file(file) {
     QHash<int, QString> formats;
     QList<int> xfFormats;
     bool inCellXfs = false;
+    bool inNumFmts = false; // differential formats (dxf) hold numFmt elements of their own
     PartReader s(zip.read(stylesPart, true), stylesPart);
     while (s.advance()) {
       if (s.name_is("cellXfs")) {
         inCellXfs = s.isStartElement();
-      } else if (s.isStartElement() && s.name_is("numFmt")) {
+      } else if (s.name_is("numFmts")) {
+        inNumFmts = s.isStartElement();
+      } else if (s.isStartElement() && inNumFmts && s.name_is("numFmt")) {
         formats.insert(s.attr("numFmtId").toInt(), s.attr("formatCode"));
       } else if (s.isStartElement() && inCellXfs && s.name_is("xf")) {
         xfFormats.append(s.attr("numFmtId").toInt());
