@@ -62,7 +62,7 @@ void TStimbMap::ClearItems() {
 
 // --- table ----------------------------------------------------------------------------------
 
-TStimb::TStimb(TInst *Inst) : FInst(Inst) {}
+TStimb::TStimb(TInst *Inst) : MarkWarning(ClientUser().XingmingMarkWarningSetting), FInst(Inst) {}
 
 TStimb::~TStimb() = default;
 

@@ -7,9 +7,10 @@
 // The table learns the task's columns through TStimb::ColumnsHook (installed by the unit
 // of the task's column list; without it a task has no columns) and its subjects,
 // attributes and notes through TInst::StudentLayout(). The mark warning settings come from
-// the account profile; the caller copies them into MarkWarning.
+// the account profile (ClientUser()), copied into MarkWarning when the table is made.
 
 #include "model/workbookreader.h"
+#include "service/clientuser.h"
 #include "service/stvieldkind.h"
 
 #include <QHash>
@@ -58,14 +59,6 @@ struct TStimbDMubjectAbout {
 
 enum class TStimbFieldCRET { rkOK, rkWarning, rkError };
 
-// The profile's mark warning settings (lines as ratios to the subject's average).
-struct TStimbMarkWarning {
-  bool LowMarkWarning = false;
-  double LowMarkCordon = 0;
-  bool HighMarkWarning = false;
-  double HighMarkCordon = 0;
-};
-
 class TStimb {
 public:
   // At most this many rows (students) are imported.
@@ -83,7 +76,8 @@ public:
 
   TStimbMap Map;
   QList<TStimbDMubjectAbout> DMubjectAbouts;
-  TStimbMarkWarning MarkWarning;
+  // The profile's mark warning settings, taken when the table is made.
+  TXingmingMarkWarningSetting MarkWarning;
 
   // One field per column of the task in column order, except "录取班级" and the
   // automatic scores; reads the task's subjects, attributes and notes too.

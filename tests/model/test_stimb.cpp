@@ -48,6 +48,15 @@ TSheetData sheetOf(const TStringAArray &rows) {
   return d;
 }
 
+TXingmingMarkWarningSetting warning(bool low, double lowCordon, bool high, double highCordon) {
+  TXingmingMarkWarningSetting w;
+  w.LowMarkWarning = low;
+  w.LowMarkCordon = lowCordon;
+  w.HighMarkWarning = high;
+  w.HighMarkCordon = highCordon;
+  return w;
+}
+
 } // namespace
 
 class StimbTest : public ModelFixture {
@@ -147,7 +156,7 @@ TEST_F(StimbTest, TooManyRowsImportNothing) {
 
 TEST_F(StimbTest, MarkStateAgainstTheLines) {
   import({{u("甲"), {}, u("40")}, {u("乙"), {}, u("60")}, { u("丙"), {}, u("缺考") }});
-  stimb->MarkWarning = {true, 0.9, true, 1.5};
+  stimb->MarkWarning = warning(true, 0.9, true, 1.5);
   stimb->导入后初步统计分值();
   const TStimbDMubjectAbout &math = stimb->DMubjectAbouts[0];
   EXPECT_EQ(math.ValidCount, 2);
@@ -176,7 +185,7 @@ TEST_F(StimbTest, MarkStateAgainstTheLines) {
 
 TEST_F(StimbTest, IncrementalStatistics) {
   import({{u("甲"), {}, u("80")}, {u("乙"), {}, u("缺考")}, { u("丙"), {}, u("60") }});
-  stimb->MarkWarning = {true, 0.5, true, 2};
+  stimb->MarkWarning = warning(true, 0.5, true, 2);
   stimb->导入后初步统计分值();
   TStimbDMubjectAbout &a = stimb->DMubjectAbouts[0];
   auto change = [&](int row, const char *text) {
@@ -272,4 +281,15 @@ TEST_F(StimbTest, AnEmptyTablePasses) {
   bool ok = false;
   EXPECT_TRUE(errorsOf({}, &ok).isEmpty());
   EXPECT_TRUE(ok);
+}
+
+TEST_F(StimbTest, WarningSettingsComeFromTheProfile) {
+  TClientUser profile;
+  profile.XingmingMarkWarningSetting = warning(true, 0.6, false, 1.4);
+  SetClientUser(profile);
+  const TStimb table(inst);
+  ClearClientUser();
+  EXPECT_TRUE(table.MarkWarning.LowMarkWarning);
+  EXPECT_DOUBLE_EQ(table.MarkWarning.LowMarkCordon, 0.6);
+  EXPECT_FALSE(table.MarkWarning.HighMarkWarning);
 }
