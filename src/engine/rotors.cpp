@@ -6,8 +6,6 @@
 
 #include <bit>
 
-namespace {
-
 constexpr double kGain = 1e-8;
 
 // Adds the progress parts crossed when the pass position moves on by count rotors: one
@@ -19,12 +17,16 @@ public:
     if (m_sink)
       m_sink->reset(100, 0);
   }
-  void advance(long long count) {
-    if (!m_sink || count == 0)
+  void advance(long long count) { advanceTo(m_position + count); }
+  // The walk has passed every rotor before position; a walk that starts again after a
+  // committed swap never moves the figure back.
+  void advanceTo(long long position) {
+    if (!m_sink || position <= m_position)
       return;
     const long long before = m_position;
-    m_position += count;
-    const long long parts = m_every == 0 ? count : m_position / m_every - before / m_every;
+    m_position = position;
+    const long long parts =
+        m_every == 0 ? position - before : position / m_every - before / m_every;
     if (parts > 0)
       m_sink->increase(int(parts));
   }
@@ -34,8 +36,6 @@ private:
   long long m_every = 0;
   long long m_position = 0;
 };
-
-} // namespace
 
 TRotorInputs BuildRotorInputs(const TDivisionState &state) {
   TRotorInputs in;
@@ -53,8 +53,12 @@ TRotorInputs BuildRotorInputs(const TDivisionState &state) {
   return in;
 }
 
-TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode)
+TRotorRunner::~TRotorRunner() = default;
+
+TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
+  if (mode == TRotorTry::Scored)
+    m_pool = std::make_unique<TScorePool>(workers < 0 ? TScorePool::defaultWorkers() : workers);
   m_groups = state.groupCount();
   m_shared.resize(size_t(m_groups * m_groups));
   for (int a = 0; a < m_groups; ++a)
@@ -102,6 +106,7 @@ TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode)
     count += n;
   }
   m_rotorCount = count;
+  buildBlockPositions();
 }
 
 bool TRotorRunner::couple(int i, int j) const {
@@ -235,47 +240,58 @@ bool TRotorRunner::trySwap(const int *side0, int count0, const int *side1, int c
   return false;
 }
 
-bool TRotorRunner::ApplyRotor(const TRotor &r) {
+bool TRotorRunner::swapSides(const TRotor &r, int side0[2], int &count0, int side1[2],
+                             int &count1) const {
   const TDivisionState &st = m_state;
   auto cls = [&](int s) { return st.classOf(s); };
   auto inGroupOf = [&](int c, int s) { return c >= 0 && st.group(st.groupOf(s)).contains(c); };
   auto specified = [&](int c) { return !st.classInfo(c).isEqualShare(); };
-  const int s0[2] = {r.Side0[0], r.Side0[1]};
-  const int s1[2] = {r.Side1[0], r.Side1[1]};
+  side0[0] = r.Side0[0];
+  side0[1] = r.Side0[1];
+  side1[0] = r.Side1[0];
+  side1[1] = r.Side1[1];
   switch (r.Kind) {
   case TRotorKind::rkI10:
-    return tryMoveToSmaller(s0, 1, 1);
   case TRotorKind::rkII20:
-    return tryMoveToSmaller(s0, 2, 2);
+    return false;
   case TRotorKind::rkI11: {
-    const int a = s0[0], b = s1[0];
-    if (cls(a) == cls(b) || !inGroupOf(cls(b), a) || !inGroupOf(cls(a), b))
-      return false;
-    return trySwap(s0, 1, s1, 1);
+    const int a = side0[0], b = side1[0];
+    count0 = count1 = 1;
+    return cls(a) != cls(b) && inGroupOf(cls(b), a) && inGroupOf(cls(a), b);
   }
   case TRotorKind::rkII21: {
-    const int m0 = s0[0], s = s1[0];
+    const int m0 = side0[0], s = side1[0];
     const int cm = cls(m0), cs = cls(s);
-    if (cm == cs || specified(cm) || specified(cs) || st.settledCount(cm) <= st.settledCount(cs) ||
-        !inGroupOf(cs, m0) || !inGroupOf(cm, s))
-      return false;
-    return trySwap(s0, 2, s1, 1);
+    count0 = 2;
+    count1 = 1;
+    return cm != cs && !specified(cm) && !specified(cs) &&
+           st.settledCount(cm) > st.settledCount(cs) && inGroupOf(cs, m0) && inGroupOf(cm, s);
   }
   case TRotorKind::rkII22捆二对捆二: {
-    const int k0 = s0[0], l0 = s1[0];
-    if (cls(k0) == cls(l0) || !inGroupOf(cls(l0), k0) || !inGroupOf(cls(k0), l0))
-      return false;
-    return trySwap(s0, 2, s1, 2);
+    const int k0 = side0[0], l0 = side1[0];
+    count0 = count1 = 2;
+    return cls(k0) != cls(l0) && inGroupOf(cls(l0), k0) && inGroupOf(cls(k0), l0);
   }
   case TRotorKind::rkII22捆二对个双: {
-    const int k0 = s0[0], a = s1[0], b = s1[1];
-    if (cls(a) != cls(b) || cls(k0) == cls(a) || !inGroupOf(cls(a), k0) || !inGroupOf(cls(k0), a) ||
-        !inGroupOf(cls(k0), b))
-      return false;
-    return trySwap(s0, 2, s1, 2);
+    const int k0 = side0[0], a = side1[0], b = side1[1];
+    count0 = count1 = 2;
+    return cls(a) == cls(b) && cls(k0) != cls(a) && inGroupOf(cls(a), k0) &&
+           inGroupOf(cls(k0), a) && inGroupOf(cls(k0), b);
   }
   }
   return false;
+}
+
+bool TRotorRunner::ApplyRotor(const TRotor &r) {
+  const int s0[2] = {r.Side0[0], r.Side0[1]};
+  if (r.Kind == TRotorKind::rkI10)
+    return tryMoveToSmaller(s0, 1, 1);
+  if (r.Kind == TRotorKind::rkII20)
+    return tryMoveToSmaller(s0, 2, 2);
+  int side0[2], side1[2], count0 = 0, count1 = 0;
+  if (!swapSides(r, side0, count0, side1, count1))
+    return false;
+  return trySwap(side0, count0, side1, count1);
 }
 
 int TRotorRunner::RunRotorPass(const std::vector<TRotor> &list, ProgressSink *progress) {
@@ -291,96 +307,230 @@ int TRotorRunner::RunRotorPass(const std::vector<TRotor> &list, ProgressSink *pr
   return accepted;
 }
 
-int TRotorRunner::RunRotorPass(ProgressSink *progress) {
-  m_state.core().resyncRunningSums();
-  PassProgress pp(progress, m_rotorCount);
+void TRotorRunner::queue(const TRotor &r, const Cursor &at) {
+  int side0[2], side1[2], count0 = 0, count1 = 0;
+  if (!swapSides(r, side0, count0, side1, count1))
+    return;
+  Pending p{r, at, {}, 0, 0.0};
+  p.count = m_state.swapMoves(side0, count0, side1, count1, p.moves);
+  m_batch.push_back(p);
+}
+
+bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
+  if (r.Kind == TRotorKind::rkI10 || r.Kind == TRotorKind::rkII20) {
+    if (!flush())
+      return false;
+    if (ApplyRotor(r))
+      ++m_passAccepted;
+    return true;
+  }
+  if (!m_pool) {
+    if (ApplyRotor(r))
+      ++m_passAccepted;
+    return true;
+  }
+  queue(r, at);
+  return m_batch.size() < 1024 || flush();
+}
+
+bool TRotorRunner::flush() {
+  if (m_batch.empty())
+    return true;
+  TEvalCore &core = m_state.core();
+  const int n = int(m_batch.size());
+  m_pool->run(n, [&](int i, TEvalScratch &scratch) {
+    Pending &p = m_batch[size_t(i)];
+    p.score = core.scoreMoves(p.moves, p.count, scratch);
+  });
+  const double old = core.evaluation();
+  int k = 0;
+  while (k < n && !(m_batch[size_t(k)].score - old > kGain))
+    ++k;
+  if (k == n) {
+    m_stats.tries += n;
+    m_batch.clear();
+    return true;
+  }
+  // The first swap that gains is made; the walk starts again right after it, as every
+  // rotor after it must be judged on the changed division.
+  m_stats.tries += k + 1;
+  int side0[2], side1[2], count0 = 0, count1 = 0;
+  swapSides(m_batch[size_t(k)].rotor, side0, count0, side1, count1);
+  m_state.swapStudentGroups(side0, count0, side1, count1);
+  ++m_passAccepted;
+  m_restart = m_batch[size_t(k)].at;
+  m_batch.clear();
+  return false;
+}
+
+void TRotorRunner::buildBlockPositions() {
+  const int m = int(m_inputs.stuis.size());
+  const int kn = int(m_inputs.kunIIs.size());
+  // Rotors per block of the walk, in walk order (outer index descending).
+  std::vector<long long> sizes[6];
+  for (int k = kn - 1; k >= 0; --k)
+    sizes[0].push_back(m_bundleCoupleCount[size_t(k)]);
+  for (int i = kn - 1; i >= 0; --i) {
+    long long n = 0;
+    for (int j = kn - 1; j > i; --j)
+      n += shareTwo(m_kunGroup[size_t(i)], m_kunGroup[size_t(j)]) ? 1 : 0;
+    sizes[1].push_back(n);
+  }
+  for (int k = kn - 1; k >= 0; --k) {
+    long long n = 0;
+    for (int i = 0; i < m; ++i)
+      n += shareTwo(m_kunGroup[size_t(k)], m_stuiGroup[size_t(i)]) ? 1 : 0;
+    sizes[2].push_back(n);
+  }
+  sizes[3].assign(size_t(kn), 1);
+  for (int i = m - 1; i >= 0; --i) {
+    long long n = 0;
+    for (int j = m - 1; j > i; --j)
+      n += couple(i, j) ? 1 : 0;
+    sizes[4].push_back(n);
+  }
+  sizes[5].assign(size_t(m), 1);
+  long long position = 0;
+  for (int f = 0; f < 6; ++f) {
+    // blockEnd[f][x]: the position after the block of outer index x.
+    const int outer = int(sizes[f].size());
+    m_blockEnd[f].assign(size_t(outer), 0);
+    for (int w = 0; w < outer; ++w) {
+      position += sizes[f][size_t(w)];
+      m_blockEnd[f][size_t(outer - 1 - w)] = position;
+    }
+  }
+}
+
+bool TRotorRunner::walk(const Cursor &from, bool skipFirst, PassProgress &pp) {
   const auto &S = m_inputs.stuis;
   const auto &KS = m_inputs.kunIIs;
   const int m = int(S.size());
   const int kn = int(KS.size());
   const auto &cls = m_state.classes();
-  int accepted = 0;
-  TRotor r;
-  auto run = [&] {
-    if (ApplyRotor(r))
-      ++accepted;
+  bool resume = true; // until the walk reaches the starting rotor
+  // Start value of a loop: the cursor's while resuming in the starting family.
+  auto startOf = [&](int family, int value, int top) {
+    return resume && from.family == family ? value : top;
   };
+  // At the first rotor position of the walk: passed over when it is the committed one.
+  auto arrive = [&]() {
+    if (!resume)
+      return false;
+    resume = false;
+    return skipFirst;
+  };
+  TRotor r;
   // Bundles with couples: only couples within one class can apply, so the others are
-  // passed over without a try; progress moves on by the bundle's rotor count.
-  r.Kind = TRotorKind::rkII22捆二对个双;
-  for (int k = kn - 1; k >= 0; --k) {
-    const QList<int> &K = m_state.bundle(KS[k]);
-    r.SetSide0(K[0], K[1]);
-    for (int i = m - 1; i >= 0; --i) {
-      const int a = S[i];
-      for (int j = m - 1; j > i; --j) {
-        const int b = S[j];
-        if (cls[size_t(a)] != cls[size_t(b)] || !couple(i, j) ||
-            !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
-          continue;
-        r.SetSide1(a, b);
-        run();
+  // passed over without a try.
+  if (from.family <= 0) {
+    r.Kind = TRotorKind::rkII22捆二对个双;
+    for (int k = startOf(0, from.x, kn - 1); k >= 0; --k) {
+      const QList<int> &K = m_state.bundle(KS[k]);
+      for (int i = startOf(0, from.y, m - 1); i >= 0; --i) {
+        const int a = S[i];
+        for (int j = startOf(0, from.z, m - 1); j > i; --j) {
+          if (arrive())
+            continue;
+          const int b = S[j];
+          if (cls[size_t(a)] != cls[size_t(b)] || !couple(i, j) ||
+              !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
+            continue;
+          r.SetSide0(K[0], K[1]);
+          r.SetSide1(a, b);
+          if (!visit(r, Cursor{0, k, i, j}))
+            return false;
+        }
       }
-    }
-    pp.advance(m_bundleCoupleCount[size_t(k)]);
-  }
-  r.Kind = TRotorKind::rkII22捆二对捆二;
-  for (int i = kn - 1; i >= 0; --i)
-    for (int j = kn - 1; j > i; --j) {
-      if (!shareTwo(m_kunGroup[size_t(i)], m_kunGroup[size_t(j)]))
-        continue;
-      r.SetSide0(m_state.bundle(KS[i])[0], m_state.bundle(KS[i])[1]);
-      r.SetSide1(m_state.bundle(KS[j])[0], m_state.bundle(KS[j])[1]);
-      run();
-      pp.advance(1);
-    }
-  r.Kind = TRotorKind::rkII21;
-  for (int k = kn - 1; k >= 0; --k) {
-    r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
-    for (int i = m - 1; i >= 0; --i) {
-      if (!shareTwo(m_kunGroup[size_t(k)], m_stuiGroup[size_t(i)]))
-        continue;
-      r.SetSide1(S[i], -1);
-      run();
-      pp.advance(1);
+      pp.advanceTo(m_blockEnd[0][size_t(k)]);
     }
   }
-  r.Kind = TRotorKind::rkII20;
-  r.SetSide1(-1, -1);
-  for (int k = kn - 1; k >= 0; --k) {
-    r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
-    run();
-    pp.advance(1);
-  }
-  r.Kind = TRotorKind::rkI11;
-  for (int i = m - 1; i >= 0; --i) {
-    long long visited = 0;
-    for (int j = m - 1; j > i; --j) {
-      if (!couple(i, j))
-        continue;
-      ++visited;
-      // Two students of one class never swap: passed over without a try.
-      if (cls[size_t(S[i])] == cls[size_t(S[j])])
-        continue;
-      r.SetSide0(S[i], -1);
-      r.SetSide1(S[j], -1);
-      run();
+  if (from.family <= 1) {
+    r.Kind = TRotorKind::rkII22捆二对捆二;
+    for (int i = startOf(1, from.x, kn - 1); i >= 0; --i) {
+      for (int j = startOf(1, from.y, kn - 1); j > i; --j) {
+        if (arrive() || !shareTwo(m_kunGroup[size_t(i)], m_kunGroup[size_t(j)]))
+          continue;
+        r.SetSide0(m_state.bundle(KS[i])[0], m_state.bundle(KS[i])[1]);
+        r.SetSide1(m_state.bundle(KS[j])[0], m_state.bundle(KS[j])[1]);
+        if (!visit(r, Cursor{1, i, j, 0}))
+          return false;
+      }
+      pp.advanceTo(m_blockEnd[1][size_t(i)]);
     }
-    pp.advance(visited);
+  }
+  if (from.family <= 2) {
+    r.Kind = TRotorKind::rkII21;
+    for (int k = startOf(2, from.x, kn - 1); k >= 0; --k) {
+      for (int i = startOf(2, from.y, m - 1); i >= 0; --i) {
+        if (arrive() || !shareTwo(m_kunGroup[size_t(k)], m_stuiGroup[size_t(i)]))
+          continue;
+        r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
+        r.SetSide1(S[i], -1);
+        if (!visit(r, Cursor{2, k, i, 0}))
+          return false;
+      }
+      pp.advanceTo(m_blockEnd[2][size_t(k)]);
+    }
+  }
+  if (from.family <= 3) {
+    r.Kind = TRotorKind::rkII20;
+    r.SetSide1(-1, -1);
+    for (int k = startOf(3, from.x, kn - 1); k >= 0; --k) {
+      if (!arrive()) {
+        r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
+        if (!visit(r, Cursor{3, k, 0, 0}))
+          return false;
+      }
+      pp.advanceTo(m_blockEnd[3][size_t(k)]);
+    }
+  }
+  if (from.family <= 4) {
+    r.Kind = TRotorKind::rkI11;
+    for (int i = startOf(4, from.x, m - 1); i >= 0; --i) {
+      for (int j = startOf(4, from.y, m - 1); j > i; --j) {
+        // Two students of one class never swap: passed over without a try.
+        if (arrive() || cls[size_t(S[i])] == cls[size_t(S[j])] || !couple(i, j))
+          continue;
+        r.SetSide0(S[i], -1);
+        r.SetSide1(S[j], -1);
+        if (!visit(r, Cursor{4, i, j, 0}))
+          return false;
+      }
+      pp.advanceTo(m_blockEnd[4][size_t(i)]);
+    }
   }
   r.Kind = TRotorKind::rkI10;
   r.SetSide1(-1, -1);
-  for (int i = m - 1; i >= 0; --i) {
-    r.SetSide0(S[i], -1);
-    run();
-    pp.advance(1);
+  for (int i = startOf(5, from.x, m - 1); i >= 0; --i) {
+    if (!arrive()) {
+      r.SetSide0(S[i], -1);
+      if (!visit(r, Cursor{5, i, 0, 0}))
+        return false;
+    }
+    pp.advanceTo(m_blockEnd[5][size_t(i)]);
   }
-  m_stats.accepted += accepted;
-  return accepted;
+  return flush();
 }
 
-TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress, TRotorTry mode) {
-  TRotorRunner runner(state, mode);
+int TRotorRunner::RunRotorPass(ProgressSink *progress) {
+  m_state.core().resyncRunningSums();
+  PassProgress pp(progress, m_rotorCount);
+  m_passAccepted = 0;
+  Cursor from{0, int(m_inputs.kunIIs.size()) - 1, int(m_inputs.stuis.size()) - 1,
+              int(m_inputs.stuis.size()) - 1};
+  bool skipFirst = false;
+  while (!walk(from, skipFirst, pp)) {
+    from = m_restart;
+    skipFirst = true;
+  }
+  m_stats.accepted += m_passAccepted;
+  return m_passAccepted;
+}
+
+TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress, TRotorTry mode,
+                              int workers) {
+  TRotorRunner runner(state, mode, workers);
   int passes = 0;
   while (passes < TRotorRunner::kPassCap) {
     ++passes;

@@ -13,14 +13,17 @@
 // the apply-evaluate-undo try are kept as the reference the tests compare against.
 
 #include "engine/divisionstate.h"
+#include "engine/scorepool.h"
 
 #include <QList>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ProgressSink;
+class PassProgress;
 
 enum class TRotorKind : std::uint8_t {
   rkI10,
@@ -66,7 +69,10 @@ public:
   // Passes end at this many even when the last one accepted a rotor (a safety net).
   static constexpr int kPassCap = 10000;
 
-  TRotorRunner(TDivisionState &state, TRotorTry mode = TRotorTry::Scored);
+  // workers: threads that score swaps besides the caller (-1: TScorePool's default; 0: the
+  // caller scores alone). Scored tries only.
+  TRotorRunner(TDivisionState &state, TRotorTry mode = TRotorTry::Scored, int workers = 0);
+  ~TRotorRunner();
   // One try of one rotor; true when accepted.
   bool ApplyRotor(const TRotor &rotor);
   // Lazy pass over every rotor from the last to the first; the number accepted.
@@ -80,6 +86,29 @@ public:
   const TRotorInputs &inputs() const { return m_inputs; }
 
 private:
+  // A position of the walk: family (in walk order) and its loop indexes.
+  struct Cursor {
+    int family, x, y, z;
+  };
+  struct Pending {
+    TRotor rotor;
+    Cursor at;
+    TEvalCore::Move moves[4];
+    int count;
+    double score;
+  };
+  // The sides of a swap rotor when it applies now.
+  bool swapSides(const TRotor &r, int side0[2], int &count0, int side1[2], int &count1) const;
+  // A rotor of the lazy pass: moves are tried at once, swaps gathered and scored in
+  // batches. False when a swap was committed: the walk starts again after it (m_restart).
+  bool visit(const TRotor &r, const Cursor &at);
+  void queue(const TRotor &r, const Cursor &at);
+  // Scores the gathered swaps against the division as it is and commits the first that
+  // gains (false, m_restart set).
+  bool flush();
+  // The pass from a position (skipFirst: not the rotor at it); false when interrupted.
+  bool walk(const Cursor &from, bool skipFirst, PassProgress &pp);
+  void buildBlockPositions();
   bool tryMoveToSmaller(const int *students, int count, int minDifference);
   bool trySwap(const int *side0, int count0, const int *side1, int count1);
   bool couple(int i, int j) const;
@@ -97,9 +126,14 @@ private:
   long long m_rotorCount = 0;
   TImproveStats m_stats;
   TEvalScratch m_scratch;
+  std::unique_ptr<TScorePool> m_pool;
+  std::vector<Pending> m_batch;
+  int m_passAccepted = 0;
+  Cursor m_restart{0, 0, 0, 0};
+  std::vector<long long> m_blockEnd[6]; // progress position after each block of the walk
   TEvalCheckpoint m_checkpoint;
 };
 
 // Runs passes until one accepts nothing (or the cap); the passes' figures.
 TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress,
-                              TRotorTry mode = TRotorTry::Scored);
+                              TRotorTry mode = TRotorTry::Scored, int workers = -1);

@@ -201,7 +201,8 @@ TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*fast.state, nullptr);
     CountingSink sink;
-    const TImproveStats a = ImproveByRotors(*fast.state, &sink);
+    // Swaps scored by three workers besides the caller.
+    const TImproveStats a = ImproveByRotors(*fast.state, &sink, TRotorTry::Scored, 3);
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*slow.state, nullptr);
     const TImproveStats b = improveByBuiltList(*slow.state);
