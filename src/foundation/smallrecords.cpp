@@ -129,9 +129,17 @@ QString TMexpPreDefinedInfo::ToFNS(const TMexpPreDefinedInfo &value) {
                       QLatin1Char(','));
 }
 
+bool IsValidSegmentTitle(const QString &title) {
+  for (QChar c : title)
+    if (c.unicode() <= 0x20 || c == QLatin1Char('|') || c == QLatin1Char('"'))
+      return false;
+  return true;
+}
+
 TMexpPreDefinedInfo TMexpPreDefinedInfo::CreateFromFNS(const QString &fns) {
   const QStringList f = SplitByChar(fns, QLatin1Char(','));
-  if (f.size() != 4 || f.at(1).isEmpty())
+  // The name becomes a segment title, which the segment's text form must read back.
+  if (f.size() != 4 || f.at(1).isEmpty() || !IsValidSegmentTitle(f.at(0)))
     kwRaise(QStringLiteral("TMexpPreDefinedInfo.CreateFromFNS"));
   TMexpPreDefinedInfo r;
   r.Name = f.at(0);

@@ -69,7 +69,7 @@ struct TMexpPreDefinedInfo {
   QString ToFNS() const;
   static QString ToFNS(const TMexpPreDefinedInfo &value);
   // Raises KwError "TMexpPreDefinedInfo.CreateFromFNS" unless the text has exactly four
-  // fields and a non-empty second one.
+  // fields, a non-empty second one and a name that is a valid segment title.
   static TMexpPreDefinedInfo CreateFromFNS(const QString &fns);
   static QString ArrayToFNS(const QList<TMexpPreDefinedInfo> &itemAry);
   // The empty text gives no records; raises as CreateFromFNS for any bad record.
@@ -78,6 +78,11 @@ struct TMexpPreDefinedInfo {
   bool operator==(const TMexpPreDefinedInfo &) const = default;
 };
 using PMexpPreDefinedInfo = const TMexpPreDefinedInfo *;
+
+// A segment title (an operator's title or a predefined definition's name) holds no blank
+// (a character up to U+0020), no "|" and no double quote: the segment's text form splits
+// at those.
+bool IsValidSegmentTitle(const QString &title);
 
 enum class TLoginVerifyMode { lvm手机, lvm帐号 };
 enum class TSorSCKind { sckASC, sckDESC };

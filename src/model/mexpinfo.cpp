@@ -63,13 +63,6 @@ LimitSide upDownSide(const TMexpInfo &e) {
 
 } // namespace
 
-bool IsValidSegmentTitle(const QString &title) {
-  for (QChar c : title)
-    if (c.unicode() <= 0x20 || c == QLatin1Char('|') || c == QLatin1Char('"'))
-      return false;
-  return true;
-}
-
 QString TMexpInfo::ToFNS() const {
   const QString part1 = QString(kindSign(MexpKind)) + (IsAmily ? QString() : SpecifiedTitle);
   QString basis = QStringLiteral("分");

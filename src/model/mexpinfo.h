@@ -85,6 +85,3 @@ struct TMexpInfo {
   QString LimitGetTo第名_WhenPreDefinedUpDown() const;
   void IntervalReset_WhenPreDefinedUpDown(double value);
 };
-
-// A segment title must read back from the text form: no blank, no "|", no double quote.
-bool IsValidSegmentTitle(const QString &title);

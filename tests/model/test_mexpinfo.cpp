@@ -213,6 +213,11 @@ TEST(MexpInfo, SegmentTitles) {
   EXPECT_TRUE(IsValidSegmentTitle(QString()));
   for (const char *bad : {"尖 子", "a|b", "a\"b", "\t"})
     EXPECT_FALSE(IsValidSegmentTitle(QString::fromUtf8(bad))) << bad;
+  // A predefined definition whose name is no valid title is refused where it is read.
+  EXPECT_THROW(TMexpPreDefinedInfo::CreateFromFNS(QStringLiteral("尖 子,↑,,")), KwError);
+  EXPECT_THROW(TMexpPreDefinedInfo::CreateArrayFromFNS(QStringLiteral("甲,↑,,;a|b,↓,,")), KwError);
+  EXPECT_EQ(TMexpPreDefinedInfo::CreateFromFNS(QStringLiteral("尖子,↑,,")).Name,
+            QStringLiteral("尖子"));
 }
 
 } // namespace
