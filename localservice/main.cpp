@@ -1,4 +1,4 @@
-// kwlocalservice: the local stand-in of the class-division service.
+// kw-localservice: the local stand-in of the class-division service.
 //   --port N          port to listen on (0: a free one; default 8717)
 //   --data DIR        folder of the store (default ./localservice-data)
 //   --listen ADDR     address to listen on (default 127.0.0.1; anything else on purpose only)
@@ -33,7 +33,7 @@ int main(int argc, char *argv[]) {
   options.port = 8717;
   options.dataDir = QStringLiteral("localservice-data");
   auto usage = [] {
-    std::fprintf(stderr, "usage: kwlocalservice [--port N] [--data DIR] [--listen ADDR] "
+    std::fprintf(stderr, "usage: kw-localservice [--port N] [--data DIR] [--listen ADDR] "
                          "[--install FILE] [--seed-password P] [--test-hooks]\n");
     return 2;
   };

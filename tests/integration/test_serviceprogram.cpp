@@ -1,4 +1,4 @@
-// The kwlocalservice program itself: starts on a free loopback port, says where it listens,
+// The kw-localservice program itself: starts on a free loopback port, says where it listens,
 // answers, and stops cleanly on SIGTERM.
 
 #include "service/soapisr.h"
@@ -21,9 +21,8 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
   if (!QCoreApplication::instance())
     app = std::make_unique<QCoreApplication>(argc, argv);
   const QString program =
-      QCoreApplication::applicationDirPath() + u"/../localservice/kwlocalservice"_s;
-  if (!QFileInfo(program).isExecutable())
-    GTEST_SKIP() << "kwlocalservice not built next to the tests";
+      QCoreApplication::applicationDirPath() + u"/../localservice/kw-localservice"_s;
+  ASSERT_TRUE(QFileInfo(program).isExecutable()) << "kw-localservice not built next to the tests";
 
   QTemporaryDir dir;
   QProcess p;
