@@ -51,6 +51,11 @@ TEST(Mubject, SixStudentFixture) {
   EXPECT_EQ(first->Mubjects[0].MarkItem, m->MarkItems.Item(0));
   EXPECT_EQ(m->MarkItems.Item(0)->TiedItems.first(), first);
   EXPECT_THROW(m->CalcMextreme截止分点(me0), KwError);
+  // The students' view records carry the mark and its rank from the top.
+  TViewRecord rec;
+  t.inst->Students().at(2)->ViewDBRecord_局部字段填写_分值(rec, {0});
+  EXPECT_EQ(rec.value(QStringLiteral("数学|Mark")).toDouble(), 85);
+  EXPECT_EQ(rec.value(QStringLiteral("数学|OrderHL")).toInt(), 3);
 }
 
 TEST(Mubject, MissingAndZeroMarks) {
