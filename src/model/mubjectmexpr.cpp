@@ -117,13 +117,16 @@ void TMubjectMexpr::RemoveFacadeItem(PMexpInfo item) {
 }
 
 void TMubjectMexpr::doObjOfFacadeItem(PMexpInfo item) {
+  if (item->HasObj())
+    return; // in use already
   if (!TMexpKindHelper::IsAuto(item->MexpKind)) {
     AddMexpara(item);
     return;
   }
-  if (!item->IsAmily)
-    kwRaise(QStringLiteral("TMubjectMexpr.doObjOfFacadeItem"));
   const TMextremeKind side = TMexpKindHelper::ToMextremeKind_WhenAuto(item->MexpKind);
+  // One family per side can be in use: its list is the side's.
+  if (!item->IsAmily || AutoMexparasHL[side])
+    kwRaise(QStringLiteral("TMubjectMexpr.doObjOfFacadeItem"));
   m_autoLists[side] = std::make_unique<TMexparaList>();
   AutoMexparasHL[side] = m_autoLists[side].get();
   item->ObjMexparaList = AutoMexparasHL[side];
@@ -144,6 +147,8 @@ void TMubjectMexpr::udObjOfFacadeItem(PMexpInfo item) {
   if (!item->IsAmily)
     kwRaise(QStringLiteral("TMubjectMexpr.doDisableFacadeItem"));
   const TMextremeKind side = TMexpKindHelper::ToMextremeKind_WhenAuto(item->MexpKind);
+  if (!item->ObjMexparaList || item->ObjMexparaList != AutoMexparasHL[side])
+    return; // not in use
   Mubject->Side(side)->AutoMexparas = nullptr;
   item->ClearObj();
   if (TMexparaList *list = AutoMexparasHL[side])

@@ -124,6 +124,12 @@ TEST(MubjectMexpr, ObjectsAndPublishedCounts) {
 
   mx.doObjOfFacadeItem(fam);
   ASSERT_EQ(fam->ObjAsMexparaList()->size(), 6); // 前2人 .. 前12人
+  mx.doObjOfFacadeItem(fam);                     // in use already: nothing changes
+  EXPECT_EQ(mx.PublishedMexparaCount, 6);
+  PMexpInfo second = mx.AddFacadeItem(mx.CreateMexpInfo_Amily(meH), false);
+  mx.udObjOfFacadeItem(second); // not in use: the side's family stays
+  EXPECT_EQ(fam->ObjAsMexparaList()->size(), 6);
+  mx.RemoveFacadeItem(second);
   EXPECT_EQ(mx.PublishedMexparaCount, 6);
   user->Enabled = true;
   mx.doObjOfFacadeItem(user);
@@ -214,6 +220,10 @@ TEST(MubjectMexpr, UnreadableDocumentsAreRefused) {
   EXPECT_THROW(mx.LoadFromJosn(QJsonArray{QStringLiteral("▪.未定义|分[90-|计数")}), KwError);
   EXPECT_THROW(mx.LoadFromJosn(QJsonArray{QStringLiteral("~尖子|分[90-100]|计数")}), KwError);
   EXPECT_THROW(mx.LoadFromJosn(QJsonArray{12}), KwError);
+  // Two families of one side cannot both be in use.
+  EXPECT_THROW(mx.LoadFromJosn(QJsonArray{QStringLiteral("▪↑|分(2.5-|计数"),
+                                          QStringLiteral("▪↑|分(2.5-|计数")}),
+               KwError);
 }
 
 } // namespace
