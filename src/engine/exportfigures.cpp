@@ -1,0 +1,43 @@
+#include "engine/exportfigures.h"
+
+#include "engine/evo.h"
+#include "model/exportreadout.h"
+#include "model/inst.h"
+#include "model/mexpara.h"
+#include "model/mubjectmexpr.h"
+#include "model/mubjects.h"
+#include "service/brandinfo.h"
+
+void ReadExportFigures(const TEVO &evo, TExportData &d) {
+  const TInst *inst = evo.Inst();
+  const int count = inst && inst->Mubjects ? inst->Mubjects->Count() : 0;
+  for (int i = 0; i < count && i < d.subjects.size() && i < int(evo.Mubjects().size()); ++i) {
+    TExportSubject &s = d.subjects[i];
+    const TEVMaverage *av = evo.Mubjects()[size_t(i)]->Maverage;
+    s.classAverages.clear();
+    if (av) {
+      const QList<double> averages = av->Settled各班功均();
+      const QList<int> contributors = av->Settled各班功人();
+      for (qsizetype c = 0; c < averages.size(); ++c)
+        s.classAverages.append(contributors.value(c) > 0 ? std::optional<double>(averages[c])
+                                                         : std::nullopt);
+      s.averageSpread = av->CalcSettled各班功均平均差();
+      s.largestGap = av->CalcSettled各班功均最大相差();
+    }
+    const TMubject *m = inst->Mubjects->Item(i);
+    if (!m->Mexpr)
+      continue;
+    const QList<TMexpara *> published = m->Mexpr->Get公布梯段();
+    for (qsizetype k = 0; k < published.size() && k < s.published.size(); ++k)
+      s.published[k].perClass =
+          published[k]->EV ? published[k]->EV->Settled各班功积() : QList<double>();
+  }
+}
+
+void ReadExportData(const TInst &inst, TExportData &d) {
+  d.brandNameCH = BrandInfo().NameCH;
+  ReadExportTask(inst, d);
+  ReadExportSubjects(inst, d);
+  if (inst.ObjEV())
+    ReadExportFigures(*inst.ObjEV(), d);
+}
