@@ -59,7 +59,8 @@ void TTentativeScheme拟值::SettleOneToBan(int id, int banIndex) {
     ++b.KwingFixedCount;
     ++m_kwingFixedCount;
   }
-  m_inStudents.append(id);
+  ++m_inStudentCount;
+  m_banOf.insert(id, banIndex);
 }
 
 void TTentativeScheme拟值::CancelOneFromBan(int id, int banIndex) {
@@ -72,7 +73,8 @@ void TTentativeScheme拟值::CancelOneFromBan(int id, int banIndex) {
     --b.KwingFixedCount;
     --m_kwingFixedCount;
   }
-  m_inStudents.removeOne(id);
+  --m_inStudentCount;
+  m_banOf.remove(id);
 }
 
 int TTentativeScheme拟值::ChooseBanIndex(int id) const {
@@ -120,11 +122,9 @@ void TTentativeScheme拟值::DoCancelKwing非定死StudentsOfMarkItem(int g) {
     if (ss[i].Fixed())
       continue;
     const int id = makeId(g, i);
-    for (int bi = 0; bi < m_bans.size(); ++bi)
-      if (m_bans[bi].Students.contains(id)) {
-        CancelOneFromBan(id, bi);
-        break;
-      }
+    const auto it = m_banOf.constFind(id);
+    if (it != m_banOf.constEnd())
+      CancelOneFromBan(id, it.value());
   }
 }
 
@@ -214,7 +214,7 @@ void TTentativeScheme拟值::TryBestAfterFirst() {
 TMexpInfo TTentativeScheme拟值::GenMexpInfo() const {
   const TSimGroup &g = m_groups[m_in.last()];
   return GenAutoMexpInfo(m_side, m_pbStyle, TPVStyle::pvs拟值, g.Mark, g.OrderMEX,
-                         m_inStudents.size());
+                         m_inStudentCount);
 }
 
 bool TTentativeScheme拟值::TryBuildBatch(TMexpInfo &info) {

@@ -8,6 +8,7 @@
 
 #include "engine/tentativescheme_jishu.h"
 
+#include <QHash>
 #include <QList>
 
 class TTentativeScheme拟值 {
@@ -43,7 +44,7 @@ public:
   // The deal's state, for inspection.
   const QList<TBan> &Bans() const { return m_bans; }
   const QList<int> &InMarkItems() const { return m_in; }
-  int InStudentCount() const { return m_inStudents.size(); }
+  int InStudentCount() const { return m_inStudentCount; }
   double Sd() const { return m_sd; }
 
   TTryStepwiseSDDirectionAtEnd DoTryStepwise();
@@ -73,7 +74,8 @@ private:
   QList<TBan> m_bans;
   QList<int> m_uneaten; // group indexes not yet dealt, most extreme first
   QList<int> m_in;      // dealt group indexes, in dealing order
-  QList<int> m_inStudents;
+  int m_inStudentCount = 0;
+  QHash<int, int> m_banOf; // dealt student id -> its bucket
   int m_kwingFixedCount = 0;
   double m_积数SUM = 0;
   double m_sd = 0;

@@ -148,6 +148,27 @@ TEST(AutoSegmentsBySimulatedValue, AllFixedDealIsDeterministic) {
   EXPECT_EQ(a.last(), QStringLiteral("后8人"));
 }
 
+TEST(AutoSegmentsBySimulatedValue, FixedStudentsEnterFirstAndStayInTheirClass) {
+  QList<Scheme::TSimGroup> groups;
+  for (int g = 0; g < 12; ++g)
+    groups.append(simGroup(90 - g, 2 * g + 1, {2.0 - 0.1 * g, 1.9 - 0.1 * g},
+                           {{g % 3}, {0, 1, 2}})); // one fixed, one free student per group
+  RandomSource::setSeed(5);
+  Scheme s(groups, meH, 3, TPBStyle::pbs分值);
+  const QList<TMexpInfo> infos = s.GetMexpInfos();
+  ASSERT_FALSE(infos.isEmpty());
+  EXPECT_EQ(infos.last().SpecifiedTitle, QStringLiteral("前24人"));
+  int fixed = 0, dealt = 0;
+  for (const Scheme::TBan &b : s.Bans()) {
+    fixed += b.KwingFixedCount;
+    dealt += b.Students.size();
+  }
+  EXPECT_EQ(fixed, 12);
+  EXPECT_EQ(dealt, 24);
+  for (int bi = 0; bi < 3; ++bi)
+    EXPECT_EQ(s.Bans()[bi].KwingFixedCount, 4);
+}
+
 TEST(AutoSegmentsBySimulatedValue, EvenFirstPhaseIsCutAtOnce) {
   // Two equal students into two classes: the first step leaves the spread at 0.
   const QList<Scheme::TSimGroup> groups = {simGroup(95, 1, {1, 1}, {{0, 1}, {0, 1}}),
