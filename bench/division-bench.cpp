@@ -3,19 +3,23 @@
 // printed. Run by hand; not part of the tests.
 //
 //   division-bench --school S|M|L [--seed N] [--reference] [--placement-out FILE]
+//                  [--xls-out FILE]
 //   division-bench --students N --classes N --subjects N [--seed N]
 //
 // S: 300 students, 8 classes; M: 1000, 20; L: 2000, 30. Each school has its subjects plus
 // a total, gender and two attributes of 3-5 values, two- and three-member bundles,
 // scatter groups of 4, presets on 5% of the students and counting segments on the total.
 // --reference also runs the full rotor list with apply-evaluate-undo tries and reports
-// whether both reach the same placement.
+// whether both reach the same placement. --xls-out writes the result workbook of the divided
+// school and adds the time it took (xls_ms).
 
 #include "engine/divisionstate.h"
 #include "engine/evalcore.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
+#include "foundation/kwcommon.h"
 #include "foundation/randomsource.h"
+#include "model/kwexports.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +42,11 @@ struct School {
   std::unique_ptr<TDivisionState> state;
   QList<int> averageItems;
   QList<QList<int>> attributeItems;
+  // What the result workbook shows: marks per subject, segment items on the total, the
+  // attribute value of every student per attribute.
+  std::vector<std::vector<double>> marks;
+  QList<int> segmentItems;
+  std::vector<std::vector<int>> attributeValues;
 
   void build() {
     RandomSource::setSeed(seed);
@@ -47,8 +56,7 @@ struct School {
     std::vector<std::vector<std::pair<int, double>>> touches{size_t(students)};
     // subjects - 1 direct subjects and their total.
     const int direct = std::max(1, subjects - 1);
-    std::vector<std::vector<double>> marks(size_t(direct + 1),
-                                           std::vector<double>(size_t(students), 0.0));
+    marks.assign(size_t(direct + 1), std::vector<double>(size_t(students), 0.0));
     for (int s = 0; s < students; ++s) {
       const double ability = RandomSource::unit();
       for (int j = 0; j < direct; ++j) {
@@ -83,6 +91,7 @@ struct School {
         }
         const int seg = core->addShareItem(1.0, (who.size() / double(classes) / 15 + 1) * 0.125,
                                            int(who.size()), double(who.size()), sizes, students);
+        segmentItems.append(seg);
         for (const int s : who)
           touches[size_t(s)].push_back({seg, 1.0});
       }
@@ -106,6 +115,7 @@ struct School {
             touches[size_t(s)].push_back({item, 1.0});
       }
       attributeItems.append(items);
+      attributeValues.push_back(value);
     }
     // Scatter groups of 4.
     for (int g = 0; g < students / 100; ++g) {
@@ -149,6 +159,65 @@ struct School {
   }
 };
 
+// The result workbook's read-out of the divided school, figures from the evaluation core.
+TExportData exportDataOf(const School &school) {
+  const TEvalCore &core = *school.core;
+  TExportData d;
+  d.brandNameCH = QStringLiteral("基准");
+  for (int c = 0; c < school.classes; ++c)
+    d.banNames.append(QStringLiteral("%1班").arg(c + 1));
+  const int direct = int(school.marks.size()) - 1;
+  for (int j = 0; j <= direct; ++j) {
+    const int item = school.averageItems[j];
+    TExportSubject s;
+    s.name = j == direct ? QStringLiteral("总分") : QStringLiteral("科目%1").arg(j + 1);
+    const QList<double> averages = core.classAverages(item);
+    for (int c = 0; c < school.classes; ++c)
+      s.classAverages.append(
+          core.classContributors(item, c) > 0 ? std::optional<double>(averages[c]) : std::nullopt);
+    s.average = core.total(item) / core.contributors(item);
+    s.averageSpread = MeanAbsDeviationOf(averages);
+    s.largestGap = averages[IndexOfMax(averages)] - averages[IndexOfMin(averages)];
+    if (j == direct) {
+      const QStringList titles = {QStringLiteral("前10%"), QStringLiteral("10%-25%"),
+                                  QStringLiteral("后10%"), QStringLiteral("后10%-25%")};
+      for (int k = 0; k < school.segmentItems.size(); ++k) {
+        TExportCount count{titles.value(k), {}};
+        for (int c = 0; c < school.classes; ++c)
+          count.perClass.append(core.classTotal(school.segmentItems[k], c));
+        s.published.append(count);
+      }
+    }
+    d.subjects.append(s);
+  }
+  for (int a = 0; a < school.attributeItems.size(); ++a) {
+    const QString name = a == 0 ? QStringLiteral("性别") : QStringLiteral("属性%1").arg(a);
+    d.categoryNames.append(name);
+    TExportCategory cat{name, {}};
+    for (int v = 0; v < school.attributeItems[a].size(); ++v) {
+      TExportCount count{a == 0 ? (v == 0 ? QStringLiteral("男") : QStringLiteral("女"))
+                                : QStringLiteral("值%1").arg(v + 1),
+                         {}};
+      for (int c = 0; c < school.classes; ++c)
+        count.perClass.append(core.classTotal(school.attributeItems[a][v], c));
+      cat.values.append(count);
+    }
+    d.balancedCategories.append(cat);
+  }
+  for (int s = 0; s < school.students; ++s) {
+    TExportStudent st;
+    st.name = QStringLiteral("生%1").arg(s + 1);
+    st.ban = school.state->classOf(s);
+    for (const auto &m : school.marks)
+      st.marks.append(m[size_t(s)]);
+    for (int a = 0; a < int(school.attributeValues.size()); ++a)
+      st.categoryValues.append(
+          d.balancedCategories[a].values[school.attributeValues[size_t(a)][size_t(s)]].title);
+    d.students.append(st);
+  }
+  return d;
+}
+
 double peakRssMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -162,6 +231,7 @@ int main(int argc, char **argv) {
   School school;
   bool reference = false;
   QString placementOut;
+  QString xlsOut;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString a = args[i];
@@ -193,6 +263,8 @@ int main(int argc, char **argv) {
       reference = true;
     } else if (a == QLatin1String("--placement-out")) {
       placementOut = next();
+    } else if (a == QLatin1String("--xls-out")) {
+      xlsOut = next();
     } else {
       std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
       return 2;
@@ -251,8 +323,11 @@ int main(int argc, char **argv) {
               .arg(scatterPairs)
               .arg(peakRssMb(), 0, 'f', 1);
   if (reference) {
-    School other =
-        School{school.students, school.classes, school.subjects, school.seed, {}, {}, {}, {}};
+    School other;
+    other.students = school.students;
+    other.classes = school.classes;
+    other.subjects = school.subjects;
+    other.seed = school.seed;
     other.build();
     RandomSource::setSeed(school.seed * 7919);
     PlaceInitially(*other.state, nullptr);
@@ -265,6 +340,16 @@ int main(int argc, char **argv) {
     line += QStringLiteral(" reference_ms=%1 reference_same=%2")
                 .arg(t2.elapsed())
                 .arg(other.state->classes() == school.state->classes() ? 1 : 0);
+  }
+  if (!xlsOut.isEmpty()) {
+    QElapsedTimer t3;
+    t3.start();
+    QString error;
+    if (!ExportDivisionResultToXLS(exportDataOf(school), xlsOut, &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 1;
+    }
+    line += QStringLiteral(" xls_ms=%1").arg(t3.elapsed());
   }
   std::printf("%s\n", qPrintable(line));
   if (!placementOut.isEmpty()) {
