@@ -95,6 +95,9 @@ void TEvalCore::finishBuild() {
   m_touchStart[size_t(m_studentCount)] = int(m_touches.size());
   m_buildTouches.clear();
   m_buildTouches.shrink_to_fit();
+  m_dirty.assign(m_cells.size(), 0);
+  m_oldCells.assign(m_cells.size(), Cell{0, 0.0});
+  m_dirtyClasses.assign(m_items.size(), {});
   // Nothing is computed yet: every item is stale.
   m_stale.clear();
   for (int i = 0; i < itemCount(); ++i)
@@ -102,115 +105,83 @@ void TEvalCore::finishBuild() {
   m_built = true;
 }
 
-void TEvalCore::update(int item, Scalars &sc, Cell *c1, int b1, Cell *c2, int b2,
-                       double value) const {
+void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const {
+  if (c1)
+    --c1->count;
+  else
+    ++sc.settledN;
+  if (c2)
+    ++c2->count;
+  else
+    --sc.settledN;
+  if (value != 0 && m_items[size_t(item)].kind != ItemKind::Scatter) {
+    if (c1)
+      c1->sum -= value;
+    else
+      sc.settledSum += value;
+    if (c2)
+      c2->sum += value;
+    else
+      sc.settledSum -= value;
+  }
+}
+
+void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, const Cell &now) const {
   const Item &it = m_items[size_t(item)];
   switch (it.kind) {
   case ItemKind::Scatter:
-    if (c1) {
-      sc.pairs += pairsOf(c1->count);
-      --c1->count;
-      sc.pairs -= pairsOf(c1->count);
+    sc.pairs += pairsOf(before.count);
+    sc.pairs -= pairsOf(now.count);
+    return;
+  case ItemKind::ClassAverage:
+    if (before.count > 0) {
+      const double y = before.sum / before.count - it.reference;
+      sc.s1 -= y;
+      sc.s2 -= y * y;
+    } else {
+      --sc.empty;
     }
-    if (c2) {
-      sc.pairs += pairsOf(c2->count);
-      ++c2->count;
-      sc.pairs -= pairsOf(c2->count);
+    if (now.count > 0) {
+      const double y = now.sum / now.count - it.reference;
+      sc.s1 += y;
+      sc.s2 += y * y;
+    } else {
+      ++sc.empty;
     }
     return;
-  case ItemKind::ClassAverage: {
-    // Take the classes' present averages out of the running sums, change the counts and
-    // totals, put the new averages in.
-    auto leave = [&](const Cell *c) {
-      if (c->count > 0) {
-        const double y = c->sum / c->count - it.reference;
-        sc.s1 -= y;
-        sc.s2 -= y * y;
-      } else {
-        --sc.empty;
-      }
-    };
-    auto enter = [&](const Cell *c) {
-      if (c->count > 0) {
-        const double y = c->sum / c->count - it.reference;
-        sc.s1 += y;
-        sc.s2 += y * y;
-      } else {
-        ++sc.empty;
-      }
-    };
-    const bool same = c1 && c2 && b1 == b2;
-    if (c1)
-      leave(c1);
-    if (c2 && !same)
-      leave(c2);
-    if (c1)
-      --c1->count;
-    else
-      ++sc.settledN;
-    if (c2)
-      ++c2->count;
-    else
-      --sc.settledN;
-    if (value != 0) {
-      if (c1)
-        c1->sum -= value;
-      else
-        sc.settledSum += value;
-      if (c2)
-        c2->sum += value;
-      else
-        sc.settledSum -= value;
-    }
-    if (c1)
-      enter(c1);
-    if (c2 && !same)
-      enter(c2);
-    return;
-  }
   case ItemKind::ClassShare: {
-    auto leave = [&](const Cell *c, int b) {
-      const double t = target(item, b);
-      const double d = c->sum - t;
-      sc.d2 -= d * d;
-      sc.dt -= d * t;
-    };
-    auto enter = [&](const Cell *c, int b) {
-      const double t = target(item, b);
-      const double d = c->sum - t;
-      sc.d2 += d * d;
-      sc.dt += d * t;
-    };
-    const bool same = c1 && c2 && b1 == b2;
-    if (c1)
-      leave(c1, b1);
-    if (c2 && !same)
-      leave(c2, b2);
-    if (c1)
-      --c1->count;
-    else
-      ++sc.settledN;
-    if (c2)
-      ++c2->count;
-    else
-      --sc.settledN;
-    if (value != 0) {
-      if (c1)
-        c1->sum -= value;
-      else
-        sc.settledSum += value;
-      if (c2)
-        c2->sum += value;
-      else
-        sc.settledSum -= value;
-    }
-    if (c1)
-      enter(c1, b1);
-    if (c2 && !same)
-      enter(c2, b2);
+    const double t = target(item, c);
+    const double d0 = before.sum - t;
+    sc.d2 -= d0 * d0;
+    sc.dt -= d0 * t;
+    const double d1 = now.sum - t;
+    sc.d2 += d1 * d1;
+    sc.dt += d1 * t;
     return;
   }
   }
+}
+
+void TEvalCore::markDirty(int item, int c) {
+  if (c < 0)
+    return;
+  const size_t k = size_t(item) * size_t(m_classCount) + size_t(c);
+  if (m_dirty[k])
+    return;
+  m_dirty[k] = 1;
+  m_oldCells[k] = m_cells[k];
+  m_dirtyClasses[size_t(item)].push_back(c);
+}
+
+void TEvalCore::settleDirty(int item) {
+  auto &classes = m_dirtyClasses[size_t(item)];
+  Scalars &sc = m_scalars[size_t(item)];
+  for (const int c : classes) {
+    const size_t k = size_t(item) * size_t(m_classCount) + size_t(c);
+    settle(item, sc, c, m_oldCells[k], m_cells[k]);
+    m_dirty[k] = 0;
+  }
+  classes.clear();
 }
 
 double TEvalCore::spreadOf(int item, const Scalars &sc) const {
@@ -266,12 +237,15 @@ void TEvalCore::onStudentMoved(int student, int b1, int b2) {
       st.completed = false;
       m_stale.push_back(t.item);
     }
-    update(t.item, m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr, b1,
-           b2 >= 0 ? &cell(t.item, b2) : nullptr, b2, t.value);
+    markDirty(t.item, b1);
+    markDirty(t.item, b2);
+    touch(t.item, m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr,
+          b2 >= 0 ? &cell(t.item, b2) : nullptr, t.value);
   }
 }
 
 void TEvalCore::computeItem(int item) {
+  settleDirty(item);
   EvalState &st = m_state[size_t(item)];
   st.evaluation = valueOf(item, m_scalars[size_t(item)]);
   st.contribution = m_items[size_t(item)].weight * st.evaluation;
@@ -383,70 +357,90 @@ double TEvalCore::spread(int item) const {
 
 // --- What-if scoring ---
 
-TEvalCore::Cell *TEvalScratch::cellFor(const TEvalCore &core, Slot &slot, int c) {
-  if (c < 0)
-    return nullptr;
-  for (int k = 0; k < slot.cellCount; ++k)
-    if (slot.classes[k] == c)
-      return &slot.cells[k];
-  if (slot.cellCount == 4)
-    kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
-  const int k = slot.cellCount++;
-  slot.classes[k] = c;
-  slot.cells[k] = core.cell(slot.item, c);
-  return &slot.cells[k];
-}
-
 double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch) const {
-  if (scratch.m_slotOf.size() != m_items.size())
+  if (scratch.m_slotOf.size() != m_items.size()) {
     scratch.m_slotOf.assign(m_items.size(), -1);
-  scratch.m_slots.clear();
+    scratch.m_slots.resize(m_items.size());
+  }
+  int used = 0;
+  TEvalScratch::Slot *slotArray = scratch.m_slots.data();
+  int *slotOf = scratch.m_slotOf.data();
   double evaluation = m_evaluation;
   int devCount = m_devCount;
+  // The scratch copy of a class's cell, made at the first touch.
+  auto cellIn = [&](TEvalScratch::Slot &slot, int c) -> Cell * {
+    if (c < 0)
+      return nullptr;
+    for (int k = 0; k < slot.cellCount; ++k)
+      if (slot.classes[k] == c)
+        return &slot.cells[k];
+    if (slot.cellCount == 4)
+      kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
+    const int k = slot.cellCount++;
+    slot.classes[k] = c;
+    slot.cells[k] = cell(slot.item, c);
+    return &slot.cells[k];
+  };
   for (int m = 0; m < count; ++m) {
     const Move &mv = moves[m];
     const int end = m_touchStart[size_t(mv.student) + 1];
     for (int k = m_touchStart[size_t(mv.student)]; k < end; ++k) {
       const Touch &t = m_touches[size_t(k)];
-      int s = scratch.m_slotOf[size_t(t.item)];
+      int s = slotOf[t.item];
       if (s < 0) {
         const EvalState &st = m_state[size_t(t.item)];
         if (!st.completed)
           kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
         evaluation -= st.contribution;
         ++devCount;
-        s = int(scratch.m_slots.size());
-        scratch.m_slots.push_back(TEvalScratch::Slot{t.item, m_scalars[size_t(t.item)], {}, {}, 0});
-        scratch.m_slotOf[size_t(t.item)] = s;
+        s = used++;
+        TEvalScratch::Slot &slot = slotArray[s];
+        slot.item = t.item;
+        slot.scalars = m_scalars[size_t(t.item)];
+        slot.cellCount = 0;
+        slotOf[t.item] = s;
       }
-      TEvalScratch::Slot &slot = scratch.m_slots[size_t(s)];
-      Cell *c1 = scratch.cellFor(*this, slot, mv.b1);
-      Cell *c2 = scratch.cellFor(*this, slot, mv.b2);
-      update(t.item, slot.scalars, c1, mv.b1, c2, mv.b2, t.value);
+      TEvalScratch::Slot &slot = slotArray[s];
+      Cell *c1 = cellIn(slot, mv.b1);
+      Cell *c2 = cellIn(slot, mv.b2);
+      touch(t.item, slot.scalars, c1, c2, t.value);
     }
   }
-  const auto &used = scratch.m_slots;
+  // The running sums take every changed class once, as the evaluation of the applied
+  // moves does.
+  for (int s = 0; s < used; ++s) {
+    TEvalScratch::Slot &slot = slotArray[s];
+    for (int k = 0; k < slot.cellCount; ++k)
+      settle(slot.item, slot.scalars, slot.classes[k], cell(slot.item, slot.classes[k]),
+             slot.cells[k]);
+  }
   if (devCount >= kRebuildAfterRemovals) {
     evaluation = 0;
     for (int i = 0; i < itemCount(); ++i) {
-      const int s = scratch.m_slotOf[size_t(i)];
+      const int s = slotOf[i];
       if (s >= 0)
-        evaluation += m_items[size_t(i)].weight * valueOf(i, used[size_t(s)].scalars);
+        evaluation += m_items[size_t(i)].weight * valueOf(i, slotArray[s].scalars);
       else
         evaluation += m_state[size_t(i)].contribution;
     }
   } else {
+    // Item order: a few items, nearly sorted already.
     auto &order = scratch.m_order;
-    order.clear();
-    for (const auto &slot : used)
-      order.push_back(slot.item);
-    std::sort(order.begin(), order.end());
+    order.resize(size_t(used));
+    for (int s = 0; s < used; ++s) {
+      const int item = slotArray[s].item;
+      int k = s;
+      while (k > 0 && order[size_t(k - 1)] > item) {
+        order[size_t(k)] = order[size_t(k - 1)];
+        --k;
+      }
+      order[size_t(k)] = item;
+    }
     for (const int item : order)
-      evaluation += m_items[size_t(item)].weight *
-                    valueOf(item, used[size_t(scratch.m_slotOf[size_t(item)])].scalars);
+      evaluation += m_items[size_t(item)].weight * valueOf(item, slotArray[slotOf[item]].scalars);
   }
-  for (const auto &slot : used)
-    scratch.m_slotOf[size_t(slot.item)] = -1;
+  for (int s = 0; s < used; ++s)
+    slotOf[slotArray[s].item] = -1;
   return evaluation;
 }
 

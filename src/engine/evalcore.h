@@ -160,9 +160,14 @@ private:
     return m_cells[size_t(item) * size_t(m_classCount) + size_t(c)];
   }
   double target(int item, int c) const { return m_targets[size_t(m_items[item].targetOffset + c)]; }
-  // The one update routine of a move, run on the item state and on scratch copies. c1, c2:
-  // the cells of b1 and b2 (nullptr for -1).
-  void update(int item, Scalars &sc, Cell *c1, int b1, Cell *c2, int b2, double value) const;
+  // The update routines of a move, run on the item state and on scratch copies: touch
+  // changes the counts and totals of the cells of b1 and b2 (nullptr for -1) at once;
+  // settle moves a changed cell's figures in the running sums, once per changed cell at
+  // evaluation time.
+  void touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const;
+  void settle(int item, Scalars &sc, int c, const Cell &before, const Cell &now) const;
+  void markDirty(int item, int c);
+  void settleDirty(int item);
   double spreadOf(int item, const Scalars &sc) const;
   double valueOf(int item, const Scalars &sc) const;
   void computeItem(int item);
@@ -180,6 +185,11 @@ private:
   std::vector<Touch> m_touches;
   std::vector<std::int8_t> m_studentClass;
   std::vector<int> m_stale;
+  // Cells changed since the item was last evaluated: flag, figures before, classes in the
+  // order of change.
+  std::vector<std::uint8_t> m_dirty;
+  std::vector<Cell> m_oldCells;
+  std::vector<std::vector<int>> m_dirtyClasses;
   double m_evaluation = 0;
   int m_devCount = 0;
   int m_completedCount = 0;
@@ -200,7 +210,6 @@ private:
     TEvalCore::Cell cells[4];
     int cellCount;
   };
-  TEvalCore::Cell *cellFor(const TEvalCore &core, Slot &slot, int c);
   std::vector<int> m_slotOf; // item -> slot, -1
   std::vector<Slot> m_slots;
   std::vector<int> m_order;

@@ -4,6 +4,7 @@
 #include "foundation/progresssink.h"
 #include "foundation/textrules.h"
 
+#include <algorithm>
 #include <bit>
 
 constexpr double kGain = 1e-8;
@@ -330,7 +331,7 @@ bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
     return true;
   }
   queue(r, at);
-  return m_batch.size() < 1024 || flush();
+  return int(m_batch.size()) < m_batchLimit || flush();
 }
 
 bool TRotorRunner::flush() {
@@ -349,8 +350,12 @@ bool TRotorRunner::flush() {
   if (k == n) {
     m_stats.tries += n;
     m_batch.clear();
+    // Nothing gained: larger batches wake the workers less often.
+    m_batchLimit = std::min(m_batchLimit * 2, 16384);
     return true;
   }
+  // A gain: smaller batches waste fewer scores after it.
+  m_batchLimit = std::max(m_batchLimit / 4, 256);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
   m_stats.tries += k + 1;
