@@ -4,6 +4,7 @@
 #include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
+#include "model/mubjects.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/scunit.h"
@@ -15,16 +16,14 @@ TInst *g_currentInst = nullptr;
 TEVO *g_currentEVO = nullptr;
 TRetColGuide *g_currentGuide = nullptr;
 
-TStudentLayout noLayout(const TInst &) {
-  return {};
-}
+void noLayout(const TInst &, TStudentLayout &) {}
 void noDerivation(TInst &) {}
 
 // Largest number of classes a task may have (class indexes are 8-bit signed).
 constexpr int kMaxBans = 127;
 } // namespace
 
-TStudentLayout (*TInst::StudentLayoutHook)(const TInst &) = noLayout;
+void (*TInst::StudentLayoutHook)(const TInst &, TStudentLayout &) = noLayout;
 void (*TInst::AfterStudentsLoadedHook)(TInst &) = noDerivation;
 
 TInst *CurrentInst() {
@@ -425,11 +424,19 @@ void TInst::DoAfterStudentsLoaded() {
       均额班均额 = FBans->均额班总额Ideal / FBans->F均额班Count;
   }
   NOS预涉 = FStudents->GetNOS预涉();
+  TMubjects::DoAfterStudentsLoaded(*this);
   AfterStudentsLoadedHook(*this);
 }
 
 TStudentLayout TInst::StudentLayout() const {
-  return StudentLayoutHook(*this);
+  TStudentLayout layout;
+  TMubjects::FillStudentLayout(*this, layout);
+  StudentLayoutHook(*this, layout);
+  return layout;
+}
+
+bool TInst::TryDecideOMubject() {
+  return TMubjects::TryDecideOMubject(*this);
 }
 
 // --- evaluation aggregate and guide ---------------------------------------------------------

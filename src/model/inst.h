@@ -77,8 +77,7 @@ template <class T, class... A> TInstOwned<T> MakeInstOwned(A &&...args) {
 
 // What a student row holds besides its name, in the task's order: the subjects (direct
 // ones are read from documents and imported rows, composite ones computed), the
-// attributes and the notes. Provided by the units of subjects, attributes and notes
-// through TInst::StudentLayoutHook.
+// attributes and the notes.
 struct TStudentLayout {
   QStringList MubjectNames;
   // Per subject: true for a composite subject (computed, not read).
@@ -206,13 +205,15 @@ public:
   TInstOwned<TStvields> Stvields{nullptr, nullptr};
   TInstOwned<TMubjects> Mubjects{nullptr, nullptr};
   TMubject *OMubject = nullptr;
-  // The student layout of a task; the units of subjects, attributes and notes install the
-  // function that reads it from their lists. Without one a task has no subjects,
-  // attributes or notes.
-  static TStudentLayout (*StudentLayoutHook)(const TInst &inst);
+  // Chooses the ordering subject (none, the only subject, else the one named "总分") and
+  // says whether there is one.
+  bool TryDecideOMubject();
+  // The names of a student row: the subjects from the subject list, then what
+  // StudentLayoutHook adds (the attributes and notes, until their units are called here).
   TStudentLayout StudentLayout() const;
-  // The derivation steps of the subjects, attributes and notes after the students are
-  // loaded (DoAfterStudentsLoaded steps 3 to 5), installed by their units.
+  static void (*StudentLayoutHook)(const TInst &inst, TStudentLayout &layout);
+  // Derivation steps after the subjects' (the attributes' values and the notes' mark test),
+  // run by DoAfterStudentsLoaded until their units are called here.
   static void (*AfterStudentsLoadedHook)(TInst &inst);
 
   // The evaluation aggregate and result-column guide, owned by the task; their units make

@@ -8,26 +8,6 @@
 #include "model/student.h"
 #include "service/clientuser.h"
 
-namespace {
-// Until the attributes and notes have units of their own, the subjects install the task's
-// student-layout and derivation hooks; and the mark fields of the students' view records.
-TStudentLayout studentLayout(const TInst &inst) {
-  TStudentLayout layout;
-  TMubjects::FillStudentLayout(inst, layout);
-  return layout;
-}
-void markItemView(const TMarkItem *item, QVariant &mark, QVariant &orderHL) {
-  mark = item->Mark;
-  orderHL = item->OrderHL();
-}
-const bool g_hooksInstalled = [] {
-  TStudent::MarkItemViewHook = markItemView;
-  TInst::StudentLayoutHook = studentLayout;
-  TInst::AfterStudentsLoadedHook = TMubjects::DoAfterStudentsLoaded;
-  return true;
-}();
-} // namespace
-
 TMubjects::~TMubjects() {
   ClearItems();
 }

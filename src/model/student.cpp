@@ -9,6 +9,7 @@
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/inst.h"
+#include "model/markitem.h"
 #include "service/scunit.h"
 
 #include <QJsonValue>
@@ -434,9 +435,6 @@ void TStudent::ViewDBRecord_局部字段填写_录取班级(TViewRecord &DBRecor
     DBRecord.remove(QStringLiteral("SettledBan"));
 }
 
-void (*TStudent::MarkItemViewHook)(const TMarkItem *item, QVariant &mark,
-                                   QVariant &orderHL) = nullptr;
-
 void TStudent::ViewDBRecord_局部字段填写_分值(TViewRecord &DBRecord,
                                               const QList<int> &mubjects) const {
   const TStudentLayout layout = FInst->StudentLayout();
@@ -445,11 +443,9 @@ void TStudent::ViewDBRecord_局部字段填写_分值(TViewRecord &DBRecord,
     const QString markField = name + QStringLiteral("|Mark");
     const QString orderField = name + QStringLiteral("|OrderHL");
     const TMarkItem *item = i < Mubjects.size() ? Mubjects.at(i).MarkItem : nullptr;
-    if (item && MarkItemViewHook) {
-      QVariant mark, order;
-      MarkItemViewHook(item, mark, order);
-      DBRecord.insert(markField, mark);
-      DBRecord.insert(orderField, order);
+    if (item) {
+      DBRecord.insert(markField, item->Mark);
+      DBRecord.insert(orderField, item->OrderHL());
     } else {
       DBRecord.remove(markField);
       DBRecord.remove(orderField);
@@ -551,6 +547,10 @@ QList<TStudent *> IndexesToStudents(const QList<int> &positions) {
     result.append(students.at(p));
   }
   return result;
+}
+
+QList<TStudent *> ShortIndexesToStudents(const QList<qint16> &positions) {
+  return IndexesToStudents(QList<int>(positions.begin(), positions.end()));
 }
 
 QList<TStudent *> SN1sToStudents(const QList<int> &numbers) {

@@ -145,13 +145,9 @@ public:
   // View records.
   void ViewRecord_全纪录填写(TViewRecord &DBRecord, bool 填写录取班级) const;
   void ViewDBRecord_局部字段填写_录取班级(TViewRecord &DBRecord) const;
-  // Sets subject + "|Mark" and subject + "|OrderHL" for the given subject positions (from the
-  // mark item, through MarkItemViewHook), or clears both without a mark item.
+  // Sets subject + "|Mark" and subject + "|OrderHL" for the given subject positions from the
+  // student's mark item, or clears both without a mark item.
   void ViewDBRecord_局部字段填写_分值(TViewRecord &DBRecord, const QList<int> &mubjects) const;
-
-  // Gives a mark item's mark and OrderHL for the view records; installed by the subjects'
-  // unit.
-  static void (*MarkItemViewHook)(const TMarkItem *item, QVariant &mark, QVariant &orderHL);
 
   T预涉Items<TBan> 预涉Bans;
   T预涉Items<TBzr> 预涉Bzrs;
@@ -206,7 +202,9 @@ private:
 
 // Conversions between student arrays and texts, over the current task's students.
 bool SameSettledBan(const QList<TStudent *> &students);
+// Positions out of range raise.
 QList<TStudent *> IndexesToStudents(const QList<int> &positions);
+QList<TStudent *> ShortIndexesToStudents(const QList<qint16> &positions);
 QList<TStudent *> SN1sToStudents(const QList<int> &numbers);
 QList<int> StudentsToSN1s(const QList<TStudent *> &students);
 QList<TStudent *> SN1TextToStudents(const QString &text);

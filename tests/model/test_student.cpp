@@ -1,17 +1,16 @@
 #include "modelfixture.h"
 
 #include "foundation/kwerror.h"
+#include "model/mubjects.h"
+#include "model/xmformula.h"
 
 #include <QJsonArray>
 
 namespace {
-TStudentLayout layoutForTests(const TInst &) {
-  TStudentLayout l;
-  l.MubjectNames = {QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("总分")};
-  l.MubjectComposite = {false, false, true};
+// Attributes and notes of the rows (their units are not called by the task yet).
+void layoutForTests(const TInst &, TStudentLayout &l) {
   l.KubjectNames = {QStringLiteral("性别")};
   l.NoteNames = {QStringLiteral("备注")};
-  return l;
 }
 
 class StudentTest : public ModelFixture {
@@ -21,11 +20,16 @@ protected:
     TInst::StudentLayoutHook = layoutForTests;
     ModelFixture::SetUp();
     bans({QStringLiteral("1班"), QStringLiteral("2班")});
+    TMubjects &subjects = TMubjects::Of(inst);
+    subjects.NewItemDM(QStringLiteral("语文"));
+    subjects.NewItemDM(QStringLiteral("数学"));
+    subjects.NewItemXM(QStringLiteral("总分"),
+                       TXMFormulaHelper::StringTo(subjects, QStringLiteral("1*语文+1*数学")));
     inst->SetBzrs_When新建任务(
         {{QStringLiteral("王老师"), QString()}, {QStringLiteral("张老师"), QString()}});
   }
   void TearDown() override { TInst::StudentLayoutHook = previous; }
-  TStudentLayout (*previous)(const TInst &) = nullptr;
+  void (*previous)(const TInst &, TStudentLayout &) = nullptr;
 };
 
 QJsonObject obj(std::initializer_list<std::pair<const char *, const char *>> members) {
@@ -66,13 +70,31 @@ TEST_F(StudentTest, DocumentObjectRoundTrip) {
   EXPECT_FALSE(b->Visible);
   EXPECT_EQ(a->Kubjects[0].Divistring, QStringLiteral("男"));
 
+  inst->DoAfterStudentsLoaded();
+  EXPECT_DOUBLE_EQ(a->Mubjects[2].MarkValue, 169.5);
+  EXPECT_TRUE(b->Mubjects[2].MarkIsNull);
+  EXPECT_EQ(inst->NOS预涉, 1);
+
+  // Composite marks are written too; a missing mark is an empty text.
   const QJsonArray saved = inst->Students().SaveToJosnArray();
   QJsonObject expectA = stored.at(0).toObject();
-  expectA.insert(QStringLiteral("总分"), QStringLiteral("0")); // computed by the subjects' unit
+  expectA.insert(QStringLiteral("总分"), QStringLiteral("169.5"));
   EXPECT_EQ(saved.at(0).toObject(), expectA);
   QJsonObject expectB = stored.at(1).toObject();
-  expectB.insert(QStringLiteral("总分"), QStringLiteral("0"));
+  expectB.insert(QStringLiteral("总分"), QString());
   EXPECT_EQ(saved.at(1).toObject(), expectB);
+
+  TViewRecord record;
+  a->ViewRecord_全纪录填写(record, true);
+  EXPECT_EQ(record.value(QStringLiteral("数学|Mark")).toDouble(), 89.5);
+  EXPECT_EQ(record.value(QStringLiteral("数学|OrderHL")).toInt(), 1);
+  EXPECT_EQ(record.value(QStringLiteral("性别")).toString(), QStringLiteral("男"));
+  EXPECT_EQ(record.value(QStringLiteral("预涉")).toString(), QStringLiteral("1班,-王老师"));
+  b->ViewRecord_全纪录填写(record, true);
+  EXPECT_FALSE(record.contains(QStringLiteral("语文|Mark")));
+  EXPECT_FALSE(record.contains(QStringLiteral("预涉")));
+  EXPECT_TRUE(inst->TryDecideOMubject());
+  EXPECT_EQ(inst->OMubject, TMubjects::Of(inst).Item(2));
 }
 
 TEST_F(StudentTest, OlderPresetKeyAndVisibility) {
