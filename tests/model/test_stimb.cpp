@@ -26,13 +26,12 @@ QList<TStimbColumn> testColumns(const TInst &) {
           {K::sk互斥分散, u("互斥分散")}};
 }
 
-TStudentLayout testLayout(const TInst &) {
-  TStudentLayout l;
+// The test's task has no subject list: the hook gives the whole row.
+void testLayout(const TInst &, TStudentLayout &l) {
   l.MubjectNames = {u("数学"), u("语文"), u("总分")};
   l.MubjectComposite = {false, false, true};
   l.KubjectNames = {u("性别")};
-  l.NoteNames = {u("特长")};
-  return l;
+    l.NoteNames = {u("特长")};
 }
 
 // The headers of the test sheet and the task column each one feeds.
@@ -107,7 +106,7 @@ protected:
 
 private:
   QList<TStimbColumn> (*FColumnsBefore)(const TInst &) = nullptr;
-  TStudentLayout (*FLayoutBefore)(const TInst &) = nullptr;
+    void (*FLayoutBefore)(const TInst &, TStudentLayout &) = nullptr;
 };
 
 // ---- the table ----------------------------------------------------------------------------
