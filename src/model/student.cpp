@@ -10,6 +10,7 @@
 #include "model/bzr.h"
 #include "model/inst.h"
 #include "model/markitem.h"
+#include "model/stimb.h"
 #include "service/scunit.h"
 
 #include <QJsonValue>
@@ -192,6 +193,26 @@ TStudent *TStudent::CreateFromRow(const TRow &row, bool _零分忽略) {
     s->Notes[i].Value = row.Notes.value(i);
   s->Visible = row.Visible;
   return registerNew(std::move(s), bans, bzrs);
+}
+
+TStudent *TStudent::CreateFromStimbRecord(const TStimb &Stimb, bool _零分忽略, bool _Visible) {
+  TInst *inst = CurrentInst();
+  studentsOf(inst);
+  TRow row;
+  row.Xingming = Stimb.XingmingAsString();
+  row.XingmingYin = Stimb.XingmingYinAsString();
+  row.预涉Text = Stimb.预涉AsString();
+  const TStudentLayout layout = inst->StudentLayout();
+  int direct = 0;
+  for (int i = 0; i < layout.MubjectNames.size(); ++i)
+    row.DMarks.append(layout.MubjectComposite.value(i) ? QString()
+                                                       : Stimb.DMubjectMarkAsString(direct++));
+  for (int i = 0; i < layout.KubjectNames.size(); ++i)
+    row.Divistrings.append(Stimb.Divistring(i));
+  for (int i = 0; i < layout.NoteNames.size(); ++i)
+    row.Notes.append(Stimb.NoteAsString(i));
+  row.Visible = _Visible;
+  return CreateFromRow(row, _零分忽略);
 }
 
 TStudent::~TStudent() {
@@ -460,7 +481,11 @@ TStudents::~TStudents() {
 }
 
 void TStudents::ClearItems() {
-  while (!FOwned.empty()) {
+  truncate(0);
+}
+
+void TStudents::truncate(qsizetype count) {
+  while (size() > count) {
     removeLast();
     FOwned.pop_back();
   }
@@ -469,17 +494,26 @@ void TStudents::ClearItems() {
 void TStudents::LoadFromJosn(const QJsonArray &joArray) {
   const qsizetype before = size();
   try {
+    TCurrentInstScope scope(FInst);
     for (const QJsonValue &v : joArray) {
       if (!v.isObject())
         kwRaise(QStringLiteral("学生列表中含有非对象项。"));
-      TCurrentInstScope scope(FInst);
       TStudent::CreateFromJosn(v.toObject());
     }
   } catch (...) {
-    while (size() > before) {
-      removeLast();
-      FOwned.pop_back();
-    }
+    truncate(before);
+    throw;
+  }
+}
+
+void TStudents::LoadFromStimb(TStimb &Stimb, bool 零分忽略) {
+  const qsizetype before = size();
+  try {
+    TCurrentInstScope scope(FInst);
+    for (Stimb.First(); !Stimb.Eof(); Stimb.Next())
+      TStudent::CreateFromStimbRecord(Stimb, 零分忽略, true);
+  } catch (...) {
+    truncate(before);
     throw;
   }
 }

@@ -86,6 +86,9 @@ public:
     bool Visible = true;
   };
   static TStudent *CreateFromRow(const TRow &row, bool _零分忽略);
+  // The current row of the imported-row table (marks of the direct subjects in subject
+  // order, with the zero-mark option).
+  static TStudent *CreateFromStimbRecord(const TStimb &Stimb, bool _零分忽略, bool _Visible);
   // Removes the student from its attribute values and frees it; called by TStudents only.
   ~TStudent();
   TStudent(const TStudent &) = delete;
@@ -187,6 +190,9 @@ public:
   // Frees every student, last first.
   void ClearItems();
   void LoadFromJosn(const QJsonArray &joArray);
+  // One visible student per row of the table, in row order; a row that cannot be made
+  // raises and the students made by this call are freed again.
+  void LoadFromStimb(TStimb &Stimb, bool 零分忽略);
   QJsonArray SaveToJosnArray() const;
   int GetNOS预涉() const;
   TStudentList GetArrayStudents预涉Haved() const;
@@ -196,6 +202,8 @@ public:
 
 private:
   friend class TStudent;
+  // Frees the students appended after the first `count`, last first.
+  void truncate(qsizetype count);
   TInst *FInst;
   std::vector<std::unique_ptr<TStudent>> FOwned;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/kwerror.h"
 #include "model/mubjects.h"
+#include "model/stimb.h"
 #include "model/xmformula.h"
 
 #include <QJsonArray>
@@ -201,4 +202,48 @@ TEST(StudentLimits, MoreThan32767StudentsAreRefused) {
     many.append(QJsonObject{{QStringLiteral("姓名"), QStringLiteral("生")}});
   EXPECT_THROW(inst->Students().LoadFromJosn(many), KwError);
   EXPECT_EQ(inst->Students().size(), 0);
+}
+
+namespace {
+QList<TStimbColumn> stimbColumns(const TInst &) {
+  using K = TStvieldKind;
+  return {{K::skXingming, QStringLiteral("姓名")}, {K::sk预涉, QStringLiteral("预设班级")},
+          {K::skDMubject, QStringLiteral("语文")}, {K::skDMubject, QStringLiteral("数学")},
+          {K::skKubject, QStringLiteral("性别")},  {K::skNote, QStringLiteral("备注")}};
+}
+} // namespace
+
+TEST_F(StudentTest, ImportedRowsBecomeVisibleStudents) {
+  auto previousColumns = TStimb::ColumnsHook;
+  TStimb::ColumnsHook = stimbColumns;
+  {
+    TStimb stimb(inst);
+    stimb.BuildFields();
+    const QList<QStringList> rows = {{"张三", "1班", "0", "90", "男", "x"},
+                                     {"李四", "", "", "0.5", "女", ""}};
+    const QStringList names = {"姓名", "预设班级", "语文", "数学", "性别", "备注"};
+    for (const QStringList &r : rows) {
+      stimb.Append();
+      for (int c = 0; c < names.size(); ++c)
+        stimb.SetFieldText(names.at(c), r.at(c));
+    }
+    inst->Students().LoadFromStimb(stimb, true);
+    ASSERT_EQ(inst->Students().size(), 2);
+    TStudent *a = inst->Students().at(0);
+    EXPECT_TRUE(a->Mubjects[0].MarkIsNull); // 0 counts as missing with the zero-mark option
+    EXPECT_DOUBLE_EQ(a->Mubjects[1].MarkValue, 90);
+    EXPECT_EQ(a->GetTextOf预涉(), QStringLiteral("1班"));
+    EXPECT_EQ(a->Kubjects[0].Divistring, QStringLiteral("男"));
+    EXPECT_EQ(a->Notes[0].Value, QStringLiteral("x"));
+    EXPECT_TRUE(inst->Students().at(1)->Visible);
+    EXPECT_DOUBLE_EQ(inst->Students().at(1)->Mubjects[1].MarkValue, 0.5);
+
+    // A row that cannot be made refuses the whole table.
+    stimb.Append();
+    stimb.SetFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+    stimb.SetFieldText(QStringLiteral("数学"), QStringLiteral("九十"));
+    EXPECT_THROW(inst->Students().LoadFromStimb(stimb, false), KwError);
+    EXPECT_EQ(inst->Students().size(), 2);
+  }
+  TStimb::ColumnsHook = previousColumns;
 }
