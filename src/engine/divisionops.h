@@ -1,0 +1,55 @@
+#pragma once
+// The student division operations of the current task: a full run under the draw-count
+// rules (trial runs with shuffled presets, head teachers preset to students drawn first),
+// the division itself (candidate groups, simulated-value segments, evaluation, initial
+// placement, improvement moves), clearing, resetting a sequence, restoring a stored
+// division, and the confirmations and guards asked before them (OK/Cancel questions and
+// notices captioned "提示", through prompter()).
+//
+// A run that cannot start (a student or bundle without any candidate class, a normalising
+// constant that is not a finite number above 0) raises a KwError naming the cause and
+// changes nothing. A run that fails part-way undoes what it did (placements, evaluation,
+// segment objects, candidate groups, head teachers it placed, shuffled presets) and raises
+// again.
+
+#include <QJsonObject>
+#include <QList>
+
+class TInst;
+class TStudent;
+
+struct TDivisionRunFigures {
+  int passes = 0;
+  long long tries = 0;
+  long long accepted = 0;
+};
+
+// Seams for the units that are not in the build yet (null: the task has none / nothing
+// happens).
+struct TDivisionHooks {
+  // The task's bundles, in order, each with its members in member order.
+  static QList<QList<TStudent *>> (*Bundles)(const TInst &inst);
+  // Draws the head teachers that students are preset to, before the students.
+  static void (*DrawLinkedTeachersFirst)();
+};
+
+void ExecuteStudentDivision(bool ShowProgress);
+void RunDivision(bool ShowProgress);
+void ClearStudentDivision();
+bool ConfirmStudentDivision();
+bool ConfirmClearStudentDivision();
+void ClearStudentDivisionResult();
+bool ConfirmResetStudentDivision();
+void ResetStudentDivision();
+bool CheckStudentDivisionUnderWay(bool ShowMessage);
+bool CheckTeacherDrawUnderWay(bool ShowMessage);
+// Rebuilds a stored division (the task loader's hook): candidate groups, segment objects,
+// evaluation, every student put into the class named by "Students"[i]."SettledBan", one
+// evaluation.
+void RestoreDivisionFromJson(const QJsonObject &jo);
+void ScramblePresets();
+void ScramblePresetsKeepingBundles();
+void DoObjsOf拟值FacadeItems();
+void UdObjsOf拟值FacadeItems();
+// Figures of the current thread's last RunDivision (benchmark, tests).
+TDivisionRunFigures LastDivisionRunFigures();
