@@ -205,14 +205,7 @@ void TBanGroup::RemoveItem(TBan *Item) {
     kwRaise(QStringLiteral("TBanGroup.RemoveItem"));
   removeFromTotals(Item);
   FItems.removeAt(pos);
-  if (!FOwned.empty()) {
-    auto it = std::find_if(FOwned.begin(), FOwned.end(),
-                           [Item](const std::unique_ptr<TBan> &p) { return p.get() == Item; });
-    if (it != FOwned.end()) {
-      std::unique_ptr<TBan> owned = std::move(*it);
-      FOwned.erase(it);
-    }
-  }
+  FreeOwned(FOwned, Item);
 }
 
 void TBanGroup::ClearItems() {
@@ -222,13 +215,10 @@ void TBanGroup::ClearItems() {
 }
 
 bool TBanGroup::FindBanIndexByName(const QString &BanName, int &index) const {
-  for (int i = 0; i < FItems.size(); ++i) {
-    if (sameText(FItems.at(i)->Name(), BanName)) {
-      index = i;
-      return true;
-    }
-  }
-  return false;
+  const int found = IndexOfName(FItems, BanName);
+  if (found >= 0)
+    index = found;
+  return found >= 0;
 }
 
 bool TBanGroup::FindBanByName(const QString &BanName, TBan *&ABan) const {

@@ -98,37 +98,19 @@ QString TBzr::GetString() const {
 }
 
 void TBzr::预涉BanAdd(TBan *ban, T负正 fz) {
-  预涉Bans.AddItem(ban, fz);
-  try {
-    ban->预涉Bzrs.AddItem(this, fz);
-  } catch (...) {
-    预涉Bans.RemoveItem(ban);
-    throw;
-  }
+  AddLink(预涉Bans, ban, &ban->预涉Bzrs, this, fz);
 }
 
 void TBzr::预涉BanRemove(TBan *Ban) {
-  预涉Bans.RemoveItem(Ban);
-  if (Ban->预涉Bzrs.Contains(this))
-    Ban->预涉Bzrs.RemoveItem(this);
+  RemoveLink(预涉Bans, Ban, &Ban->预涉Bzrs, this);
 }
 
 void TBzr::预涉StudentAdd(TStudent *student, T负正 fz, bool 对方联动) {
-  预涉Students.AddItem(student, fz);
-  if (!对方联动)
-    return;
-  try {
-    student->预涉Bzrs.AddItem(this, fz);
-  } catch (...) {
-    预涉Students.RemoveItem(student);
-    throw;
-  }
+  AddLink(预涉Students, student, 对方联动 ? &student->预涉Bzrs : nullptr, this, fz);
 }
 
 void TBzr::预涉StudentRemove(TStudent *Student, bool 对方联动) {
-  预涉Students.RemoveItem(Student);
-  if (对方联动 && Student->预涉Bzrs.Contains(this))
-    Student->预涉Bzrs.RemoveItem(this);
+  RemoveLink(预涉Students, Student, 对方联动 ? &Student->预涉Bzrs : nullptr, this);
 }
 
 void TBzr::预涉Get(const QString &Text) {
@@ -202,13 +184,7 @@ void TBzrs::RemoveItem(TBzr *Item) {
   if (pos < 0)
     kwRaise(QStringLiteral("TBzrs.RemoveItem"));
   FItems.removeAt(pos);
-  for (auto it = FOwned.begin(); it != FOwned.end(); ++it) {
-    if (it->get() == Item) {
-      std::unique_ptr<TBzr> owned = std::move(*it);
-      FOwned.erase(it);
-      return;
-    }
-  }
+  FreeOwned(FOwned, Item);
 }
 
 void TBzrs::ClearItems() {
@@ -217,13 +193,10 @@ void TBzrs::ClearItems() {
 }
 
 bool TBzrs::FindItemIndexByName(const QString &ItemName, int &index) const {
-  for (int i = 0; i < FItems.size(); ++i) {
-    if (sameText(FItems.at(i)->Name(), ItemName)) {
-      index = i;
-      return true;
-    }
-  }
-  return false;
+  const int found = IndexOfName(FItems, ItemName);
+  if (found >= 0)
+    index = found;
+  return found >= 0;
 }
 
 bool TBzrs::FindItemByName(const QString &ItemName, TBzr *&aItem) const {
@@ -288,18 +261,18 @@ QList<TBzr *> TBzrs::GetArray_生预涉Haved() const {
   return result;
 }
 
-bool TBzrs::Haved() const {
+bool TBzrs::CheckOnePerClass(const QString &failure) const {
   if (FItems.isEmpty())
     return false;
   if (FItems.size() == (FInst->Bans() ? FInst->Bans()->Count() : 0))
     return true;
-  kwRaise(QStringLiteral("TBzrs.Haved"));
+  kwRaise(failure);
+}
+
+bool TBzrs::Haved() const {
+  return CheckOnePerClass(QStringLiteral("TBzrs.Haved"));
 }
 
 bool TBzrs::IsNone() const {
-  if (FItems.isEmpty())
-    return true;
-  if (FItems.size() == (FInst->Bans() ? FInst->Bans()->Count() : 0))
-    return false;
-  kwRaise(QStringLiteral("TBzrs.IsNone"));
+  return !CheckOnePerClass(QStringLiteral("TBzrs.IsNone"));
 }

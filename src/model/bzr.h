@@ -103,6 +103,8 @@ public:
   void LoadFromJosn(const QJsonArray &joArray);
   QJsonArray SaveToJosnArray() const;
   QList<TBzr *> GetArray_生预涉Haved() const;
+  // None: false; one per class: true; otherwise raises failure.
+  bool CheckOnePerClass(const QString &failure) const;
   // None: false; one per class: true; otherwise raises "TBzrs.Haved".
   bool Haved() const;
   // None: true; one per class: false; otherwise raises "TBzrs.IsNone".

@@ -129,10 +129,7 @@ TInst::~TInst() {
 // --- classes -----------------------------------------------------------------------------
 
 QList<TBanGroup *> TInst::BanGroups() const {
-  QList<TBanGroup *> result;
-  for (const auto &g : FBanGroups)
-    result.append(g.get());
-  return result;
+  return RawPointers(FBanGroups);
 }
 
 TBanGroup *TInst::adoptGroup(std::unique_ptr<TBanGroup> group) {
@@ -144,31 +141,16 @@ TBanGroup *TInst::adoptGroup(std::unique_ptr<TBanGroup> group) {
 void TInst::freeBase() noexcept {
   if (!FBans)
     return;
-  TBanGroup *base = FBans;
-  for (auto it = FBanGroups.begin(); it != FBanGroups.end(); ++it) {
-    if (it->get() == base) {
-      std::unique_ptr<TBanGroup> owned = std::move(*it);
-      FBanGroups.erase(it);
-      owned.reset();
-      break;
-    }
-  }
+  // The group frees its classes while it is still the base group.
+  FreeOwned(FBanGroups, FBans);
   FBans = nullptr;
 }
 
 void TInst::FreeBanGroup(TBanGroup *group) {
-  if (group == FBans) {
+  if (group == FBans)
     freeBase();
-    return;
-  }
-  for (auto it = FBanGroups.begin(); it != FBanGroups.end(); ++it) {
-    if (it->get() == group) {
-      std::unique_ptr<TBanGroup> owned = std::move(*it);
-      FBanGroups.erase(it);
-      return;
-    }
-  }
-  kwRaise(QStringLiteral("TInst.FreeBanGroup"));
+  else if (!FreeOwned(FBanGroups, group))
+    kwRaise(QStringLiteral("TInst.FreeBanGroup"));
 }
 
 void TInst::SetBans(const QList<TBanPair> &PairArray) {
@@ -203,13 +185,9 @@ void TInst::SetBans(const QStringList &BanNameArray) {
 }
 
 void TInst::SetBans(const QJsonArray &joArray) {
-  QStringList texts;
-  for (const QJsonValue &v : joArray) {
-    if (!v.isString())
-      kwRaise(QStringLiteral("班级列表中含有非文本项。"));
-    texts.append(v.toString());
-  }
-  SetBans(texts);
+  TStrArrayRecord texts;
+  texts.JoFNSArrayTo(joArray);
+  SetBans(texts.Items);
 }
 
 bool TInst::FindBanGroup(const QList<TBan *> &BanArray, TBanGroup *&aBanGroup) const {
@@ -245,12 +223,7 @@ void TInst::SetBzrs_When新建任务(const QList<std::pair<QString, QString>> &B
 }
 
 bool TInst::BzrsHaved() const {
-  const int n = FBzrs->Count();
-  if (n == 0)
-    return false;
-  if (n == (FBans ? FBans->Count() : 0))
-    return true;
-  kwRaise(QStringLiteral("TInst.GetBzrsHaved"));
+  return FBzrs->CheckOnePerClass(QStringLiteral("TInst.GetBzrsHaved"));
 }
 
 bool TInst::Check任务存在生师关联() const {
@@ -262,81 +235,73 @@ bool TInst::Check任务存在生师关联() const {
 
 // --- look-ups -------------------------------------------------------------------------------
 
+namespace {
+// A name that is a class, another kind of object, or both (which raises clash).
+bool pickBanOrOther(TBan *ban, void *other, T生师班 otherKind, const char *clash, T生师班 &kind,
+                    void *&item) {
+  if (ban && other)
+    kwRaise(QString::fromUtf8(clash));
+  if (!ban && !other)
+    return false;
+  kind = other ? otherKind : T生师班::班;
+  item = other ? other : static_cast<void *>(ban);
+  return true;
+}
+
+// The items of a preset text, each looked up by find: the objects of otherKind and the
+// classes in two arrays, each in text order. False (outputs untouched) on an empty item or
+// a name found nowhere.
+template <class TOther, class Finder>
+bool readPresetItems(const QString &Text, Finder find, T生师班 otherKind,
+                     QList<T预涉Pair<TOther>> &otherPairs, QList<T预涉Pair<TBan>> &banPairs) {
+  QList<T预涉Pair<TOther>> others;
+  QList<T预涉Pair<TBan>> bans;
+  for (const QString &raw : SplitDelimitedText(Text, u',')) {
+    if (raw.isEmpty())
+      return false;
+    const bool negative = raw.startsWith(u'-');
+    const T负正 fz = negative ? -1 : 1;
+    T生师班 kind{};
+    void *obj = nullptr;
+    if (!find(negative ? raw.mid(1) : raw, kind, obj))
+      return false;
+    if (kind == otherKind)
+      others.append({static_cast<TOther *>(obj), fz});
+    else
+      bans.append({static_cast<TBan *>(obj), fz});
+  }
+  otherPairs = others;
+  banPairs = bans;
+  return true;
+}
+} // namespace
+
 bool TInst::Find师班ObjByName(const QString &name, T生师班 &bb, void *&item) const {
   TBan *ban = nullptr;
   TBzr *bzr = nullptr;
-  const bool isBan = FBans && FBans->FindBanByName(name, ban);
-  const bool isBzr = FBzrs->FindItemByName(name, bzr);
-  if (isBan && isBzr)
-    kwRaise(QStringLiteral("TInst.Find师班ObjByName"));
-  if (isBzr) {
-    bb = T生师班::师;
-    item = bzr;
-    return true;
-  }
-  if (isBan) {
-    bb = T生师班::班;
-    item = ban;
-    return true;
-  }
-  return false;
+  if (FBans)
+    FBans->FindBanByName(name, ban);
+  FBzrs->FindItemByName(name, bzr);
+  return pickBanOrOther(ban, bzr, T生师班::师, "TInst.Find师班ObjByName", bb, item);
 }
 
 bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item) const {
   TBan *ban = nullptr;
   TStudent *student = nullptr;
-  const bool isBan = FBans && FBans->FindBanByName(name, ban);
-  const bool isStudent = FStudents->FindBySN1Xingming(name, student);
-  if (isBan && isStudent)
-    kwRaise(QStringLiteral("TInst.Find生班ObjByName"));
-  if (isStudent) {
-    sb = T生师班::生;
-    item = student;
-    return true;
-  }
-  if (isBan) {
-    sb = T生师班::班;
-    item = ban;
-    return true;
-  }
-  return false;
+  if (FBans)
+    FBans->FindBanByName(name, ban);
+  FStudents->FindBySN1Xingming(name, student);
+  return pickBanOrOther(ban, student, T生师班::生, "TInst.Find生班ObjByName", sb, item);
 }
 
 // --- preset texts ---------------------------------------------------------------------------
 
-bool TInst::splitPresetText(const QString &Text, QList<std::pair<QString, T负正>> &items) const {
-  items.clear();
-  for (const QString &raw : SplitDelimitedText(Text, u',')) {
-    if (raw.isEmpty())
-      return false;
-    if (raw.startsWith(u'-'))
-      items.append({raw.mid(1), -1});
-    else
-      items.append({raw, 1});
-  }
-  return true;
-}
-
 bool TInst::Try预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
                                      QList<T预涉Pair<TBan>> &banPairArray) const {
-  QList<std::pair<QString, T负正>> items;
-  if (!splitPresetText(Text, items))
-    return false;
-  QList<T预涉Pair<TBzr>> bzrs;
-  QList<T预涉Pair<TBan>> bans;
-  for (const auto &[name, fz] : items) {
-    T生师班 kind{};
-    void *obj = nullptr;
-    if (!Find师班ObjByName(name, kind, obj))
-      return false;
-    if (kind == T生师班::师)
-      bzrs.append({static_cast<TBzr *>(obj), fz});
-    else
-      bans.append({static_cast<TBan *>(obj), fz});
-  }
-  bzrPairArray = bzrs;
-  banPairArray = bans;
-  return true;
+  auto find = [this](const QString &name, T生师班 &kind, void *&obj) {
+    return Find师班ObjByName(name, kind, obj);
+  };
+  return readPresetItems(Text, find, T生师班::师, bzrPairArray, banPairArray);
 }
 
 void TInst::预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>> &bzrPairArray,
@@ -348,24 +313,10 @@ void TInst::预涉BBTextToPairArray(const QString &Text, QList<T预涉Pair<TBzr>
 bool TInst::Try生班预涉TextToPairArray(const QString &Text,
                                        QList<T预涉Pair<TStudent>> &stuPairArray,
                                        QList<T预涉Pair<TBan>> &banPairArray) const {
-  QList<std::pair<QString, T负正>> items;
-  if (!splitPresetText(Text, items))
-    return false;
-  QList<T预涉Pair<TStudent>> students;
-  QList<T预涉Pair<TBan>> bans;
-  for (const auto &[name, fz] : items) {
-    T生师班 kind{};
-    void *obj = nullptr;
-    if (!Find生班ObjByName(name, kind, obj))
-      return false;
-    if (kind == T生师班::生)
-      students.append({static_cast<TStudent *>(obj), fz});
-    else
-      bans.append({static_cast<TBan *>(obj), fz});
-  }
-  stuPairArray = students;
-  banPairArray = bans;
-  return true;
+  auto find = [this](const QString &name, T生师班 &kind, void *&obj) {
+    return Find生班ObjByName(name, kind, obj);
+  };
+  return readPresetItems(Text, find, T生师班::生, stuPairArray, banPairArray);
 }
 
 QList<T预涉Pair<TBan>> TInst::预涉班TextToPairArray(const QString &Text) const {
@@ -445,13 +396,18 @@ void TInst::SetObjEV(TEVO *evo, void (*freeFn)(TEVO *)) {
   FObjEV = TInstOwned<TEVO>(evo, freeFn);
 }
 
+namespace {
+// Frees a part made by another unit and clears the current reference when it is that part.
+template <class T> void freePart(TInstOwned<T> &part, T *&current) {
+  T *raw = part.get();
+  part.reset();
+  if (raw && current == raw)
+    current = nullptr;
+}
+} // namespace
+
 void TInst::FreeNiObjEV() {
-  if (!FObjEV)
-    return;
-  TEVO *evo = FObjEV.get();
-  FObjEV.reset();
-  if (g_currentEVO == evo)
-    g_currentEVO = nullptr;
+  freePart(FObjEV, g_currentEVO);
 }
 
 void TInst::SetObjRetColGuide(TRetColGuide *guide, void (*freeFn)(TRetColGuide *)) {
@@ -459,10 +415,5 @@ void TInst::SetObjRetColGuide(TRetColGuide *guide, void (*freeFn)(TRetColGuide *
 }
 
 void TInst::FreeNilObjRetColGuide() {
-  if (!FObjRetColGuide)
-    return;
-  TRetColGuide *guide = FObjRetColGuide.get();
-  FObjRetColGuide.reset();
-  if (g_currentGuide == guide)
-    g_currentGuide = nullptr;
+  freePart(FObjRetColGuide, g_currentGuide);
 }

@@ -7,6 +7,7 @@
 // current.
 
 #include "foundation/smallrecords.h"
+#include "foundation/textrules.h"
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/execinfo.h"
@@ -66,6 +67,36 @@ private:
 template <class C> void ReserveOneMore(C &c) {
   if (c.capacity() <= static_cast<decltype(c.capacity())>(c.size()))
     c.reserve(c.size() * 2 + 8);
+}
+
+// The objects held by an owning vector, in order.
+template <class T> QList<T *> RawPointers(const std::vector<std::unique_ptr<T>> &owned) {
+  QList<T *> result;
+  result.reserve(static_cast<qsizetype>(owned.size()));
+  for (const auto &p : owned)
+    result.append(p.get());
+  return result;
+}
+
+// Takes an object out of an owning vector and frees it once it has left the vector; false
+// when the vector does not hold it.
+template <class T> bool FreeOwned(std::vector<std::unique_ptr<T>> &owned, const T *item) {
+  for (auto it = owned.begin(); it != owned.end(); ++it) {
+    if (it->get() == item) {
+      std::unique_ptr<T> taken = std::move(*it);
+      owned.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Position of the first object whose Name() equals name once A-Z is folded; -1 when none.
+template <class T> int IndexOfName(const QList<T *> &items, const QString &name) {
+  for (int i = 0; i < items.size(); ++i)
+    if (sameText(items.at(i)->Name(), name))
+      return i;
+  return -1;
 }
 
 // A part of the task whose type is completed by its own unit: the unit that makes the part
@@ -239,7 +270,6 @@ private:
   void sbbRemove(const QString &key) noexcept;
   TBanGroup *adoptGroup(std::unique_ptr<TBanGroup> group);
   void freeBase() noexcept;
-  bool splitPresetText(const QString &Text, QList<std::pair<QString, T负正>> &items) const;
 
   bool FTearingDown = false;
   QHash<QString, const void *> FSBBDict;

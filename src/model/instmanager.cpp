@@ -17,10 +17,7 @@ TInstManager::~TInstManager() {
 }
 
 QList<TInst *> TInstManager::Insts() const {
-  QList<TInst *> result;
-  for (const auto &inst : FInsts)
-    result.append(inst.get());
-  return result;
+  return RawPointers(FInsts);
 }
 
 TInst *TInstManager::NewTask() {
@@ -37,14 +34,8 @@ TInst *TInstManager::AddInst(std::unique_ptr<TInst> inst) {
 void TInstManager::RemoveInst(TInst *Inst) {
   if (Inst != CurrentInst())
     kwRaise(QStringLiteral("Inst to Destroy must be Current!"));
-  for (auto it = FInsts.begin(); it != FInsts.end(); ++it) {
-    if (it->get() == Inst) {
-      std::unique_ptr<TInst> owned = std::move(*it);
-      FInsts.erase(it);
-      return;
-    }
-  }
-  kwRaise(QStringLiteral("TInstManager.RemoveInst"));
+  if (!FreeOwned(FInsts, Inst))
+    kwRaise(QStringLiteral("TInstManager.RemoveInst"));
 }
 
 TInstManager *InstManager() {

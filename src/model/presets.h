@@ -120,6 +120,30 @@ template <> QString T预涉Items<TStudent>::GetText() const;
 template <> QString T预涉Items<TBzr>::GetText() const;
 template <> QString T预涉Items<TBan>::GetText() const;
 
+// Adds one link on both sides: item with its sign to own and, when mirror is given, self to
+// mirror with the same sign. Nothing changes when either side refuses.
+template <class A, class B>
+void AddLink(T预涉Items<A> &own, A *item, T预涉Items<B> *mirror, B *self, T负正 fz) {
+  own.AddItem(item, fz);
+  if (!mirror)
+    return;
+  try {
+    mirror->AddItem(self, fz);
+  } catch (...) {
+    own.RemoveItem(item);
+    throw;
+  }
+}
+
+// Removes one link: item from own (raises, changing nothing, when own lacks it) and, when
+// mirror is given and holds it, self from mirror.
+template <class A, class B>
+void RemoveLink(T预涉Items<A> &own, A *item, T预涉Items<B> *mirror, B *self) {
+  own.RemoveItem(item);
+  if (mirror && mirror->Contains(self))
+    mirror->RemoveItem(self);
+}
+
 // True when the pairs hold no item twice.
 template <class T> bool NoDuplicatePairs(const QList<T预涉Pair<T>> &pairs) {
   QList<T *> items;

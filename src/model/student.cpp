@@ -252,37 +252,19 @@ QJsonObject TStudent::SaveToJosn() const {
 // --- presets --------------------------------------------------------------------------------
 
 void TStudent::预涉BanAdd(TBan *ban, T负正 fz) {
-  预涉Bans.AddItem(ban, fz);
-  try {
-    ban->预涉Students.AddItem(this, fz);
-  } catch (...) {
-    预涉Bans.RemoveItem(ban);
-    throw;
-  }
+  AddLink(预涉Bans, ban, &ban->预涉Students, this, fz);
 }
 
 void TStudent::预涉BanRemove(TBan *ban) {
-  预涉Bans.RemoveItem(ban);
-  if (ban->预涉Students.Contains(this))
-    ban->预涉Students.RemoveItem(this);
+  RemoveLink(预涉Bans, ban, &ban->预涉Students, this);
 }
 
 void TStudent::预涉BzrAdd(TBzr *bzr, T负正 fz, bool 师联动) {
-  预涉Bzrs.AddItem(bzr, fz);
-  if (!师联动)
-    return;
-  try {
-    bzr->预涉Students.AddItem(this, fz);
-  } catch (...) {
-    预涉Bzrs.RemoveItem(bzr);
-    throw;
-  }
+  AddLink(预涉Bzrs, bzr, 师联动 ? &bzr->预涉Students : nullptr, this, fz);
 }
 
 void TStudent::预涉BzrRemove(TBzr *bzr, bool 对方联动) {
-  if (对方联动 && bzr->预涉Students.Contains(this))
-    bzr->预涉Students.RemoveItem(this);
-  预涉Bzrs.RemoveItem(bzr);
+  RemoveLink(预涉Bzrs, bzr, 对方联动 ? &bzr->预涉Students : nullptr, this);
 }
 
 void TStudent::预涉ItemsGetFromText(const QString &text) {
