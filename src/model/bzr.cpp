@@ -57,10 +57,11 @@ TBzr::~TBzr() {
   if (!FInst->TearingDown()) {
     if (SettledBan)
       udSettle();
-    for (const auto &[student, fz] : 预涉Students.Pairs())
-      预涉StudentRemove(student, true);
-    for (const auto &[ban, fz] : 预涉Bans.Pairs())
-      预涉BanRemove(ban);
+    try {
+      预涉Clear();
+    } catch (...) {
+      // Freeing goes on: the links were already inconsistent.
+    }
   }
   FInst->sbbRemove(FName);
 }

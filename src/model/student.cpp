@@ -217,11 +217,15 @@ TStudent *TStudent::CreateFromStimbRecord(const TStimb &Stimb, bool _零分忽�
 
 TStudent::~TStudent() {
   if (!FInst->TearingDown()) {
-    预涉Clear(true);
+    try {
+      预涉Clear(true);
+      if (KwingShortList)
+        KwingShortListClear();
+    } catch (...) {
+      // Freeing goes on: the links were already inconsistent.
+    }
     if (SettledBan)
       SettledBan->SettledStudents.removeAll(this);
-    if (KwingShortList)
-      KwingShortListClear();
   }
   FInst->sbbRemove(SN1Xingming());
 }

@@ -129,3 +129,12 @@ TEST_F(BzrTest, ClearingHeadTeachersUnlinksEverySide) {
   EXPECT_FALSE(inst->SBBContains(QStringLiteral("王老师")));
   (void)wang;
 }
+
+TEST_F(BzrTest, ReplacedClassesLeaveNoDanglingLinks) {
+  TBzr *wang =
+      inst->Bzrs().AddItem(QStringLiteral("王老师"), QStringLiteral("1班"), QStringLiteral("-2班"));
+  bans({QStringLiteral("甲班"), QStringLiteral("乙班")});
+  EXPECT_EQ(wang->SettledBan, nullptr);
+  EXPECT_TRUE(wang->预涉Bans.IsNone());
+  EXPECT_EQ(wang->GetString(), QStringLiteral("王老师"));
+}
