@@ -190,3 +190,13 @@ TEST_F(InstTest, OneClassBaseGroupIsStillAll) {
   bans({QStringLiteral("1班")});
   EXPECT_EQ(inst->Bans()->bgk(), TBanGroupKind::bgkAll);
 }
+
+TEST_F(InstTest, AClassClashingWithAHeadTeacherUndoesTheWholeClassList) {
+  bans({QStringLiteral("1班")});
+  inst->Bzrs().AddItem(QStringLiteral("王老师"), QString(), QString());
+  EXPECT_THROW(bans({QStringLiteral("A班"), QStringLiteral("王老师")}), KwError);
+  EXPECT_EQ(inst->Bans(), nullptr);
+  EXPECT_FALSE(inst->SBBContains(QStringLiteral("A班")));
+  EXPECT_TRUE(inst->SBBContains(QStringLiteral("王老师")));
+  EXPECT_TRUE(inst->BanGroups().isEmpty());
+}
