@@ -4,7 +4,11 @@
 #include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
+#include "model/kubject.h"
+#include "model/kun.h"
 #include "model/mubjects.h"
+#include "model/note.h"
+#include "model/san.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/scunit.h"
@@ -17,14 +21,12 @@ TEVO *g_currentEVO = nullptr;
 TRetColGuide *g_currentGuide = nullptr;
 
 void noLayout(const TInst &, TStudentLayout &) {}
-void noDerivation(TInst &) {}
 
 // Largest number of classes a task may have (class indexes are 8-bit signed).
 constexpr int kMaxBans = 127;
 } // namespace
 
 void (*TInst::StudentLayoutHook)(const TInst &, TStudentLayout &) = noLayout;
-void (*TInst::AfterStudentsLoadedHook)(TInst &) = noDerivation;
 
 TInst *CurrentInst() {
   return g_currentInst;
@@ -60,7 +62,12 @@ TCurrentInstScope::~TCurrentInstScope() {
 // ---------------------------------------------------------------------------------------
 
 TInst::TInst()
-    : FStudents(std::make_unique<TStudents>(this)), FBzrs(std::make_unique<TBzrs>(this)) {}
+    : FStudents(std::make_unique<TStudents>(this)), FBzrs(std::make_unique<TBzrs>(this)) {
+  Kubjects = MakeInstOwned<TKubjects>(this);
+  Notes = MakeInstOwned<TNotes>(this);
+  Kuns = MakeInstOwned<TKuns>(this);
+  Sans = MakeInstOwned<TSans>(this);
+}
 
 std::unique_ptr<TInst> TInst::CreateAsNewTask() {
   std::unique_ptr<TInst> inst(new TInst());
@@ -376,12 +383,18 @@ void TInst::DoAfterStudentsLoaded() {
   }
   NOS预涉 = FStudents->GetNOS预涉();
   TMubjects::DoAfterStudentsLoaded(*this);
-  AfterStudentsLoadedHook(*this);
+  Kubjects->BuildDIVISs(ClientUser().DivisionThreshold);
+  if (!FStudents->isEmpty())
+    Notes->CalcLikeMs();
 }
 
 TStudentLayout TInst::StudentLayout() const {
   TStudentLayout layout;
   TMubjects::FillStudentLayout(*this, layout);
+  for (const TKubject *k : Kubjects->ToList())
+    layout.KubjectNames.append(k->Name);
+  for (const TNote *n : Notes->ToList())
+    layout.NoteNames.append(n->Name);
   StudentLayoutHook(*this, layout);
   return layout;
 }

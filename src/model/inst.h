@@ -227,8 +227,9 @@ public:
   void DoAfterStudentsLoaded();
 
   // --- parts completed by other units
-  // Subjects, attributes, notes, columns, bundles and scatter groups: made and filled by
-  // their own units (null until then); freed before the students in ~TInst.
+  // Subjects, attributes, notes, columns, bundles and scatter groups, freed before the
+  // students in ~TInst. Attributes, notes, bundles and scatter groups exist (empty) from
+  // the task's creation on; the others are made by their units (null until then).
   TInstOwned<TSans> Sans{nullptr, nullptr};
   TInstOwned<TKuns> Kuns{nullptr, nullptr};
   TInstOwned<TNotes> Notes{nullptr, nullptr};
@@ -239,13 +240,10 @@ public:
   // Chooses the ordering subject (none, the only subject, else the one named "总分") and
   // says whether there is one.
   bool TryDecideOMubject();
-  // The names of a student row: the subjects from the subject list, then what
-  // StudentLayoutHook adds (the attributes and notes, until their units are called here).
+  // The names of a student row: the subjects, the attributes and the notes from the task's
+  // lists, then what StudentLayoutHook adds (nothing; tests install names of their own).
   TStudentLayout StudentLayout() const;
   static void (*StudentLayoutHook)(const TInst &inst, TStudentLayout &layout);
-  // Derivation steps after the subjects' (the attributes' values and the notes' mark test),
-  // run by DoAfterStudentsLoaded until their units are called here.
-  static void (*AfterStudentsLoadedHook)(TInst &inst);
 
   // The evaluation aggregate and result-column guide, owned by the task; their units make
   // them (and publish them as current) and hand them over with the function that frees

@@ -1,6 +1,7 @@
 #include "model/retcolguide.h"
 
 #include "model/inst.h"
+#include "model/kubject.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
@@ -144,12 +145,6 @@ void TRetColGuideMubjectMexpr::MoveForwardAutoMexparas(TMextremeKind side, int n
 
 // --- the guide ---
 
-namespace {
-void noKubjectLayout(const TInst &, TRetColGuide::TLayout &) {}
-} // namespace
-
-void (*TRetColGuide::KubjectLayoutHook)(const TInst &, TLayout &) = noKubjectLayout;
-
 TRetColGuide::TRetColGuide(const TLayout &layout) {
   SetCurrentRetColGuide(this);
   const int hb = layout.HasBzrs ? 1 : 0;
@@ -203,7 +198,12 @@ std::unique_ptr<TRetColGuide> TRetColGuide::CreateInit(TInst *inst) {
       layout.MubjectMexprs.append(m->Mexpr.get());
       layout.Facades.append(m->Mexpr->FacadeList());
     }
-  KubjectLayoutHook(*inst, layout);
+  for (TKubject *k : inst->Kubjects->ToList()) {
+    layout.Kubjects.append(k);
+    layout.KubjectValueCounts.append(int(k->Divisitems().size()));
+  }
+  if (TKubject *gender = nullptr; inst->Kubjects->FindKubject(QStringLiteral("性别"), gender))
+    layout.GenderIndex = gender->Index();
   return std::make_unique<TRetColGuide>(layout);
 }
 

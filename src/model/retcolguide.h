@@ -91,10 +91,6 @@ public:
     int GenderIndex = -1;
   };
 
-  // Fills Kubjects, KubjectValueCounts and GenderIndex from the task's attributes; installed
-  // by the attributes' unit (without it a guide has no attribute blocks).
-  static void (*KubjectLayoutHook)(const TInst &inst, TLayout &layout);
-
   // Builds the guide and makes it the program's current guide.
   explicit TRetColGuide(const TLayout &layout);
   // CreateInit: the guide of the task's present subjects and attributes.
