@@ -10,7 +10,6 @@
 #include "foundation/prompter.h"
 #include "model/bzr.h"
 #include "model/inst.h"
-#include "model/instdocument.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
@@ -28,14 +27,6 @@ void (*TDivisionHooks::DrawLinkedTeachersFirst)() = nullptr;
 namespace {
 
 thread_local TDivisionRunFigures t_lastFigures;
-
-const bool g_restoreHookInstalled = [] {
-  TInstDocument::RestoreDivisionHook = [](TInst &inst, const QJsonObject &jo) {
-    TCurrentInstScope scope(&inst);
-    RestoreDivisionFromJson(jo);
-  };
-  return true;
-}();
 
 TInst &currentInst() {
   TInst *inst = CurrentInst();

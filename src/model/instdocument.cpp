@@ -1,5 +1,6 @@
 #include "model/instdocument.h"
 
+#include "engine/divisionops.h"
 #include "foundation/kwerror.h"
 #include "foundation/smallrecords.h"
 #include "model/inst.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 
-void (*TInstDocument::RestoreDivisionHook)(TInst &inst, const QJsonObject &jo) = nullptr;
 void (*TInstDocument::LoadColumnsHook)(TInst &inst, const QStringList &columnTexts) = nullptr;
 QJsonArray (*TInstDocument::SaveColumnsHook)(const TInst &inst) = nullptr;
 void (*TInstDocument::LoadGroupsHook)(TInst &inst, const QJsonArray &kuns,
@@ -110,22 +110,6 @@ void checkDivisionComplete(const TInst &inst) {
                   .arg(s->SN1Xingming()));
 }
 
-// Puts each student in the class its object names (the placement alone, no evaluation).
-void placeStudentsAsStored(TInst &inst, const QJsonObject &jo) {
-  const QJsonArray stored = jo.value(kStudents).toArray();
-  TStudents &students = inst.Students();
-  if (stored.size() != students.size())
-    refuseValue(kStudents);
-  for (int i = 0; i < students.size(); ++i) {
-    const QJsonValue name = stored.at(i).toObject().value(kSettledBan);
-    if (!name.isString())
-      refuseMissing(kSettledBan);
-    TBan *ban = inst.Bans()->GetBanByName(name.toString());
-    students.at(i)->SetBan(ban);
-    ban->SettledStudents.append(students.at(i));
-  }
-}
-
 void buildFromJosn(TInst &inst, const QJsonObject &jo) {
   // 2. The class count (replaced by the number of classes below).
   inst.TrackCount = optionalInt(jo, kTrackCount, 0);
@@ -178,13 +162,9 @@ void buildFromJosn(TInst &inst, const QJsonObject &jo) {
   else
     inst.师Execinfo = limitFromProfile(profile.师llTimes, profile.师试抽真假, false);
   inst.生师ExecTogether = optionalBool(jo, k生师ExecTogether, profile.生师ExecTogether);
-  // 17. The stored division.
-  if (inst.生Execinfo.Executed) {
-    if (TInstDocument::RestoreDivisionHook)
-      TInstDocument::RestoreDivisionHook(inst, jo);
-    else
-      placeStudentsAsStored(inst, jo);
-  }
+  // 17. The stored division: candidate groups, evaluation, placements, one evaluation.
+  if (inst.生Execinfo.Executed)
+    RestoreDivisionFromJson(jo);
   // 18. The result-column guide.
   CreateObjRetColGuide(&inst);
 }

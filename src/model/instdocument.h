@@ -50,9 +50,4 @@ public:
   // Null: both are written empty and not read.
   static void (*LoadGroupsHook)(TInst &inst, const QJsonArray &kuns, const QJsonArray &sans);
   static void (*SaveGroupsHook)(const TInst &inst, QJsonArray &kuns, QJsonArray &sans);
-  // Rebuilds the stored division of a task whose student division is marked as executed
-  // (the division engine's RestoreDivisionFromJson: candidate groups, evaluation object,
-  // placements, one evaluation). Null: each student is put in its stored class without
-  // evaluation.
-  static void (*RestoreDivisionHook)(TInst &inst, const QJsonObject &jo);
 };

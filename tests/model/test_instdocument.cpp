@@ -1,6 +1,9 @@
 #include "modelfixture.h"
 
+#include "engine/evalcore.h"
+#include "engine/evo.h"
 #include "foundation/kwerror.h"
+#include "model/ckbook.h"
 #include "model/instdocument.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 namespace {
 
@@ -159,6 +163,12 @@ QStringList describe(TInst &inst) {
 class InstDocumentTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ModelStartup();
+    CKBook()->Mubject.Maverage.班均SD = 3.0;
+    CKBook()->Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 2.0;
+    CKBook()->Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 2.0;
+    CKBook()->Kubject.Divisitem.班积SD增一基数 = 15.0;
+    CKBook()->San.班积SD增一基数 = 4.0;
     TInstDocument::LoadColumnsHook = loadSubjectColumns;
     TInstDocument::SaveColumnsHook = saveSubjectColumns;
   }
@@ -166,6 +176,7 @@ protected:
     TInstDocument::LoadColumnsHook = nullptr;
     TInstDocument::SaveColumnsHook = nullptr;
     ClearClientUser();
+    ModelShutdown();
   }
   TInst *load(const QJsonObject &jo, const QString &name = QStringLiteral("任务")) {
     return TInstDocument::LoadInstFromJosn(manager, jo, QChar(u'地'), name, false);
@@ -214,6 +225,14 @@ TEST_F(InstDocumentTest, RichTaskReadsSavesAndReadsBackToTheSameState) {
 
   TInst *second = load(saved);
   EXPECT_EQ(describe(*second), describe(*first));
+  // The stored division is evaluated once on reading, to the same figure both times.
+  ASSERT_NE(first->ObjEV(), nullptr);
+  ASSERT_NE(second->ObjEV(), nullptr);
+  EXPECT_EQ(CurrentEVO(), second->ObjEV());
+  EXPECT_TRUE(second->ObjEV()->EVCompleted());
+  EXPECT_EQ(second->ObjEV()->Evaluation(), first->ObjEV()->Evaluation());
+  EXPECT_NEAR(second->ObjEV()->Evaluation(), second->ObjEV()->Core().oracleEvaluation(),
+              1e-9 * std::max(1.0, std::abs(second->ObjEV()->Evaluation())));
   EXPECT_EQ(TInstDocument::SaveToJosn(*second), saved);
   EXPECT_EQ(manager.Count(), 2);
 }
