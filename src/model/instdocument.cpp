@@ -5,9 +5,11 @@
 #include "foundation/smallrecords.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "model/kun.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
 #include "model/retcolguide.h"
+#include "model/san.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/scunit.h"
@@ -18,10 +20,6 @@
 
 void (*TInstDocument::LoadColumnsHook)(TInst &inst, const QStringList &columnTexts) = nullptr;
 QJsonArray (*TInstDocument::SaveColumnsHook)(const TInst &inst) = nullptr;
-void (*TInstDocument::LoadGroupsHook)(TInst &inst, const QJsonArray &kuns,
-                                      const QJsonArray &sans) = nullptr;
-void (*TInstDocument::SaveGroupsHook)(const TInst &inst, QJsonArray &kuns,
-                                      QJsonArray &sans) = nullptr;
 
 namespace {
 
@@ -140,10 +138,8 @@ void buildFromJosn(TInst &inst, const QJsonObject &jo) {
   // 11. Derivation over the students.
   inst.DoAfterStudentsLoaded();
   // 12. Bundles and scatter groups.
-  const QJsonArray kuns = optional(jo, kKuns, QJsonValue::Array).toArray();
-  const QJsonArray sans = optional(jo, kSans, QJsonValue::Array).toArray();
-  if (TInstDocument::LoadGroupsHook)
-    TInstDocument::LoadGroupsHook(inst, kuns, sans);
+  inst.Kuns->LoadFromJosn(optional(jo, kKuns, QJsonValue::Array).toArray());
+  inst.Sans->LoadFromJosn(optional(jo, kSans, QJsonValue::Array).toArray());
   // 13. Each subject's segment list, when stored (else it stays as the subject was made).
   for (TMubject *m : TMubjects::Of(&inst).ToList()) {
     const QString key = m->Name + kMexparasSuffix;
@@ -184,11 +180,8 @@ QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
   jo.insert(k生师ExecTogether, inst.生师ExecTogether);
   jo.insert(kPC0EBook, inst.PC0EBook.SaveToJosn());
   jo.insert(kMexpPreDefinedInfos, TMexpPreDefinedInfo::ArrayToFNS(inst.MexpPreDefinedInfos));
-  QJsonArray kuns, sans;
-  if (TInstDocument::SaveGroupsHook)
-    TInstDocument::SaveGroupsHook(inst, kuns, sans);
-  jo.insert(kSans, sans);
-  jo.insert(kKuns, kuns);
+  jo.insert(kSans, inst.Sans->SaveToJosnArray());
+  jo.insert(kKuns, inst.Kuns->SaveToJosnArray());
   QJsonArray students = inst.Students().SaveToJosnArray();
   jo.insert(kBans, inst.Bans() ? inst.Bans()->SaveToJosnArray() : QJsonArray());
   jo.insert(kBzrs, inst.Bzrs().SaveToJosnArray());

@@ -46,8 +46,4 @@ public:
   // "Stvields" is written empty and read without building anything.
   static void (*LoadColumnsHook)(TInst &inst, const QStringList &columnTexts);
   static QJsonArray (*SaveColumnsHook)(const TInst &inst);
-  // The bundles ("Kuns") and scatter groups ("Sans"), read after the students exist.
-  // Null: both are written empty and not read.
-  static void (*LoadGroupsHook)(TInst &inst, const QJsonArray &kuns, const QJsonArray &sans);
-  static void (*SaveGroupsHook)(const TInst &inst, QJsonArray &kuns, QJsonArray &sans);
 };

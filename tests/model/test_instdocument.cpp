@@ -5,9 +5,13 @@
 #include "foundation/kwerror.h"
 #include "model/ckbook.h"
 #include "model/instdocument.h"
+#include "model/kubject.h"
+#include "model/kun.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
+#include "model/note.h"
 #include "model/retcolguide.h"
+#include "model/san.h"
 #include "model/xmformula.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
@@ -20,13 +24,18 @@
 
 namespace {
 
-// Stand-in for the columns' unit while it is not in the build: subject columns only.
+// Stand-in for the columns' unit while it is not in the build: subject, attribute and
+// note columns.
 void loadSubjectColumns(TInst &inst, const QStringList &texts) {
   TMubjects &mubjects = TMubjects::Of(&inst);
   QStringList composite;
   for (const QString &t : texts) {
     if (t.startsWith(QStringLiteral("分值:")))
       mubjects.NewItemDM(t.mid(3));
+    else if (t.startsWith(QStringLiteral("分类:")))
+      inst.Kubjects->NewItem(t.mid(3));
+    else if (t.startsWith(QStringLiteral("备注:")))
+      inst.Notes->NewItem(t.mid(3));
     else if (t.startsWith(QStringLiteral("自动分值:")))
       composite.append(t.mid(5));
     else
@@ -44,18 +53,24 @@ QJsonArray saveSubjectColumns(const TInst &inst) {
       out.append(m->IsDM() ? QStringLiteral("分值:") + m->Name
                            : QStringLiteral("自动分值:") + m->Name + u'=' +
                                  TXMFormulaHelper::ToString(m->XMFormula()));
+  for (const TKubject *k : inst.Kubjects->ToList())
+    out.append(QStringLiteral("分类:") + k->Name);
+  for (const TNote *n : inst.Notes->ToList())
+    out.append(QStringLiteral("备注:") + n->Name);
   return out;
 }
 
 QJsonObject fixtureDocument() {
   auto student = [](const char *name, const char *preset, const char *visible, const char *settled,
-                    const char *math, const char *chinese) {
+                    const char *math, const char *chinese, const char *gender, const char *note) {
     QJsonObject jo{{QStringLiteral("姓名"), QString::fromUtf8(name)},
                    {QStringLiteral("读音"), QStringLiteral("X")},
                    {QStringLiteral("Visible"), QString::fromUtf8(visible)},
                    {QStringLiteral("SettledBan"), QString::fromUtf8(settled)},
                    {QStringLiteral("数学"), QString::fromUtf8(math)},
-                   {QStringLiteral("语文"), QString::fromUtf8(chinese)}};
+                   {QStringLiteral("语文"), QString::fromUtf8(chinese)},
+                   {QStringLiteral("性别"), QString::fromUtf8(gender)},
+                   {QStringLiteral("特长"), QString::fromUtf8(note)}};
     if (*preset)
       jo.insert(QStringLiteral("预涉"), QString::fromUtf8(preset));
     return jo;
@@ -81,8 +96,9 @@ QJsonObject fixtureDocument() {
                    {QStringLiteral("Divisitem"), 2.5},
                    {QStringLiteral("San"), 0}}},
       {QStringLiteral("MexpPreDefinedInfos"), QStringLiteral("尖子,↑,90,计数;后进,↓,60,拟值")},
-      {QStringLiteral("Sans"), QJsonArray()},
-      {QStringLiteral("Kuns"), QJsonArray()},
+      {QStringLiteral("Sans"),
+       QJsonArray{QStringLiteral("双胞胎(2,3)"), QStringLiteral("同音(2,4,5)")}},
+      {QStringLiteral("Kuns"), QJsonArray{QStringLiteral("兄妹(1,5)")}},
       {QStringLiteral("Bans"),
        QJsonArray{QStringLiteral("1班:2"), QStringLiteral("2班"), QStringLiteral("3班")}},
       {QStringLiteral("Bzrs"),
@@ -96,12 +112,14 @@ QJsonObject fixtureDocument() {
                               {QStringLiteral("SettledBan"), QStringLiteral("2班")}}}},
       {QStringLiteral("Stvields"),
        QJsonArray{QStringLiteral("分值:数学"), QStringLiteral("分值:语文"),
-                  QStringLiteral("自动分值:总分=1*数学+1*语文")}},
-      {QStringLiteral("Students"), QJsonArray{student("张三", "1班", "1", "1班", "95", "88"),
-                                              student("李四", "-1班,-王老师", "", "2班", "80", ""),
-                                              student("王五", "", "0", "3班", "", "72.5"),
-                                              student("赵六", "李老师", "1", "3班", "61", "90"),
-                                              student("钱七", "", "1", "1班", "0", "100")}},
+                  QStringLiteral("自动分值:总分=1*数学+1*语文"), QStringLiteral("分类:性别"),
+                  QStringLiteral("备注:特长")}},
+      {QStringLiteral("Students"),
+       QJsonArray{student("张三", "1班", "1", "1班", "95", "88", "男", "围棋"),
+                  student("李四", "-1班,-王老师", "", "2班", "80", "", "女", ""),
+                  student("王五", "", "0", "3班", "", "72.5", "女", "90"),
+                  student("赵六", "李老师", "1", "3班", "61", "90", "", "篮球"),
+                  student("钱七", "", "1", "1班", "0", "100", "男", "")}},
       {QStringLiteral("数学_Mexparas"),
        QJsonArray{QStringLiteral("▪.尖子|分[90-|计数"), QStringLiteral("▪~中|分[60-90)|计数"),
                   QStringLiteral("▫~|分[-|计数"), QStringLiteral("▫.后进|分-60)|拟值")}},
@@ -148,14 +166,28 @@ QStringList describe(TInst &inst) {
     out << QStringLiteral("bzr %1 %2 %3")
                .arg(z->Name(), z->SettledBan ? z->SettledBan->Name() : QString(),
                     z->GetTextOf预涉());
+  out << QStringLiteral("kuns ") + inst.Kuns->GetText();
+  out << QStringLiteral("sans ") +
+             QString::fromUtf8(QJsonDocument(inst.Sans->SaveToJosnArray()).toJson());
+  for (const TKubject *k : inst.Kubjects->ToList())
+    out << QStringLiteral("kubject ") + k->Name;
+  for (const TNote *n : inst.Notes->ToList())
+    out << QStringLiteral("note ") + n->Name;
   for (TStudent *s : inst.Students()) {
-    QStringList marks;
+    QStringList values;
     for (const TStudentMubject &m : s->Mubjects)
-      marks << (m.MarkIsNull ? QStringLiteral("-") : QString::number(m.MarkValue));
-    out << QStringLiteral("student %1 %2 %3 %4 %5 marks %6")
+      values << (m.MarkIsNull ? QStringLiteral("-") : QString::number(m.MarkValue));
+    for (const TStudentKubject &k : s->Kubjects)
+      values << k.Divistring;
+    for (const TStudentNote &n : s->Notes)
+      values << n.Value;
+    out << QStringLiteral("student %1 %2 %3 %4 %5 kun=%6 sans=%7 values %8")
                .arg(s->SN1Xingming(), s->XingmingYin(), s->GetTextOf预涉())
                .arg(s->Visible)
-               .arg(s->SettledBan ? s->SettledBan->Name() : QString(), marks.join(u' '));
+               .arg(s->SettledBan ? s->SettledBan->Name() : QString(),
+                    s->Kun ? s->Kun->Name : QString())
+               .arg(s->Sans.size())
+               .arg(values.join(u' '));
   }
   return out;
 }
@@ -211,6 +243,12 @@ TEST_F(InstDocumentTest, RichTaskReadsSavesAndReadsBackToTheSameState) {
   EXPECT_EQ(first->Mubjects->Item(0)->Mexpr->PublishedMexparaCount, 2);
   EXPECT_EQ(first->PublishedMexparaCount, 2);
   EXPECT_EQ(first->Mubjects->Item(2)->Mexpr->FacadeCount(), 0) << "no stored list";
+  EXPECT_EQ(first->Kuns->Count(), 1);
+  EXPECT_EQ(first->Students().at(4)->Kun, first->Kuns->Item(0));
+  EXPECT_EQ(first->Sans->Count(), 2);
+  EXPECT_EQ(first->Students().at(1)->Sans.size(), 2);
+  EXPECT_EQ(first->Students().at(2)->Kubjects.at(0).Divistring, QStringLiteral("女"));
+  EXPECT_EQ(first->Students().at(3)->Notes.at(0).Value, QStringLiteral("篮球"));
   EXPECT_NE(first->ObjRetColGuide(), nullptr);
   EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
 
@@ -357,6 +395,10 @@ TEST_F(InstDocumentTest, UnreadableDocumentsLeaveNothingBehind) {
       {"segment list not an array", with("数学_Mexparas", QStringLiteral("▪~|分[-|计数"))},
       {"segment item naming no definition",
        with("数学_Mexparas", QJsonArray{QStringLiteral("▪.优秀|分[90-|计数")})},
+      {"bundle of an unknown student", with("Kuns", QJsonArray{QStringLiteral("甲(1,9)")})},
+      {"student in two bundles",
+       with("Kuns", QJsonArray{QStringLiteral("甲(1,5)"), QStringLiteral("乙(5,2)")})},
+      {"scatter group text malformed", with("Sans", QJsonArray{QStringLiteral("甲(1,")})},
       {"student not an object",
        with("Students", QJsonArray{QJsonObject{{QStringLiteral("姓名"), QStringLiteral("甲")}},
                                    QStringLiteral("乙")})},
