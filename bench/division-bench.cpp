@@ -1,10 +1,16 @@
-// Division engine benchmark: a seeded synthetic school is placed and improved by the
-// engine (initial placement, then rotor passes), and one line of key=value figures is
-// printed. Run by hand; not part of the tests.
+// Division engine benchmark: a seeded synthetic school is divided and one line of
+// key=value figures is printed. Run by hand; not part of the tests.
 //
-//   division-bench --school S|M|L [--seed N] [--reference] [--placement-out FILE]
-//                  [--xls-out FILE]
+//   division-bench --school S|M|L [--seed N] [--placement-out FILE] [--csv-out FILE]
 //   division-bench --students N --classes N --subjects N [--seed N]
+//   division-bench --csv-in FILE [--attrs A,B] --classes N
+//   division-bench --flat --school S|M|L [--seed N] [--reference] [--xls-out FILE]
+//
+// By default the school becomes a task (subjects, the total as a composite subject,
+// presets on 5% of the students, automatic counting segments on the total) divided by
+// ExecuteStudentDivision. Attributes, bundles and scatter groups are not in the task model
+// yet, so the task run has none; --flat feeds the same kind of school, with them, straight
+// into the engine's flat state.
 //
 // S: 300 students, 8 classes; M: 1000, 20; L: 2000, 30. Each school has its subjects plus
 // a total, gender and two attributes of 3-5 values, two- and three-member bundles,
@@ -13,13 +19,23 @@
 // whether both reach the same placement. --xls-out writes the result workbook of the divided
 // school and adds the time it took (xls_ms).
 
+#include "engine/divisionops.h"
 #include "engine/divisionstate.h"
 #include "engine/evalcore.h"
+#include "engine/evo.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
 #include "foundation/kwcommon.h"
 #include "foundation/randomsource.h"
+#include "model/ckbook.h"
+#include "model/inst.h"
+#include "model/instmanager.h"
 #include "model/kwexports.h"
+#include "model/mubject.h"
+#include "model/mubjectmexpr.h"
+#include "model/mubjects.h"
+#include "model/student.h"
+#include "model/xmformula.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -224,6 +240,172 @@ double peakRssMb() {
   return u.ru_maxrss / 1024.0;
 }
 
+// --- The task mode ---
+
+struct TaskSchool {
+  QStringList names;
+  QStringList subjects;     // direct subjects
+  QList<QStringList> marks; // per student, per direct subject
+  QStringList presets;      // per student
+};
+
+TaskSchool generateTaskSchool(int students, int classes, int subjects, std::uint64_t seed) {
+  RandomSource::setSeed(seed);
+  TaskSchool t;
+  const int direct = std::max(1, subjects - 1);
+  for (int j = 0; j < direct; ++j)
+    t.subjects.append(QStringLiteral("科目%1").arg(j + 1));
+  for (int s = 0; s < students; ++s) {
+    t.names.append(QStringLiteral("生%1").arg(s + 1));
+    const double ability = RandomSource::unit();
+    QStringList row;
+    for (int j = 0; j < direct; ++j) {
+      const double m = std::round((40 + 55 * ability + 30 * (RandomSource::unit() - 0.5)) * 2) / 2;
+      row.append(QString::number(std::clamp(m, 0.0, 100.0)));
+    }
+    t.marks.append(row);
+    QString preset;
+    if (RandomSource::below(20) == 0) {
+      const int c = int(RandomSource::below(std::uint64_t(classes))) + 1;
+      preset = RandomSource::below(2) == 0 ? QStringLiteral("%1班").arg(c)
+                                           : QStringLiteral("-%1班").arg(c);
+    }
+    t.presets.append(preset);
+  }
+  return t;
+}
+
+bool readCsv(const QString &path, const QStringList &attrs, TaskSchool &t) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return false;
+  QTextStream in(&f);
+  const QStringList header = in.readLine().split(u',');
+  if (header.isEmpty() || header[0].trimmed() != QStringLiteral("姓名"))
+    return false;
+  QList<int> subjectColumns;
+  for (int k = 1; k < header.size(); ++k)
+    if (!attrs.contains(header[k].trimmed())) {
+      subjectColumns.append(k);
+      t.subjects.append(header[k].trimmed());
+    }
+  while (!in.atEnd()) {
+    const QStringList cells = in.readLine().split(u',');
+    if (cells.size() < 1 || cells[0].trimmed().isEmpty())
+      continue;
+    t.names.append(cells[0].trimmed());
+    QStringList row;
+    for (const int k : subjectColumns)
+      row.append(k < cells.size() ? cells[k].trimmed() : QString());
+    t.marks.append(row);
+    t.presets.append(QString());
+  }
+  return true;
+}
+
+bool writeCsv(const QString &path, const TaskSchool &t) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    return false;
+  QTextStream out(&f);
+  out << QStringLiteral("姓名");
+  for (const QString &s : t.subjects)
+    out << ',' << s;
+  out << '\n';
+  for (int i = 0; i < t.names.size(); ++i) {
+    out << t.names[i];
+    for (const QString &m : t.marks[i])
+      out << ',' << m;
+    out << '\n';
+  }
+  return true;
+}
+
+int runTask(const TaskSchool &school, int classes, std::uint64_t seed,
+            const QString &placementOut) {
+  ModelStartup();
+  CKBook()->Mubject.Maverage.班均SD = 2.0;
+  CKBook()->Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 15.0;
+  CKBook()->Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 15.0;
+  CKBook()->Kubject.Divisitem.班积SD增一基数 = 15.0;
+  std::unique_ptr<TInst> inst = TInst::CreateAsNewTask();
+  QStringList bans;
+  for (int c = 1; c <= classes; ++c)
+    bans.append(QStringLiteral("%1班").arg(c));
+  inst->SetBans(bans);
+  TMubjects &mubjects = TMubjects::Of(inst.get());
+  for (const QString &s : school.subjects)
+    mubjects.NewItemDM(s);
+  QStringList terms;
+  for (const QString &s : school.subjects)
+    terms.append(QStringLiteral("1*") + s);
+  TMubject *total = mubjects.NewItemXM(QStringLiteral("总分"),
+                                       TXMFormulaHelper::StringTo(mubjects, terms.join(u'+')));
+  for (int i = 0; i < school.names.size(); ++i) {
+    TStudent::TRow row;
+    row.Xingming = school.names[i];
+    row.DMarks = school.marks[i];
+    row.预涉Text = school.presets[i];
+    TStudent::CreateFromRow(row, false);
+  }
+  inst->DoAfterStudentsLoaded();
+  // Automatic counting segments on the total, both sides.
+  for (const TMextremeKind side : {TMextremeKind::meH, TMextremeKind::meL}) {
+    PMexpInfo item = total->Mexpr->AddFacadeItem(total->Mexpr->CreateMexpInfo_Amily(side), true);
+    total->Mexpr->doObjOfFacadeItem(item);
+  }
+
+  RandomSource::setSeed(seed * 7919);
+  QElapsedTimer timer;
+  timer.start();
+  try {
+    ExecuteStudentDivision(false);
+  } catch (const KwError &e) {
+    std::fprintf(stderr, "division failed: %s\n", qPrintable(e.message()));
+    return 1;
+  }
+  const qint64 wallMs = timer.elapsed();
+  const TDivisionRunFigures figures = LastDivisionRunFigures();
+  TEVO *evo = inst->ObjEV();
+  double maxSpread = 0, meanSpread = 0;
+  for (const auto &rec : evo->Mubjects()) {
+    const double gap = rec->Maverage->CalcSettled各班功均最大相差();
+    maxSpread = std::max(maxSpread, gap);
+    meanSpread += gap / double(evo->Mubjects().size());
+  }
+  double maxCountDev = 0;
+  for (const auto &item : evo->Items())
+    if (auto *d = dynamic_cast<const TEVDivisitem *>(item.get())) {
+      const QList<double> totals = d->Settled各班功积(), targets = d->F各班功积目标();
+      for (int c = 0; c < totals.size(); ++c)
+        maxCountDev = std::max(maxCountDev, std::fabs(totals[c] - targets[c]));
+    }
+  double scatterPairs = 0;
+  for (auto *san : evo->Sans())
+    scatterPairs -= san->FEvaluation();
+  std::printf("students=%d classes=%d seed=%llu wall_ms=%lld passes=%d tries=%lld accepted=%lld "
+              "evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f mean_avg_spread=%.4f "
+              "max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f\n",
+              int(school.names.size()), classes, (unsigned long long)seed, (long long)wallMs,
+              figures.passes, figures.tries, figures.accepted, evo->Evaluation(),
+              evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev, scatterPairs,
+              peakRssMb());
+  if (!placementOut.isEmpty()) {
+    QFile f(placementOut);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(placementOut));
+      return 1;
+    }
+    QTextStream out(&f);
+    for (TStudent *s : inst->Students())
+      out << s->SN1() << ',' << s->Xingming() << ','
+          << (s->SettledBan ? s->SettledBan->Name() : QString()) << '\n';
+  }
+  inst.reset();
+  ModelShutdown();
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -232,6 +414,9 @@ int main(int argc, char **argv) {
   bool reference = false;
   QString placementOut;
   QString xlsOut;
+  bool flat = false;
+  QString csvIn, csvOut;
+  QStringList attrs;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString a = args[i];
@@ -265,6 +450,14 @@ int main(int argc, char **argv) {
       placementOut = next();
     } else if (a == QLatin1String("--xls-out")) {
       xlsOut = next();
+    } else if (a == QLatin1String("--flat")) {
+      flat = true;
+    } else if (a == QLatin1String("--csv-in")) {
+      csvIn = next();
+    } else if (a == QLatin1String("--csv-out")) {
+      csvOut = next();
+    } else if (a == QLatin1String("--attrs")) {
+      attrs = next().split(u',', Qt::SkipEmptyParts);
     } else {
       std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
       return 2;
@@ -274,6 +467,22 @@ int main(int argc, char **argv) {
       school.students > 32767) {
     std::fprintf(stderr, "bad school size\n");
     return 2;
+  }
+  if (!flat) {
+    TaskSchool t;
+    if (!csvIn.isEmpty()) {
+      if (!readCsv(csvIn, attrs, t)) {
+        std::fprintf(stderr, "cannot read %s (header row 姓名, subjects...)\n", qPrintable(csvIn));
+        return 2;
+      }
+    } else {
+      t = generateTaskSchool(school.students, school.classes, school.subjects, school.seed);
+    }
+    if (!csvOut.isEmpty() && !writeCsv(csvOut, t)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(csvOut));
+      return 1;
+    }
+    return runTask(t, school.classes, school.seed, placementOut);
   }
   school.build();
   QElapsedTimer timer;

@@ -34,7 +34,7 @@ int TEvalCore::addItem(const Item &item) {
   Scalars sc{};
   sc.empty = m_classCount;
   m_scalars.push_back(sc);
-  m_state.push_back(EvalState{0.0, 0.0, false});
+  m_state.push_back(EvalState{0.0, 0.0, false, false});
   m_cells.resize(m_cells.size() + size_t(m_classCount), Cell{0, 0.0});
   return int(m_items.size()) - 1;
 }
@@ -98,6 +98,7 @@ void TEvalCore::finishBuild() {
   m_dirty.assign(m_cells.size(), 0);
   m_oldCells.assign(m_cells.size(), Cell{0, 0.0});
   m_dirtyClasses.assign(m_items.size(), {});
+  m_settledTouched.assign(m_items.size(), 0);
   // Nothing is computed yet: every item is stale.
   m_stale.clear();
   for (int i = 0; i < itemCount(); ++i)
@@ -173,15 +174,24 @@ void TEvalCore::markDirty(int item, int c) {
   m_dirtyClasses[size_t(item)].push_back(c);
 }
 
-void TEvalCore::settleDirty(int item) {
+bool TEvalCore::sameCell(const Cell &a, const Cell &b) {
+  return a.count == b.count && a.sum == b.sum;
+}
+
+bool TEvalCore::settleDirty(int item) {
   auto &classes = m_dirtyClasses[size_t(item)];
   Scalars &sc = m_scalars[size_t(item)];
+  bool changed = false;
   for (const int c : classes) {
     const size_t k = size_t(item) * size_t(m_classCount) + size_t(c);
-    settle(item, sc, c, m_oldCells[k], m_cells[k]);
+    if (!sameCell(m_oldCells[k], m_cells[k])) {
+      settle(item, sc, c, m_oldCells[k], m_cells[k]);
+      changed = true;
+    }
     m_dirty[k] = 0;
   }
   classes.clear();
+  return changed;
 }
 
 double TEvalCore::spreadOf(int item, const Scalars &sc) const {
@@ -239,15 +249,22 @@ void TEvalCore::onStudentMoved(int student, int b1, int b2) {
     }
     markDirty(t.item, b1);
     markDirty(t.item, b2);
+    if (b1 < 0 || b2 < 0)
+      m_settledTouched[size_t(t.item)] = 1;
     touch(t.item, m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr,
           b2 >= 0 ? &cell(t.item, b2) : nullptr, t.value);
   }
 }
 
 void TEvalCore::computeItem(int item) {
-  settleDirty(item);
+  const bool changed = settleDirty(item) || m_settledTouched[size_t(item)];
+  m_settledTouched[size_t(item)] = 0;
   EvalState &st = m_state[size_t(item)];
-  st.evaluation = valueOf(item, m_scalars[size_t(item)]);
+  // Moves that cancel out (a swap of two students with the same value) leave the figures
+  // as they were, and the item keeps its value.
+  if (changed || !st.valued)
+    st.evaluation = valueOf(item, m_scalars[size_t(item)]);
+  st.valued = true;
   st.contribution = m_items[size_t(item)].weight * st.evaluation;
   st.completed = true;
   ++m_completedCount;
@@ -398,11 +415,14 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
         slot.item = t.item;
         slot.scalars = m_scalars[size_t(t.item)];
         slot.cellCount = 0;
+        slot.changed = false;
         slotOf[t.item] = s;
       }
       TEvalScratch::Slot &slot = slotArray[s];
       Cell *c1 = cellIn(slot, mv.b1);
       Cell *c2 = cellIn(slot, mv.b2);
+      if (mv.b1 < 0 || mv.b2 < 0)
+        slot.changed = true;
       touch(t.item, slot.scalars, c1, c2, t.value);
     }
   }
@@ -410,16 +430,24 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   // moves does.
   for (int s = 0; s < used; ++s) {
     TEvalScratch::Slot &slot = slotArray[s];
-    for (int k = 0; k < slot.cellCount; ++k)
-      settle(slot.item, slot.scalars, slot.classes[k], cell(slot.item, slot.classes[k]),
-             slot.cells[k]);
+    for (int k = 0; k < slot.cellCount; ++k) {
+      const Cell &before = cell(slot.item, slot.classes[k]);
+      if (!sameCell(before, slot.cells[k])) {
+        settle(slot.item, slot.scalars, slot.classes[k], before, slot.cells[k]);
+        slot.changed = true;
+      }
+    }
   }
+  // The value of a slot: anew when its figures changed, else the stored one.
+  auto slotValue = [&](const TEvalScratch::Slot &slot) {
+    return slot.changed ? valueOf(slot.item, slot.scalars) : m_state[size_t(slot.item)].evaluation;
+  };
   if (devCount >= kRebuildAfterRemovals) {
     evaluation = 0;
     for (int i = 0; i < itemCount(); ++i) {
       const int s = slotOf[i];
       if (s >= 0)
-        evaluation += m_items[size_t(i)].weight * valueOf(i, slotArray[s].scalars);
+        evaluation += m_items[size_t(i)].weight * slotValue(slotArray[s]);
       else
         evaluation += m_state[size_t(i)].contribution;
     }
@@ -437,7 +465,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       order[size_t(k)] = item;
     }
     for (const int item : order)
-      evaluation += m_items[size_t(item)].weight * valueOf(item, slotArray[slotOf[item]].scalars);
+      evaluation += m_items[size_t(item)].weight * slotValue(slotArray[slotOf[item]]);
   }
   for (int s = 0; s < used; ++s)
     slotOf[slotArray[s].item] = -1;

@@ -148,6 +148,7 @@ private:
     double evaluation;
     double contribution; // weight * evaluation as added to the aggregate
     bool completed;
+    bool valued; // the evaluation has been computed at least once
   };
   struct Touch {
     int item;
@@ -167,7 +168,9 @@ private:
   void touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const;
   void settle(int item, Scalars &sc, int c, const Cell &before, const Cell &now) const;
   void markDirty(int item, int c);
-  void settleDirty(int item);
+  // Settles the changed cells; false when every one is back where it was.
+  bool settleDirty(int item);
+  static bool sameCell(const Cell &a, const Cell &b);
   double spreadOf(int item, const Scalars &sc) const;
   double valueOf(int item, const Scalars &sc) const;
   void computeItem(int item);
@@ -190,6 +193,7 @@ private:
   std::vector<std::uint8_t> m_dirty;
   std::vector<Cell> m_oldCells;
   std::vector<std::vector<int>> m_dirtyClasses;
+  std::vector<std::uint8_t> m_settledTouched; // a move from or to no class since evaluated
   double m_evaluation = 0;
   int m_devCount = 0;
   int m_completedCount = 0;
@@ -209,6 +213,7 @@ private:
     int classes[4];
     TEvalCore::Cell cells[4];
     int cellCount;
+    bool changed; // some figure of the item changed
   };
   std::vector<int> m_slotOf; // item -> slot, -1
   std::vector<Slot> m_slots;

@@ -339,10 +339,16 @@ bool TRotorRunner::flush() {
     return true;
   TEvalCore &core = m_state.core();
   const int n = int(m_batch.size());
-  m_pool->run(n, [&](int i, TEvalScratch &scratch) {
-    Pending &p = m_batch[size_t(i)];
-    p.score = core.scoreMoves(p.moves, p.count, scratch);
-  });
+  // Small batches (frequent gains) are scored here: waking the workers would cost more.
+  if (n < 1024) {
+    for (Pending &p : m_batch)
+      p.score = core.scoreMoves(p.moves, p.count, m_scratch);
+  } else {
+    m_pool->run(n, [&](int i, TEvalScratch &scratch) {
+      Pending &p = m_batch[size_t(i)];
+      p.score = core.scoreMoves(p.moves, p.count, scratch);
+    });
+  }
   const double old = core.evaluation();
   int k = 0;
   while (k < n && !(m_batch[size_t(k)].score - old > kGain))
@@ -355,7 +361,7 @@ bool TRotorRunner::flush() {
     return true;
   }
   // A gain: smaller batches waste fewer scores after it.
-  m_batchLimit = std::max(m_batchLimit / 4, 256);
+  m_batchLimit = std::max(m_batchLimit / 4, 64);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
   m_stats.tries += k + 1;

@@ -129,7 +129,7 @@ private:
   std::unique_ptr<TScorePool> m_pool;
   std::vector<Pending> m_batch;
   int m_passAccepted = 0;
-  int m_batchLimit = 256;
+  int m_batchLimit = 64;
   Cursor m_restart{0, 0, 0, 0};
   std::vector<long long> m_blockEnd[6]; // progress position after each block of the walk
   TEvalCheckpoint m_checkpoint;
