@@ -1,7 +1,9 @@
 #include "engine/divisionops.h"
 
+#include "engine/bzrdraw.h"
 #include "engine/divisionstate.h"
 #include "engine/evo.h"
+#include "engine/execconfirm.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
 #include "foundation/gx.h"
@@ -22,7 +24,6 @@
 #include <memory>
 
 QList<QList<TStudent *>> (*TDivisionHooks::Bundles)(const TInst &inst) = nullptr;
-void (*TDivisionHooks::DrawLinkedTeachersFirst)() = nullptr;
 
 namespace {
 
@@ -236,7 +237,6 @@ void ExecuteStudentDivision(bool ShowProgress) {
   TInst &inst = currentInst();
   TExecinfo &ei = inst.生Execinfo;
   const bool trial = ei.试抽involved() && ei.试抽真假 == -1 && ei.ll已抽次数 < ei.ll可试抽次数();
-  const QList<QList<TStudent *>> bundles = bundlesOf(inst);
 
   // Checks that can fail come before the presets are shuffled: shuffling only moves the
   // same texts around, so every class-only preset must leave a class now. (Presets naming
@@ -255,52 +255,63 @@ void ExecuteStudentDivision(bool ShowProgress) {
 
   // What a failed run gives back: the presets as they were, a backup made by this run,
   // head teachers placed by it.
-  QStringList presetsBefore;
-  bool backupMade = false;
+  TStudentPresetsBefore presetsBefore;
   QList<TBzr *> unsettledBefore;
   for (TBzr *b : inst.Bzrs().GetArray_生预涉Haved())
     if (!b->SettledBan)
       unsettledBefore.append(b);
   try {
-    if (trial) {
-      for (TStudent *s : inst.Students())
-        presetsBefore.append(s->GetTextOf预涉());
-      if (ei.ll已抽次数 == 0) {
-        bool haveBackup = false;
-        for (TStudent *s : inst.Students())
-          haveBackup = haveBackup || !s->预涉TextBak.isEmpty();
-        // A backup is made only when none exists (a backup left by an earlier sequence
-        // holds the real presets).
-        if (!haveBackup) {
-          for (TStudent *s : inst.Students())
-            s->预涉Backup();
-          backupMade = true;
-        }
-      }
-      if (bundles.isEmpty())
-        ScramblePresets();
-      else
-        ScramblePresetsKeepingBundles();
-    }
-    if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联() &&
-        TDivisionHooks::DrawLinkedTeachersFirst)
-      TDivisionHooks::DrawLinkedTeachersFirst();
+    presetsBefore = BeginStudentTrialRun();
+    if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联())
+      DrawLinkedTeachersFirst();
     RunDivision(ShowProgress);
   } catch (...) {
     for (TBzr *b : unsettledBefore)
       if (b->SettledBan)
         b->udSettle();
-    if (!presetsBefore.isEmpty()) {
-      for (int i = 0; i < inst.Students().size(); ++i) {
-        TStudent *s = inst.Students()[i];
-        s->预涉Clear(true);
-        if (!presetsBefore[i].isEmpty())
-          s->预涉Get(presetsBefore[i], true);
-        if (backupMade)
-          s->预涉TextBak.clear();
-      }
-    }
+    UndoStudentTrialRun(presetsBefore);
     throw;
+  }
+}
+
+TStudentPresetsBefore BeginStudentTrialRun() {
+  TInst &inst = currentInst();
+  const TExecinfo &ei = inst.生Execinfo;
+  TStudentPresetsBefore before;
+  if (!(ei.试抽involved() && ei.试抽真假 == -1 && ei.ll已抽次数 < ei.ll可试抽次数()))
+    return before;
+  for (TStudent *s : inst.Students())
+    before.texts.append(s->GetTextOf预涉());
+  if (ei.ll已抽次数 == 0) {
+    bool haveBackup = false;
+    for (TStudent *s : inst.Students())
+      haveBackup = haveBackup || !s->预涉TextBak.isEmpty();
+    // A backup is made only when none exists (a backup left by an earlier sequence
+    // holds the real presets).
+    if (!haveBackup) {
+      for (TStudent *s : inst.Students())
+        s->预涉Backup();
+      before.backupMade = true;
+    }
+  }
+  if (bundlesOf(inst).isEmpty())
+    ScramblePresets();
+  else
+    ScramblePresetsKeepingBundles();
+  return before;
+}
+
+void UndoStudentTrialRun(const TStudentPresetsBefore &before) {
+  if (before.texts.isEmpty())
+    return;
+  TInst &inst = currentInst();
+  for (int i = 0; i < inst.Students().size(); ++i) {
+    TStudent *s = inst.Students()[i];
+    s->预涉Clear(true);
+    if (!before.texts[i].isEmpty())
+      s->预涉Get(before.texts[i], true);
+    if (before.backupMade)
+      s->预涉TextBak.clear();
   }
 }
 
@@ -353,46 +364,20 @@ bool CheckTeacherDrawUnderWay(bool ShowMessage) {
 bool ConfirmStudentDivision() {
   if (CheckTeacherDrawUnderWay(true))
     return false;
-  const TExecinfo &ei = currentInst().生Execinfo;
-  const QString question = QStringLiteral("重新分班将清除当前分班结果，确定继续吗?");
-  if (!ei.Executed)
-    return true;
-  if (ei.llTimes == 1)
-    return false;
-  if (ei.llTimes != -1 && ei.ll已抽次数 == ei.llTimes)
-    return false;
-  return prompter().confirmOkCancel(question);
+  return ConfirmExecRun(currentInst().生Execinfo, StudentDivisionTexts());
 }
 
 bool ConfirmClearStudentDivision() {
   const TExecinfo &ei = currentInst().生Execinfo;
-  if (!ei.Executed) {
-    prompter().inform(QStringLiteral("当前任务尚无分班结果！"));
+  if (ei.Executed && CheckTeacherDrawUnderWay(true))
     return false;
-  }
-  if (CheckTeacherDrawUnderWay(true))
-    return false;
-  if (ei.llTimes == -1)
-    return prompter().confirmOkCancel(QStringLiteral("当前分班结果清除后不可恢复，确定继续吗?"));
-  if (ei.ll已抽次数 < ei.llTimes)
-    return true;
-  prompter().inform(QStringLiteral("当前分班结果已经正式生效并被锁定，无法撤消"));
-  return false;
+  return ConfirmExecClear(ei, StudentDivisionTexts());
 }
 
 bool ConfirmResetStudentDivision() {
   if (CheckTeacherDrawUnderWay(true))
     return false;
-  const TExecinfo &ei = currentInst().生Execinfo;
-  if (ei.llTimes != -1 && ei.llTimes != 1 && ei.ll已抽次数 > 0)
-    return prompter().confirmOkCancel(
-        ei.ll已抽次数 == ei.llTimes
-            ? QStringLiteral("当前分班结果已正式生效锁定，确定要撤销复位吗?")
-            : QStringLiteral("当前分班正在进行中，确定要撤销复位吗?"));
-  if ((ei.llTimes == -1 || ei.llTimes == 1) && ei.Executed)
-    return prompter().confirmOkCancel(QStringLiteral("确定要撤销当前分班结果吗?"));
-  prompter().inform(QStringLiteral("当前任务尚未进行！"));
-  return false;
+  return ConfirmExecReset(currentInst().生Execinfo, StudentDivisionTexts());
 }
 
 void RestoreDivisionFromJson(const QJsonObject &jo) {

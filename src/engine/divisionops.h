@@ -14,6 +14,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 
 class TInst;
 class TStudent;
@@ -29,8 +30,6 @@ struct TDivisionRunFigures {
 struct TDivisionHooks {
   // The task's bundles, in order, each with its members in member order.
   static QList<QList<TStudent *>> (*Bundles)(const TInst &inst);
-  // Draws the head teachers that students are preset to, before the students.
-  static void (*DrawLinkedTeachersFirst)();
 };
 
 void ExecuteStudentDivision(bool ShowProgress);
@@ -47,6 +46,17 @@ bool CheckTeacherDrawUnderWay(bool ShowMessage);
 // evaluation, every student put into the class named by "Students"[i]."SettledBan", one
 // evaluation.
 void RestoreDivisionFromJson(const QJsonObject &jo);
+// The student presets a trial run started from, and whether it made the backup.
+struct TStudentPresetsBefore {
+  QStringList texts;
+  bool backupMade = false;
+};
+// The trial step of a student run (also of the joint run): when the run is a trial run
+// (limit above 1, presets not holding, before the last trial) the presets are shuffled,
+// the first trial backing up the real ones (unless a backup exists). Gives what
+// UndoStudentTrialRun needs to put the presets back (nothing when it was no trial).
+TStudentPresetsBefore BeginStudentTrialRun();
+void UndoStudentTrialRun(const TStudentPresetsBefore &before);
 void ScramblePresets();
 void ScramblePresetsKeepingBundles();
 void DoObjsOf拟值FacadeItems();

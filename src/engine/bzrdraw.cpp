@@ -1,0 +1,352 @@
+#include "engine/bzrdraw.h"
+
+#include "engine/divisionops.h"
+#include "engine/execconfirm.h"
+#include "foundation/kwerror.h"
+#include "foundation/prompter.h"
+#include "model/ban.h"
+#include "model/bzr.h"
+#include "model/inst.h"
+#include "model/student.h"
+
+#include <QSet>
+
+namespace {
+
+TInst &currentInst() {
+  TInst *inst = CurrentInst();
+  if (!inst)
+    kwRaise(QStringLiteral("CurrentInst"));
+  return *inst;
+}
+
+template <class T> QList<int> positionsOf(const QList<T *> &items) {
+  QList<int> result;
+  for (const T *item : items)
+    result.append(item->Index());
+  return result;
+}
+
+QList<QList<int>> allCandidates(const TInst &inst) {
+  QList<QList<int>> candidates;
+  for (const TBzr *bzr : inst.Bzrs().Items())
+    candidates.append(AllowedBanPositions(bzr));
+  return candidates;
+}
+
+void informNoDraw(const DrawSearchStats &stats) {
+  prompter().inform(
+      stats.budgetExhausted
+          ? QStringLiteral(
+                "在限定的搜索步数内未能找到满足预设条件的班主任抽班方案，本次抽班未进行。"
+                "请检查并简化班主任与学生的预设后重试。")
+          : QStringLiteral("不存在满足预设条件的班主任抽班方案，本次抽班未进行。"
+                           "请检查班主任与学生的预设是否相互矛盾。"),
+      QStringLiteral("提示"), PromptIcon::Warning);
+}
+
+void countTeacherRun(TInst &inst) {
+  if (inst.师Execinfo.LimitLock())
+    ++inst.师Execinfo.ll已抽次数;
+  inst.师Execinfo.Executed = true;
+}
+
+bool trialStateCleared(const TExecinfo &ei) {
+  return ei.试抽involved() && ei.试抽真假 == -1 && ei.ll可试抽次数() == ei.ll已抽次数;
+}
+
+bool trialStarting(const TExecinfo &ei) {
+  return ei.试抽involved() && ei.试抽真假 == -1 && ei.ll已抽次数 == 0;
+}
+
+// Every head teacher takes its preset text back and, where it kept one, its class.
+void restoreTeacherTrialState(TInst &inst) {
+  for (TBzr *bzr : inst.Bzrs().Items())
+    bzr->预涉Restore();
+  for (TBzr *bzr : inst.Bzrs().Items())
+    bzr->SettledBanRestore();
+}
+
+// The head teachers unsettled after a head-teacher result: all of them, but the linked
+// ones keep the classes of their students while the students are divided.
+void unsettleTeacherResult(TInst &inst) {
+  if (inst.生Execinfo.Executed && inst.Check任务存在生师关联())
+    UnsettleUnlinkedTeachers();
+  else
+    UnsettleAllTeachers();
+}
+
+} // namespace
+
+QList<int> AllowedBanPositions(const TBzr *bzr) {
+  const TBanGroup *bans = bzr->Inst()->Bans();
+  if (bzr->预涉Bans.IsNone())
+    return positionsOf(bans->Items());
+  if (bzr->预涉Bans.fzUniform() == 1)
+    return positionsOf(bzr->预涉Bans.fzArray_Items(1));
+  QList<int> result;
+  for (TBan *ban : bans->Items())
+    if (!bzr->预涉Bans.Contains(ban))
+      result.append(ban->Index());
+  return result;
+}
+
+QList<T再排除CheckItem> BuildTeacherCheckItems(const TInst &inst) {
+  QList<T再排除CheckItem> items;
+  const int classes = inst.Bans() ? inst.Bans()->Count() : 0;
+  for (const TStudent *s : inst.Students()) {
+    if (s->预涉Bans.IsNone() || s->预涉Bzrs.IsNone() || s->预涉Bans.Mixed() || s->预涉Bzrs.Mixed())
+      continue;
+    const int banSign = s->预涉Bans.fzUniform();
+    const int bzrSign = s->预涉Bzrs.fzUniform();
+    const QList<int> bans = positionsOf(s->预涉Bans.fzArray_Items(banSign));
+    const QList<int> bzrs = positionsOf(s->预涉Bzrs.fzArray_Items(bzrSign));
+    if (banSign == 1 && bzrSign == -1) {
+      if (bzrs.size() >= bans.size())
+        items.append(T再排除CheckItem::Create(bzrs, bans, 1));
+    } else if (banSign == -1 && bzrSign == 1) {
+      if (bans.size() >= bzrs.size())
+        items.append(T再排除CheckItem::Create(bzrs, bans, -1));
+    } else if (banSign == -1 && bzrSign == -1) {
+      if (bzrs.size() >= classes - bans.size()) {
+        QList<int> outside;
+        for (int c = 0; c < classes; ++c)
+          if (!bans.contains(c))
+            outside.append(c);
+        items.append(T再排除CheckItem::Create(bzrs, outside, 1));
+      }
+    }
+  }
+  return items;
+}
+
+bool IsJointDrawMode() {
+  const TInst &inst = currentInst();
+  return inst.BzrsHaved() && inst.生师ExecTogether;
+}
+
+bool DrawAllTeachers() {
+  TInst &inst = currentInst();
+  const int n = inst.Bans()->Count();
+  QList<int> solution;
+  DrawSearchStats stats;
+  if (!DrawBallsIntoBaskets(n, allCandidates(inst), BuildTeacherCheckItems(inst), solution,
+                            &stats)) {
+    informNoDraw(stats);
+    return false;
+  }
+  for (TBzr *bzr : inst.Bzrs().Items())
+    bzr->udSettle();
+  for (int i = 0; i < n; ++i)
+    inst.Bzrs()[i]->doSettle(inst.Bans()->Item(solution[i]));
+  countTeacherRun(inst);
+  return true;
+}
+
+bool DrawRemainingTeachers() {
+  TInst &inst = currentInst();
+  QList<TBzr *> players;
+  for (TBzr *bzr : inst.Bzrs().Items())
+    if (!bzr->SettledBan)
+      players.append(bzr);
+  QList<TBan *> freeBans;
+  for (TBan *ban : inst.Bans()->Items())
+    if (!ban->SettledBzr)
+      freeBans.append(ban);
+  if (players.size() != freeBans.size())
+    kwRaise(QStringLiteral("DrawRemainingTeachers"));
+  QList<QList<int>> candidates;
+  for (const TBzr *bzr : players) {
+    QList<int> list;
+    for (int c : AllowedBanPositions(bzr)) {
+      const int k = freeBans.indexOf(inst.Bans()->Item(c));
+      if (k >= 0)
+        list.append(k);
+    }
+    candidates.append(list);
+  }
+  QList<int> solution;
+  DrawSearchStats stats;
+  if (!DrawBallsIntoBaskets(int(players.size()), candidates, {}, solution, &stats)) {
+    informNoDraw(stats);
+    return false;
+  }
+  for (int i = 0; i < players.size(); ++i)
+    players[i]->doSettle(freeBans[solution[i]]);
+  countTeacherRun(inst);
+  return true;
+}
+
+bool DrawLinkedTeachersFirst() {
+  TInst &inst = currentInst();
+  const QList<int> batch = positionsOf(inst.Bzrs().GetArray_生预涉Haved());
+  if (batch.isEmpty())
+    return true;
+  const int n = inst.Bzrs().Count();
+  const QList<QList<int>> candidates = allCandidates(inst);
+  const QList<T再排除CheckItem> items = BuildTeacherCheckItems(inst);
+  QList<int> solution;
+  if (batch.size() == n) {
+    // Every head teacher is linked: the batch is the whole draw.
+    if (!DrawBallsIntoBaskets(n, candidates, items, solution))
+      return false;
+  } else if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates)) {
+    return false;
+  }
+  for (int i = 0; i < batch.size(); ++i) {
+    const int player = batch[i];
+    const int basket = batch.size() == n ? solution[player] : solution[i];
+    inst.Bzrs()[player]->doSettle(inst.Bans()->Item(basket));
+  }
+  return true;
+}
+
+bool ExecuteTeacherDraw() {
+  TInst &inst = currentInst();
+  const bool linked = inst.生Execinfo.Executed && inst.Check任务存在生师关联();
+  const bool trialStart = trialStarting(inst.师Execinfo);
+  if (trialStart) {
+    if (linked)
+      for (TBzr *bzr : inst.Bzrs().GetArray_生预涉Haved())
+        bzr->SettledBanBackupAndthenUdSettle();
+    for (TBzr *bzr : inst.Bzrs().Items())
+      bzr->预涉BackupAndthenClear();
+  }
+  const bool drawn = inst.生Execinfo.Executed && inst.Check任务存在生师关联()
+                         ? DrawRemainingTeachers()
+                         : DrawAllTeachers();
+  if (!drawn && trialStart)
+    restoreTeacherTrialState(inst);
+  return drawn;
+}
+
+bool ExecuteJointDraw(bool ShowProgress) {
+  TInst &inst = currentInst();
+  const TExecinfo teacherBefore = inst.师Execinfo;
+  const bool trialStart = trialStarting(inst.师Execinfo);
+  if (trialStart)
+    for (TBzr *bzr : inst.Bzrs().Items())
+      bzr->预涉BackupAndthenClear();
+  TStudentPresetsBefore students;
+  const auto undo = [&] {
+    UndoStudentTrialRun(students);
+    if (trialStart)
+      for (TBzr *bzr : inst.Bzrs().Items())
+        bzr->预涉Restore();
+  };
+  try {
+    students = BeginStudentTrialRun();
+    if (!DrawAllTeachers()) {
+      undo();
+      return false;
+    }
+    RunDivision(ShowProgress);
+  } catch (...) {
+    for (TBzr *bzr : inst.Bzrs().Items())
+      bzr->udSettle();
+    inst.师Execinfo = teacherBefore;
+    undo();
+    throw;
+  }
+  return true;
+}
+
+bool ConfirmTeacherDraw() {
+  if (CheckStudentDivisionUnderWay(true))
+    return false;
+  return ConfirmExecRun(currentInst().师Execinfo, TeacherDrawTexts());
+}
+
+bool ConfirmClearTeacherDraw() {
+  if (CheckStudentDivisionUnderWay(true))
+    return false;
+  return ConfirmExecClear(currentInst().师Execinfo, TeacherDrawTexts());
+}
+
+bool ConfirmResetTeacherDraw() {
+  if (CheckStudentDivisionUnderWay(true))
+    return false;
+  return ConfirmExecReset(currentInst().师Execinfo, TeacherDrawTexts());
+}
+
+void ClearTeacherDrawResult() {
+  TInst &inst = currentInst();
+  unsettleTeacherResult(inst);
+  if (trialStateCleared(inst.师Execinfo))
+    restoreTeacherTrialState(inst);
+}
+
+void ResetTeacherDraw() {
+  TInst &inst = currentInst();
+  const bool shuffled = inst.师Execinfo.Check试抽虚假状态中();
+  if (inst.师Execinfo.Executed)
+    unsettleTeacherResult(inst);
+  if (shuffled)
+    restoreTeacherTrialState(inst);
+  if (inst.师Execinfo.llTimes != -1)
+    inst.师Execinfo.ll已抽次数 = 0;
+}
+
+bool ConfirmJointDraw() {
+  return ConfirmExecRun(currentInst().生Execinfo, StudentDivisionTexts());
+}
+
+bool ConfirmClearJointDraw() {
+  return ConfirmExecClear(currentInst().生Execinfo, StudentDivisionTexts());
+}
+
+bool ConfirmResetJointDraw() {
+  return ConfirmExecReset(currentInst().生Execinfo, StudentDivisionTexts());
+}
+
+void ClearJointDrawResult() {
+  TInst &inst = currentInst();
+  ClearStudentDivision();
+  UnsettleAllTeachers();
+  if (trialStateCleared(inst.生Execinfo))
+    for (TStudent *s : inst.Students())
+      s->预涉ClearAndthenRestore();
+  if (trialStateCleared(inst.师Execinfo))
+    for (TBzr *bzr : inst.Bzrs().Items())
+      bzr->预涉Restore();
+}
+
+void ResetJointDraw() {
+  TInst &inst = currentInst();
+  const bool studentsShuffled = inst.生Execinfo.Check试抽虚假状态中();
+  const bool teachersShuffled = inst.师Execinfo.Check试抽虚假状态中();
+  if (inst.生Execinfo.Executed)
+    ClearStudentDivision();
+  if (inst.师Execinfo.Executed)
+    UnsettleAllTeachers();
+  if (studentsShuffled)
+    for (TStudent *s : inst.Students())
+      s->预涉ClearAndthenRestore();
+  if (teachersShuffled)
+    for (TBzr *bzr : inst.Bzrs().Items())
+      bzr->预涉Restore();
+  for (TExecinfo *ei : {&inst.生Execinfo, &inst.师Execinfo})
+    if (ei->llTimes != -1)
+      ei->ll已抽次数 = 0;
+}
+
+void UnsettleAllTeachers() {
+  TInst &inst = currentInst();
+  for (TBzr *bzr : inst.Bzrs().Items())
+    bzr->udSettle();
+  inst.师Execinfo.Executed = false;
+}
+
+void UnsettleUnlinkedTeachers() {
+  TInst &inst = currentInst();
+  for (TBzr *bzr : inst.Bzrs().Items())
+    if (bzr->预涉Students.IsNone())
+      bzr->udSettle();
+  inst.师Execinfo.Executed = false;
+}
+
+void UnsettleLinkedTeachers() {
+  for (TBzr *bzr : currentInst().Bzrs().Items())
+    if (bzr->预涉Students.Haved())
+      bzr->udSettle();
+}

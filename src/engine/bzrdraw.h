@@ -1,0 +1,72 @@
+#pragma once
+// The head-teacher draw of the current task: head teachers (players) drawn one per class
+// (baskets) under their class presets and under the presets that tie students to head
+// teachers, as a separate draw before or after the student division, or jointly with it
+// in one run; the placing of the head teachers that students are preset to before a
+// student division; and the confirm, clear and undo-reset operations of the separate and
+// the joint draw, governed by the head-teacher draw-count state (TInst::师Execinfo).
+//
+// A draw that finds no admissible assignment changes nothing: it counts no run, sets no
+// result and tells the operator why (prompter()), also when the search gave up at its node
+// budget.
+
+#include "engine/bzrdrawsolver.h"
+
+#include <QList>
+
+class TInst;
+class TBzr;
+
+// One re-exclusion item per student with class presets and head-teacher presets (each of
+// one sign), in student order, where the item can fire:
+//   must be in Y, must not be with T: |T| >= |Y|: balls T, baskets Y, dr 1;
+//   must not be in X, must be with T: |X| >= |T|: balls T, baskets X, dr -1;
+//   must not be in X, must not be with T: |T| >= classes - |X|: balls T, baskets the
+//     classes outside X (class order), dr 1;
+//   must be in Y, must be with T: never.
+// Balls are positions in the head-teacher list, baskets positions in the class list.
+QList<T再排除CheckItem> BuildTeacherCheckItems(const TInst &inst);
+// The positions of the classes a head teacher may take: every class without class
+// presets, all but the excluded ones (class order), or the required ones (preset order).
+QList<int> AllowedBanPositions(const TBzr *bzr);
+
+// The task has one head teacher per class and runs both draws together.
+bool IsJointDrawMode();
+
+// Every head teacher, with the check items. On success each is settled into its drawn
+// class, the run is counted (under a limit) and the result set; otherwise nothing changes
+// and the operator is told.
+bool DrawAllTeachers();
+// The head teachers without class into the classes without head teacher, no check items;
+// success and failure as DrawAllTeachers.
+bool DrawRemainingTeachers();
+// The head teachers with student presets, placed before a student division so that the
+// students preset to them get candidate classes: the classes that leave the other head
+// teachers the most complete assignments, or a whole draw when every head teacher is
+// linked. Neither the counter nor the result changes; false leaves them without class.
+bool DrawLinkedTeachersFirst();
+
+// A separate head-teacher draw (trial runs without the head teachers' presets). False
+// when no assignment was found (the operator has been told; nothing changed).
+bool ExecuteTeacherDraw();
+// Head teachers and students in one run. False when the head-teacher draw found nothing:
+// the students are not divided and every preset is as before (the operator has been told).
+bool ExecuteJointDraw(bool ShowProgress);
+
+bool ConfirmTeacherDraw();
+bool ConfirmClearTeacherDraw();
+bool ConfirmResetTeacherDraw();
+void ClearTeacherDrawResult();
+void ResetTeacherDraw();
+
+bool ConfirmJointDraw();
+bool ConfirmClearJointDraw();
+bool ConfirmResetJointDraw();
+void ClearJointDrawResult();
+void ResetJointDraw();
+
+// udSettle of every head teacher, of those without student presets, of those with them;
+// the first two also clear the head-teacher result.
+void UnsettleAllTeachers();
+void UnsettleUnlinkedTeachers();
+void UnsettleLinkedTeachers();
