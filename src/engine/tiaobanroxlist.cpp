@@ -5,9 +5,8 @@
 #include "foundation/progresssink.h"
 #include "model/ban.h"
 #include "model/inst.h"
+#include "model/kun.h"
 #include "model/student.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -107,23 +106,14 @@ T调班RoxList::T调班RoxList(const QList<TStudent *> &Active, TBan *SourceBan,
   for (TStudent *s : TargetBan->SettledStudents)
     if (s->KwingShortList && s->KwingShortList->Contains(SourceBan))
       m_pool.append(s);
-  // Bundle sizes over the whole task: a bundle with a member outside the pool can never
-  // lie wholly inside a swap-back set.
-  QHash<const TKun *, int> members;
-  for (const TStudent *s : TargetBan->Inst()->Students())
-    if (s->Kun)
-      ++members[s->Kun];
-  for (const TStudent *s : m_pool) {
-    m_bundleSize.append(s->Kun ? members.value(s->Kun) : 0);
+  for (const TStudent *s : m_pool)
     m_poolHasBundles = m_poolHasBundles || s->Kun;
-  }
 }
 
 void T调班RoxList::EnumerateCandidates(
     const std::function<bool(const QList<TStudent *> &)> &fn) const {
   const int p = int(m_pool.size());
   QList<TStudent *> side1;
-  QList<std::pair<const TKun *, int>> touched;
   for (const int a : m_sizes) {
     if (a < 0 || a > p)
       continue;
@@ -136,34 +126,11 @@ void T调班RoxList::EnumerateCandidates(
     for (int i = 0; i < a; ++i)
       c[i] = i;
     do {
-      bool whole = true;
-      if (m_poolHasBundles) {
-        touched.clear();
-        for (const int i : c) {
-          const TKun *k = m_pool[i]->Kun;
-          if (!k)
-            continue;
-          auto it = std::find_if(touched.begin(), touched.end(),
-                                 [k](const auto &e) { return e.first == k; });
-          if (it == touched.end())
-            touched.append({k, 1});
-          else
-            ++it->second;
-        }
-        for (const auto &[k, count] : touched) {
-          // Any pool member of the bundle carries the bundle's size.
-          for (int i = 0; i < p; ++i)
-            if (m_pool[i]->Kun == k) {
-              whole = whole && count == m_bundleSize[i];
-              break;
-            }
-        }
-      }
-      if (!whole)
-        continue;
       side1.resize(a);
       for (int i = 0; i < a; ++i)
         side1[i] = m_pool[c[i]];
+      if (m_poolHasBundles && !TKun::CheckStuArray_若有捆绑则是否完整包含(side1))
+        continue;
       if (!fn(side1))
         return;
     } while (nextColex(c, p));

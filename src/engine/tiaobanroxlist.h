@@ -88,8 +88,6 @@ private:
   int m_maxKept;
   QList<int> m_sizes;
   QList<TStudent *> m_pool;
-  // Per pool student: its bundle's number of members in the task (0 outside bundles).
-  QList<int> m_bundleSize;
   bool m_poolHasBundles = false;
   mutable std::uint64_t m_candidateCount = 0;
   mutable bool m_counted = false;

@@ -4,6 +4,7 @@
 #include "foundation/progresssink.h"
 #include "model/ckbook.h"
 #include "model/instmanager.h"
+#include "model/kun.h"
 #include "support/marktask.h"
 
 #include <gtest/gtest.h>
@@ -63,11 +64,6 @@ struct MoveTask {
   TBan *ban(int i) const { return inst->Bans()->Item(i); }
   QList<TStudent *> firstOf(int c, int n) const { return ban(c)->SettledStudents.mid(0, n); }
 };
-
-TKun *bundleTag(int i) {
-  static char tags[4];
-  return reinterpret_cast<TKun *>(&tags[i]);
-}
 
 } // namespace
 
@@ -149,10 +145,8 @@ TEST(ManualMove, PoolAndBundles) {
   // bundle; student 7 is in a bundle with a student of 3班 (never wholly inside).
   TStudents &st = f.inst->Students();
   st[3]->预涉BanAdd(f.ban(0), -1);
-  st[4]->DoOnJoinKun(bundleTag(0));
-  st[5]->DoOnJoinKun(bundleTag(0));
-  st[6]->DoOnJoinKun(bundleTag(1));
-  st[9]->DoOnJoinKun(bundleTag(1));
+  f.inst->Kuns->Add(QStringLiteral("双胞胎"), QList<int>{4, 5});
+  f.inst->Kuns->Add(QStringLiteral("兄妹"), QList<int>{6, 9});
   f.divide({3, 5, 2});
   T调班RoxList list(f.firstOf(0, 2), f.ban(0), f.ban(1));
   EXPECT_EQ(list.SwapBackSizes(), (QList<int>{2, 3, 4}));
