@@ -6,6 +6,7 @@
 #include "engine/execconfirm.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
+#include "engine/taskplacement.h"
 #include "foundation/gx.h"
 #include "foundation/kwerror.h"
 #include "foundation/progresssink.h"
@@ -395,10 +396,7 @@ void RestoreDivisionFromJson(const QJsonObject &jo) {
       if (i >= inst.Students().size())
         kwRaise(QStringLiteral("RestoreDivisionFromJson"));
       TStudent *s = inst.Students()[i];
-      TBan *b = inst.Bans()->GetBanByName(name);
-      b->SettledStudents.append(s);
-      s->SettledBan = b;
-      evo->DoOn学生变动(s, -1, b->Index());
+      PutStudents({s}, inst.Bans()->GetBanByName(name), false);
     }
     evo->CalcEvaluation();
   } catch (...) {
