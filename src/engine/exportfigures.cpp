@@ -3,6 +3,7 @@
 #include "engine/evo.h"
 #include "model/exportreadout.h"
 #include "model/inst.h"
+#include "model/kubject.h"
 #include "model/mexpara.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
@@ -34,10 +35,33 @@ void ReadExportFigures(const TEVO &evo, TExportData &d) {
   }
 }
 
+void ReadExportCategoryFigures(const TEVO &evo, TExportData &d) {
+  const TInst *inst = evo.Inst();
+  if (!inst || !inst->Kubjects)
+    return;
+  const QList<TKubject *> enabled = inst->Kubjects->GetEnableds();
+  for (qsizetype k = 0; k < enabled.size() && k < d.balancedCategories.size(); ++k) {
+    // The evaluation's record of the attribute, indexed like the task's attribute list.
+    const int index = inst->Kubjects->IndexOf(enabled[k]);
+    const TEVKubject *rec = index >= 0 && index < int(evo.Kubjects().size())
+                                ? evo.Kubjects()[size_t(index)].get()
+                                : nullptr;
+    const QList<TDivisitem *> values = enabled[k]->Divisitems();
+    QList<TExportCount> &counts = d.balancedCategories[k].values;
+    for (qsizetype v = 0; v < values.size() && v < counts.size(); ++v) {
+      const TEVDivisitem *item = rec ? rec->Divisitems.value(values[v]) : nullptr;
+      counts[v].perClass = item ? item->Settled各班功积() : QList<double>();
+    }
+  }
+}
+
 void ReadExportData(const TInst &inst, TExportData &d) {
   d.brandNameCH = BrandInfo().NameCH;
   ReadExportTask(inst, d);
   ReadExportSubjects(inst, d);
-  if (inst.ObjEV())
+  ReadExportAttributes(inst, d);
+  if (inst.ObjEV()) {
     ReadExportFigures(*inst.ObjEV(), d);
+    ReadExportCategoryFigures(*inst.ObjEV(), d);
+  }
 }

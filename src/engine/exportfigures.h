@@ -14,6 +14,11 @@ class TInst;
 // without an evaluation item keeps no counts, which TExportData::problem() refuses.
 void ReadExportFigures(const TEVO &evo, TExportData &d);
 
+// Per balanced attribute value the number of each class's students holding it; attributes
+// are matched by position with d.balancedCategories (ReadExportAttributes).
+void ReadExportCategoryFigures(const TEVO &evo, TExportData &d);
+
 // The whole read-out of a task: the brand's name, the task (ReadExportTask), its
-// subjects (ReadExportSubjects) and, when the task has an evaluation, its figures.
+// subjects (ReadExportSubjects), attributes and notes (ReadExportAttributes) and, when the
+// task has an evaluation, its figures.
 void ReadExportData(const TInst &inst, TExportData &d);

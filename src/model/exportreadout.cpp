@@ -3,9 +3,11 @@
 #include "model/ban.h"
 #include "model/bzr.h"
 #include "model/inst.h"
+#include "model/kubject.h"
 #include "model/mexpara.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
+#include "model/note.h"
 #include "model/student.h"
 #include "service/clientuser.h"
 
@@ -52,4 +54,23 @@ void ReadExportSubjects(const TInst &inst, TExportData &d) {
         s.published.append({p->Title(), {}});
     d.subjects.append(s);
   }
+}
+
+void ReadExportAttributes(const TInst &inst, TExportData &d) {
+  d.categoryNames.clear();
+  d.balancedCategories.clear();
+  if (inst.Kubjects) {
+    for (const TKubject *k : inst.Kubjects->ToList())
+      d.categoryNames.append(k->Name);
+    for (const TKubject *k : inst.Kubjects->GetEnableds()) {
+      TExportCategory c{k->Name, {}};
+      for (const TDivisitem *v : k->Divisitems())
+        c.values.append({v->Divisinfo->Divistring, {}});
+      d.balancedCategories.append(c);
+    }
+  }
+  d.noteNames.clear();
+  if (inst.Notes)
+    for (const TNote *n : inst.Notes->ToList())
+      d.noteNames.append(n->Name);
 }

@@ -11,14 +11,14 @@
 // `cuv.iv_M`), per subject its name, overall average (`Maverage`) and the titles of its
 // published segment parameters (`Get公布梯段`).
 //
-// Still to be read where the attributes, the notes, the column list and the evaluation
-// live: the column titles (`SettledBanItem`, `XingmingItem`); the attribute and note
-// names; per subject the class averages and spreads from the `TEVO` subject record's
-// `Maverage` (`Settled各班功均`, -1.0 meaning none; `CalcSettled各班功均平均差`,
-// `CalcSettled各班功均最大相差`) and each published parameter's `Settled各班功积`; and per
-// attribute of `TKubjects.GetEnableds` its balanced values (`Divisitems`: `Divistring` and
-// the item's `Settled各班功积`). Until then those lists stay empty and
-// TExportData::problem() refuses the read-out.
+// ReadExportAttributes takes the attribute and note names (every attribute, in list order)
+// and, per attribute with balanced values (`TKubjects.GetEnableds`), the texts of those
+// values (`Divisitems`, in order).
+//
+// The evaluation's figures (class averages, spreads, per-class counts) are read in the
+// engine (engine/exportfigures.h). Still to be read where the column list lives: the
+// titles of the settled-class and name columns (`SettledBanItem`, `XingmingItem`); the
+// defaults "录取班级" and "姓名" stand until then.
 
 #include "model/kwexports.h"
 
@@ -26,3 +26,4 @@ class TInst;
 
 void ReadExportTask(const TInst &inst, TExportData &d);
 void ReadExportSubjects(const TInst &inst, TExportData &d);
+void ReadExportAttributes(const TInst &inst, TExportData &d);

@@ -4,8 +4,10 @@
 #include "engine/exportfigures.h"
 #include "model/ckbook.h"
 #include "model/instmanager.h"
+#include "model/kubject.h"
 #include "model/mexpara.h"
 #include "model/mubjectmexpr.h"
+#include "model/note.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
 #include "support/marktask.h"
@@ -16,14 +18,30 @@
 
 namespace {
 
+// The evaluation's attribute items, as the attributes' unit builds them.
+void addAttributeItems(TEVO &evo) {
+  for (TKubject *k : evo.Inst()->Kubjects->ToList()) {
+    evo.AddKubjectRecord();
+    for (TDivisitem *v : k->Divisitems()) {
+      QList<int> who;
+      for (const TStudent *s : v->Divisinfo->Students)
+        who.append(s->Index());
+      evo.AddDivisitem(k->Index(), k, v, who);
+    }
+  }
+}
+
 TEST(ExportFigures, DividedTaskReadsAndWrites) {
   ModelStartup();
   struct Reset {
+    void (*hook)(TEVO &) = TEVO::AttributeItemsHook;
     ~Reset() {
       ClearClientUser();
       BrandInfo() = TBrandInfo();
+      TEVO::AttributeItemsHook = hook;
     }
   } reset;
+  TEVO::AttributeItemsHook = addAttributeItems;
   ClientUser().cuv.iv_M = true;
   BrandInfo().NameCH = QStringLiteral("星河");
   MarkTask t{3, {QStringLiteral("数学")}};
@@ -36,6 +54,12 @@ TEST(ExportFigures, DividedTaskReadsAndWrites) {
   e.Interval = TInterval::Create左闭右闭(75, 100);
   PMexpInfo seg = mx.AddFacadeItem(e, true);
   mx.doObjOfFacadeItem(seg);
+  TKubject *sex = t.inst->Kubjects->NewItem(QStringLiteral("性别"));
+  for (TStudent *s : t.inst->Students())
+    s->Kubjects[0].Divistring = s->Index() % 2 ? QStringLiteral("女") : QStringLiteral("男");
+  sex->BuildDIVISs(0);
+  t.inst->Kubjects->NewItem(QStringLiteral("生源")); // no values: not balanced
+  t.inst->Notes->NewItem(QStringLiteral("备注"));
   SetCurrentInst(t.inst.get());
 
   TEVO *evo = CreateObjEV(*t.inst);
@@ -56,6 +80,14 @@ TEST(ExportFigures, DividedTaskReadsAndWrites) {
   EXPECT_EQ(m.largestGap, evo->Mubjects()[0]->Maverage->CalcSettled各班功均最大相差());
   ASSERT_EQ(m.published.size(), 1);
   EXPECT_EQ(m.published[0].perClass, (QList<double>{2, 0, 0}));
+  EXPECT_EQ(d.categoryNames, (QStringList{QStringLiteral("性别"), QStringLiteral("生源")}));
+  EXPECT_EQ(d.noteNames, QStringList{QStringLiteral("备注")});
+  ASSERT_EQ(d.balancedCategories.size(), 1);
+  ASSERT_EQ(d.balancedCategories[0].values.size(), 2);
+  for (const TExportCount &v : d.balancedCategories[0].values)
+    EXPECT_EQ(v.perClass,
+              v.title == QStringLiteral("男") ? (QList<double>{2, 1, 0}) : (QList<double>{1, 2, 0}))
+        << v.title.toStdString();
 
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("r.xls"));
@@ -63,12 +95,20 @@ TEST(ExportFigures, DividedTaskReadsAndWrites) {
   ASSERT_TRUE(ExportDivisionResultToXLS(d, file, &error)) << error.toStdString();
   const QStringList dump = xlsDump(file);
   const auto has = [&](const QString &prefix) { return !linesStarting(dump, prefix).isEmpty(); };
-  // The summary (sheet 4): title, the empty class's size 0 and empty average, the segment.
+  // The summary (sheet 4): title, the empty class's size 0 and empty average, the segment,
+  // the attribute's block.
   EXPECT_TRUE(has(QStringLiteral("cell 4 0 1 text \"【星河分班】结果汇总\"")));
   EXPECT_TRUE(has(QStringLiteral("cell 4 5 2 number 0.0 ")));
   EXPECT_TRUE(has(QStringLiteral("cell 4 5 3 blank - ")));
   EXPECT_TRUE(has(QStringLiteral("cell 4 3 4 number 2.0 ")));
   EXPECT_TRUE(has(QStringLiteral("cell 4 2 4 text \"") + seg->CalcTitle() + QLatin1Char('"')));
+  EXPECT_TRUE(has(QStringLiteral("cell 4 1 5 text \"性别\"")));
+  EXPECT_TRUE(
+      linesStarting(dump, QStringLiteral("merge 4 ")).contains(QStringLiteral("merge 4 1 1 5 6")));
+  // The whole list: the attribute, the unbalanced one and the note follow the subject.
+  EXPECT_TRUE(has(QStringLiteral("cell 0 0 3 text \"性别\"")));
+  EXPECT_TRUE(has(QStringLiteral("cell 0 0 5 text \"备注\"")));
+  EXPECT_TRUE(has(QStringLiteral("cell 0 2 3 text \"女\"")));
   // The empty class's sheet: its "全班" row without an average.
   EXPECT_TRUE(has(QStringLiteral("cell 3 1 0 text \"全班\"")));
   EXPECT_TRUE(has(QStringLiteral("cell 3 1 1 blank - ")));
