@@ -1,5 +1,6 @@
 #include "modelfixture.h"
 
+#include "engine/divisionops.h"
 #include "engine/evalcore.h"
 #include "engine/evo.h"
 #include "foundation/kwerror.h"
@@ -526,6 +527,51 @@ TEST_F(InstDocumentTest, SavingWorksOnANonCurrentTaskAndRestoresTheCurrentOne) {
   const QJsonObject saved = TInstDocument::SaveToJosn(*a);
   EXPECT_EQ(CurrentInst(), b);
   EXPECT_EQ(saved.value(QStringLiteral("Bans")).toArray().size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstDocumentTest, DivisionRunSavesAndReadsBackWithTheSameEvaluation) {
+  QJsonArray students;
+  for (int i = 0; i < 30; ++i)
+    students.append(QJsonObject{
+        {QStringLiteral("姓名"), QStringLiteral("生%1").arg(i + 1)},
+        {QStringLiteral("数学"), QString::number(40 + (i * 37) % 61)},
+        {QStringLiteral("语文"), i % 7 == 0 ? QString() : QString::number(50 + (i * 13) % 47)},
+        {QStringLiteral("性别"), i % 3 == 0 ? QStringLiteral("男") : QStringLiteral("女")},
+        {QStringLiteral("特长"), QString()}});
+  const QJsonObject doc{
+      {QStringLiteral("PBStyle"), QStringLiteral("分值")},
+      {QStringLiteral("PVStyleOM"), QStringLiteral("计数")},
+      {QStringLiteral("PC0EBook"),
+       QJsonObject{{QStringLiteral("MexpPreDefined"), QJsonArray()}, {QStringLiteral("San"), 2}}},
+      {QStringLiteral("Bans"),
+       QJsonArray{QStringLiteral("1班"), QStringLiteral("2班:12"), QStringLiteral("3班")}},
+      {QStringLiteral("Stvields"),
+       QJsonArray{QStringLiteral("分值:数学"), QStringLiteral("分值:语文"),
+                  QStringLiteral("自动分值:总分=1*数学+1*语文"), QStringLiteral("分类:性别"),
+                  QStringLiteral("备注:特长")}},
+      {QStringLiteral("Students"), students},
+      {QStringLiteral("Kuns"), QJsonArray{QStringLiteral("兄弟(3,4)")}},
+      {QStringLiteral("Sans"), QJsonArray{QStringLiteral("分开(1,2,5)")}},
+      {QStringLiteral("总分_Mexparas"), QJsonArray{QStringLiteral("▪~前|分[150-|计数")}},
+      {QStringLiteral("OMubject"), QStringLiteral("总分")}};
+  TInst *inst = load(doc);
+  ExecuteStudentDivision(false);
+  ASSERT_TRUE(inst->生Execinfo.Executed);
+  ASSERT_NE(inst->ObjEV(), nullptr);
+  const double evaluation = inst->ObjEV()->Evaluation();
+
+  TempProgramFolder folder;
+  const QString path = folder.path() + QStringLiteral("datas/分班.jsz");
+  TInstDocument::SaveJSZFileToDisk(*inst, path);
+  TInst *back = load(LoadCompressedJsonFile(path).object());
+  EXPECT_EQ(describe(*back), describe(*inst));
+  ASSERT_NE(back->ObjEV(), nullptr);
+  EXPECT_NEAR(back->ObjEV()->Evaluation(), evaluation, 1e-9 * std::max(1.0, std::abs(evaluation)));
+  EXPECT_EQ(back->Bans()->Item(1)->SettledStudents.size(), 12);
 }
 
 } // namespace
