@@ -13,6 +13,7 @@
 #include "foundation/prompter.h"
 #include "model/bzr.h"
 #include "model/inst.h"
+#include "model/kun.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
@@ -24,7 +25,6 @@
 
 #include <memory>
 
-QList<QList<TStudent *>> (*TDivisionHooks::Bundles)(const TInst &inst) = nullptr;
 
 namespace {
 
@@ -37,8 +37,13 @@ TInst &currentInst() {
   return *inst;
 }
 
+// The task's bundles, each with its members in member order.
 QList<QList<TStudent *>> bundlesOf(const TInst &inst) {
-  return TDivisionHooks::Bundles ? TDivisionHooks::Bundles(inst) : QList<QList<TStudent *>>();
+  QList<QList<TStudent *>> bundles;
+  if (inst.Kuns)
+    for (const TKun *kun : inst.Kuns->ToList())
+      bundles.append(kun->Members.Items());
+  return bundles;
 }
 
 // Every facade item of every subject that is enabled and balanced by simulated values.

@@ -25,13 +25,6 @@ struct TDivisionRunFigures {
   long long accepted = 0;
 };
 
-// Seams for the units that are not in the build yet (null: the task has none / nothing
-// happens).
-struct TDivisionHooks {
-  // The task's bundles, in order, each with its members in member order.
-  static QList<QList<TStudent *>> (*Bundles)(const TInst &inst);
-};
-
 void ExecuteStudentDivision(bool ShowProgress);
 void RunDivision(bool ShowProgress);
 void ClearStudentDivision();

@@ -4,18 +4,19 @@
 #include "foundation/kwerror.h"
 #include "model/ckbook.h"
 #include "model/inst.h"
+#include "model/kubject.h"
 #include "model/markitem.h"
 #include "model/mexpara.h"
 #include "model/mextremeside.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
+#include "model/san.h"
 #include "model/student.h"
 
 #include <cmath>
 
 void (*TEVO::AttributeItemsHook)(TEVO &evo) = nullptr;
-void (*TEVO::AttributeItemsUnlinkHook)(TEVO &evo) = nullptr;
 
 namespace {
 
@@ -273,7 +274,30 @@ void TEVO::BuildItems() {
       }
     }
   }
-  // Attributes and scatter groups come from their own unit.
+  // Every attribute with its balanced values, in value order.
+  const int attributes = FInst->Kubjects ? FInst->Kubjects->Count() : 0;
+  for (int k = 0; k < attributes; ++k) {
+    TKubject *K = FInst->Kubjects->Item(k);
+    TEVKubject *rec = AddKubjectRecord();
+    for (TDivisinfo *info : K->Divisinfos()) {
+      if (!info->Obj)
+        continue;
+      QList<int> students;
+      for (const TStudent *s : info->Students)
+        students.append(s->Index());
+      info->Obj->EV = AddDivisitem(k, K, info->Obj, students);
+    }
+    K->EV = rec;
+  }
+  // Every scatter group.
+  const int groups = FInst->Sans ? FInst->Sans->Count() : 0;
+  for (int g = 0; g < groups; ++g) {
+    TSan *san = FInst->Sans->Item(g);
+    QList<int> members;
+    for (const TStudent *s : san->Members)
+      members.append(s->Index());
+    san->EV = AddSan(san, members);
+  }
   if (AttributeItemsHook)
     AttributeItemsHook(*this);
   core.finishBuild();
@@ -314,8 +338,17 @@ TEVSan *TEVO::AddSan(TSan *san, const QList<int> &members) {
 }
 
 void TEVO::ClearItems() {
-  if (AttributeItemsUnlinkHook && (!FKubjects.empty() || !FSans.isEmpty()))
-    AttributeItemsUnlinkHook(*this);
+  for (const auto &item : FItems) {
+    if (auto *d = dynamic_cast<TEVDivisitem *>(item.get())) {
+      if (d->FDivisitem && d->FDivisitem->EV == d)
+        d->FDivisitem->EV = nullptr;
+      if (d->FKubject && d->FKubject->EV)
+        d->FKubject->EV = nullptr;
+    } else if (auto *g = dynamic_cast<TEVSan *>(item.get())) {
+      if (g->FSan && g->FSan->EV == g)
+        g->FSan->EV = nullptr;
+    }
+  }
   for (const auto &rec : FMubjects) {
     for (TEVMexpara *p : rec->Mexparas)
       if (p->FMexpara && p->FMexpara->EV == p)

@@ -3,8 +3,9 @@
 // the class averages of every subject (TEVMaverage), the per-class share of the students
 // inside every segment parameter in use (TEVMexpara), of every balanced attribute value
 // (TEVDivisitem) and the same-class pairs of every scatter group (TEVSan). The figures live
-// in a TEvalCore; the items here are the task-side handles, with the subjects', parameters'
-// and attributes' back links (EV) pointing to them while the aggregate exists.
+// in a TEvalCore; the items here are the task-side handles, with the back links (EV) of the
+// subjects, parameters, attributes, attribute values and scatter groups pointing to them
+// while the aggregate exists.
 //
 // The aggregate belongs to the task (TInst::ObjEV, made by CreateObjEV) and is the current
 // evaluation while it exists. It is built before any student is placed; the engine tells it
@@ -183,18 +184,14 @@ public:
   // refuses such a task).
   QStringList BadNormalisers() const;
 
-  // Item building, for the attributes' and scatter groups' units (through
-  // AttributeItemsHook): students are positions in the task.
+  // Item building (students are positions in the task).
   TEVDivisitem *AddDivisitem(int kubjectIndex, TKubject *kubject, TDivisitem *divisitem,
                              const QList<int> &students);
   TEVSan *AddSan(TSan *san, const QList<int> &members);
-  // Set by the attributes' unit: adds a TEVKubject per attribute (in list order, through
-  // AddKubjectRecord) and its balanced values (AddDivisitem), then every scatter group
-  // (AddSan). Without it the evaluation has no attribute or scatter items.
+  // Called after the attribute and scatter items are built, before the touch lists are
+  // frozen (tests inject failures with it); null normally.
   static void (*AttributeItemsHook)(TEVO &evo);
   TEVKubject *AddKubjectRecord();
-  // Clears the attributes' back links when the aggregate goes; set with the hook.
-  static void (*AttributeItemsUnlinkHook)(TEVO &evo);
 
 private:
   friend class TEVItem;

@@ -133,7 +133,7 @@ std::vector<TRotor> BuildRotorList(const TDivisionState &state, const TRotorInpu
   for (int i = 0; i < S.size(); ++i)
     for (int j = i + 1; j < S.size(); ++j)
       if (shares(groupOf(S[i]), groupOf(S[j])))
-        couples.append({std::int16_t(S[i]), std::int16_t(S[j])});
+        couples.append({qint16(S[i]), qint16(S[j])});
   for (const int s : S) {
     TRotor r;
     r.Kind = TRotorKind::rkI10;
@@ -143,8 +143,8 @@ std::vector<TRotor> BuildRotorList(const TDivisionState &state, const TRotorInpu
   for (const auto &cp : couples) {
     TRotor r;
     r.Kind = TRotorKind::rkI11;
-    r.SetSide0(cp[0], -1);
-    r.SetSide1(cp[1], -1);
+    r.SetSide0(cp.first, -1);
+    r.SetSide1(cp.second, -1);
     list.push_back(r);
   }
   for (const int k : in.kunIIs) {
@@ -174,8 +174,8 @@ std::vector<TRotor> BuildRotorList(const TDivisionState &state, const TRotorInpu
   for (const int k : in.kunIIs)
     for (const auto &cp : couples) {
       const auto &K = state.group(kunGroup(k));
-      const auto &A = state.group(groupOf(cp[0]));
-      const auto &B = state.group(groupOf(cp[1]));
+      const auto &A = state.group(groupOf(cp.first));
+      const auto &B = state.group(groupOf(cp.second));
       int x = 0, xb = 0;
       for (const int c : K.classes)
         if (A.contains(c)) {
@@ -186,7 +186,7 @@ std::vector<TRotor> BuildRotorList(const TDivisionState &state, const TRotorInpu
         TRotor r;
         r.Kind = TRotorKind::rkII22捆二对个双;
         r.SetSide0(state.bundle(k)[0], state.bundle(k)[1]);
-        r.SetSide1(cp[0], cp[1]);
+        r.SetSide1(cp.first, cp.second);
         list.push_back(r);
       }
     }
@@ -247,10 +247,10 @@ bool TRotorRunner::swapSides(const TRotor &r, int side0[2], int &count0, int sid
   auto cls = [&](int s) { return st.classOf(s); };
   auto inGroupOf = [&](int c, int s) { return c >= 0 && st.group(st.groupOf(s)).contains(c); };
   auto specified = [&](int c) { return !st.classInfo(c).isEqualShare(); };
-  side0[0] = r.Side0[0];
-  side0[1] = r.Side0[1];
-  side1[0] = r.Side1[0];
-  side1[1] = r.Side1[1];
+  side0[0] = r.Side0.first;
+  side0[1] = r.Side0.second;
+  side1[0] = r.Side1.first;
+  side1[1] = r.Side1.second;
   switch (r.Kind) {
   case TRotorKind::rkI10:
   case TRotorKind::rkII20:
@@ -284,7 +284,7 @@ bool TRotorRunner::swapSides(const TRotor &r, int side0[2], int &count0, int sid
 }
 
 bool TRotorRunner::ApplyRotor(const TRotor &r) {
-  const int s0[2] = {r.Side0[0], r.Side0[1]};
+  const int s0[2] = {r.Side0.first, r.Side0.second};
   if (r.Kind == TRotorKind::rkI10)
     return tryMoveToSmaller(s0, 1, 1);
   if (r.Kind == TRotorKind::rkII20)

@@ -14,6 +14,7 @@
 
 #include "engine/divisionstate.h"
 #include "engine/scorepool.h"
+#include "model/kun.h"
 
 #include <QList>
 
@@ -34,16 +35,15 @@ enum class TRotorKind : std::uint8_t {
   rkII22捆二对个双
 };
 
-// Two student positions; -1 = no student.
-using TArray01Stui = std::array<std::int16_t, 2>;
+// TArray01Stui: two student positions (first, second); -1 = no student (model/kun.h).
 
 struct TRotor {
   TRotorKind Kind = TRotorKind::rkI10;
   TArray01Stui Side0{-1, -1};
   TArray01Stui Side1{-1, -1};
   float Difference = 0; // kept for the record layout; the engine neither sets nor reads it
-  void SetSide0(int stui0, int stui1) { Side0 = {std::int16_t(stui0), std::int16_t(stui1)}; }
-  void SetSide1(int stui0, int stui1) { Side1 = {std::int16_t(stui0), std::int16_t(stui1)}; }
+  void SetSide0(int stui0, int stui1) { Side0 = {qint16(stui0), qint16(stui1)}; }
+  void SetSide1(int stui0, int stui1) { Side1 = {qint16(stui0), qint16(stui1)}; }
 };
 
 // The three inputs of the rotor list.

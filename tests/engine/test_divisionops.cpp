@@ -5,7 +5,9 @@
 #include "model/ckbook.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "model/kun.h"
 #include "model/mubjects.h"
+#include "model/san.h"
 #include "model/student.h"
 #include "support/scriptedprompter.h"
 
@@ -241,4 +243,29 @@ TEST(DivisionOps, RestoreDivisionPlacesEveryoneThenEvaluatesOnce) {
   EXPECT_THROW(RestoreDivisionFromJson(QJsonObject{{QStringLiteral("Students"), students}}),
                KwError);
   t.expectClean();
+}
+
+TEST(DivisionOps, BundlesStayTogetherAndKeepTheirPresetsWhenShuffled) {
+  DivisionTask t(15, {{0, QStringLiteral("1班")}, {5, QStringLiteral("-3班")}});
+  t.inst->Kuns->Add(QStringLiteral("双"), QList<int>{5, 6});
+  t.inst->Kuns->Add(QStringLiteral("三"), QList<int>{9, 10, 11});
+  t.inst->Sans->Add(QStringLiteral("散"), QList<int>{1, 2, 3, 4});
+  ExecuteStudentDivision(false);
+  const auto &st = t.inst->Students();
+  EXPECT_EQ(st[5]->SettledBan, st[6]->SettledBan);
+  EXPECT_NE(st[5]->SettledBan, t.inst->Bans()->Item(2));
+  EXPECT_EQ(st[9]->SettledBan, st[10]->SettledBan);
+  EXPECT_EQ(st[9]->SettledBan, st[11]->SettledBan);
+  EXPECT_EQ(st[0]->SettledBan, t.inst->Bans()->Item(0));
+  // Four scatter members over three classes: at most one pair.
+  TEVO *evo = t.inst->ObjEV();
+  EXPECT_GE(evo->Sans().begin().value()->FEvaluation(), -1.0);
+  ClearStudentDivision();
+  // The bundle-keeping shuffle: followers take their first member's text.
+  for (TStudent *s : st)
+    s->预涉Backup();
+  ScramblePresetsKeepingBundles();
+  EXPECT_EQ(st[6]->GetTextOf预涉(), st[5]->GetTextOf预涉());
+  EXPECT_EQ(st[10]->GetTextOf预涉(), st[9]->GetTextOf预涉());
+  EXPECT_EQ(st[11]->GetTextOf预涉(), st[9]->GetTextOf预涉());
 }
