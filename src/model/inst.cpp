@@ -9,6 +9,7 @@
 #include "model/mubjects.h"
 #include "model/note.h"
 #include "model/san.h"
+#include "model/stvield.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/scunit.h"
@@ -67,6 +68,7 @@ TInst::TInst()
   Notes = MakeInstOwned<TNotes>(this);
   Kuns = MakeInstOwned<TKuns>(this);
   Sans = MakeInstOwned<TSans>(this);
+  Stvields = MakeInstOwned<TStvields>(this);
 }
 
 std::unique_ptr<TInst> TInst::CreateAsNewTask() {
@@ -397,6 +399,11 @@ TStudentLayout TInst::StudentLayout() const {
     layout.NoteNames.append(n->Name);
   StudentLayoutHook(*this, layout);
   return layout;
+}
+
+void TInst::doStvieldsAndMKNObjs(const QStringList &StvieldFNSs) {
+  TCurrentInstScope scope(this);
+  BuildStvieldsAndMKNObjs(*this, StvieldFNSs);
 }
 
 bool TInst::TryDecideOMubject() {

@@ -228,8 +228,9 @@ public:
 
   // --- parts completed by other units
   // Subjects, attributes, notes, columns, bundles and scatter groups, freed before the
-  // students in ~TInst. Attributes, notes, bundles and scatter groups exist (empty) from
-  // the task's creation on; the others are made by their units (null until then).
+  // students in ~TInst. Attributes, notes, columns, bundles and scatter groups exist
+  // (empty) from the task's creation on; the subjects are made by their unit (null until
+  // then).
   TInstOwned<TSans> Sans{nullptr, nullptr};
   TInstOwned<TKuns> Kuns{nullptr, nullptr};
   TInstOwned<TNotes> Notes{nullptr, nullptr};
@@ -240,6 +241,10 @@ public:
   // Chooses the ordering subject (none, the only subject, else the one named "总分") and
   // says whether there is one.
   bool TryDecideOMubject();
+  // Builds the columns with their subjects, attributes and notes from the columns' text
+  // forms ("序号", "分值:数学", "自动分值:总分=1*语文+1*数学", "分类:性别", "备注:特长"), once, on
+  // a task without students (see BuildStvieldsAndMKNObjs in model/stvield.h).
+  void doStvieldsAndMKNObjs(const QStringList &StvieldFNSs);
   // The names of a student row: the subjects, the attributes and the notes from the task's
   // lists, then what StudentLayoutHook adds (nothing; tests install names of their own).
   TStudentLayout StudentLayout() const;

@@ -10,6 +10,7 @@
 #include "model/mubjects.h"
 #include "model/retcolguide.h"
 #include "model/san.h"
+#include "model/stvield.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/scunit.h"
@@ -17,9 +18,6 @@
 #include <QJsonValue>
 
 #include <cmath>
-
-void (*TInstDocument::LoadColumnsHook)(TInst &inst, const QStringList &columnTexts) = nullptr;
-QJsonArray (*TInstDocument::SaveColumnsHook)(const TInst &inst) = nullptr;
 
 namespace {
 
@@ -127,8 +125,7 @@ void buildFromJosn(TInst &inst, const QJsonObject &jo) {
   // 8. Columns with their subjects, attributes and notes.
   TStrArrayRecord columns;
   columns.JoFNSArrayTo(required(jo, kStvields, QJsonValue::Array).toArray());
-  if (TInstDocument::LoadColumnsHook)
-    TInstDocument::LoadColumnsHook(inst, columns.Items);
+  inst.doStvieldsAndMKNObjs(columns.Items);
   // 9. The ordering subject, by name.
   const QString oName = optional(jo, kOMubject, QJsonValue::String).toString();
   inst.OMubject = oName.isEmpty() ? nullptr : TMubjects::Of(&inst).GetMubject(oName);
@@ -185,8 +182,7 @@ QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
   QJsonArray students = inst.Students().SaveToJosnArray();
   jo.insert(kBans, inst.Bans() ? inst.Bans()->SaveToJosnArray() : QJsonArray());
   jo.insert(kBzrs, inst.Bzrs().SaveToJosnArray());
-  jo.insert(kStvields,
-            TInstDocument::SaveColumnsHook ? TInstDocument::SaveColumnsHook(inst) : QJsonArray());
+  jo.insert(kStvields, inst.Stvields->SaveToJosnArray());
   if (inst.Mubjects)
     for (const TMubject *m : inst.Mubjects->ToList())
       jo.insert(m->Name + kMexparasSuffix, m->Mexpr->SaveToJosnArray());

@@ -39,11 +39,4 @@ public:
   // TInst.SaveJSZFileToDisk: the document in the attachment byte form, written whole or not
   // at all (the folder created when missing). Raises a KwError when it cannot be written.
   static void SaveJSZFileToDisk(TInst &inst, const QString &fullFileName);
-
-  // --- seams: parts whose units are not in the build yet (null: the task has none) ---
-  // The columns with their subjects, attributes and notes: built from the column texts
-  // (TInst.doStvieldsAndMKNObjs) and written as them (TStvields.SaveToJosnArray). Null:
-  // "Stvields" is written empty and read without building anything.
-  static void (*LoadColumnsHook)(TInst &inst, const QStringList &columnTexts);
-  static QJsonArray (*SaveColumnsHook)(const TInst &inst);
 };

@@ -4,13 +4,17 @@
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 #include "model/inst.h"
+#include "model/stvield.h"
 #include "service/cuclasses.h"
 
 #include <QSet>
 
 namespace {
-QList<TStimbColumn> noColumns(const TInst &) {
-  return {};
+QList<TStimbColumn> taskColumns(const TInst &inst) {
+  QList<TStimbColumn> columns;
+  for (const TStvield *c : inst.Stvields->ToList())
+    columns.append({c->StvieldKind, c->Name()});
+  return columns;
 }
 
 bool numeric(const QString &text, double &value) {
@@ -18,7 +22,7 @@ bool numeric(const QString &text, double &value) {
 }
 } // namespace
 
-QList<TStimbColumn> (*TStimb::ColumnsHook)(const TInst &) = noColumns;
+QList<TStimbColumn> (*TStimb::ColumnsHook)(const TInst &) = taskColumns;
 
 QString CleanStimbListText(const QString &text) {
   return RemoveBlanks(text).replace(QChar(0xFF0C), QLatin1Char(','));

@@ -4,8 +4,8 @@
 // (named after the column), a cursor, running mark statistics that flag doubtful marks,
 // and the accessors through which the checks and the student loader read the current row.
 //
-// The table learns the task's columns through TStimb::ColumnsHook (installed by the unit
-// of the task's column list; without it a task has no columns) and its subjects,
+// The table learns the task's columns through TStimb::ColumnsHook (by default the task's
+// column list, TInst::Stvields; tests install columns of their own) and its subjects,
 // attributes and notes through TInst::StudentLayout(). The mark warning settings come from
 // the account profile (ClientUser()), copied into MarkWarning when the table is made.
 
@@ -64,7 +64,7 @@ public:
   // At most this many rows (students) are imported.
   static constexpr int MaxRows = 32767;
 
-  // The task's columns in column order; installed by the unit of the column list.
+  // The task's columns in column order; by default read from the task's column list.
   static QList<TStimbColumn> (*ColumnsHook)(const TInst &inst);
 
   explicit TStimb(TInst *Inst);

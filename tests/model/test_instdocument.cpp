@@ -25,42 +25,6 @@
 
 namespace {
 
-// Stand-in for the columns' unit while it is not in the build: subject, attribute and
-// note columns.
-void loadSubjectColumns(TInst &inst, const QStringList &texts) {
-  TMubjects &mubjects = TMubjects::Of(&inst);
-  QStringList composite;
-  for (const QString &t : texts) {
-    if (t.startsWith(QStringLiteral("分值:")))
-      mubjects.NewItemDM(t.mid(3));
-    else if (t.startsWith(QStringLiteral("分类:")))
-      inst.Kubjects->NewItem(t.mid(3));
-    else if (t.startsWith(QStringLiteral("备注:")))
-      inst.Notes->NewItem(t.mid(3));
-    else if (t.startsWith(QStringLiteral("自动分值:")))
-      composite.append(t.mid(5));
-    else
-      kwRaise(QStringLiteral("test columns: ") + t);
-  }
-  for (const QString &c : composite) {
-    const qsizetype eq = c.indexOf(u'=');
-    mubjects.NewItemXM(c.left(eq), TXMFormulaHelper::StringTo(mubjects, c.mid(eq + 1)));
-  }
-}
-QJsonArray saveSubjectColumns(const TInst &inst) {
-  QJsonArray out;
-  if (inst.Mubjects)
-    for (const TMubject *m : inst.Mubjects->ToList())
-      out.append(m->IsDM() ? QStringLiteral("分值:") + m->Name
-                           : QStringLiteral("自动分值:") + m->Name + u'=' +
-                                 TXMFormulaHelper::ToString(m->XMFormula()));
-  for (const TKubject *k : inst.Kubjects->ToList())
-    out.append(QStringLiteral("分类:") + k->Name);
-  for (const TNote *n : inst.Notes->ToList())
-    out.append(QStringLiteral("备注:") + n->Name);
-  return out;
-}
-
 QJsonObject fixtureDocument() {
   auto student = [](const char *name, const char *preset, const char *visible, const char *settled,
                     const char *math, const char *chinese, const char *gender, const char *note) {
@@ -202,12 +166,8 @@ protected:
     CKBook()->Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 2.0;
     CKBook()->Kubject.Divisitem.班积SD增一基数 = 15.0;
     CKBook()->San.班积SD增一基数 = 4.0;
-    TInstDocument::LoadColumnsHook = loadSubjectColumns;
-    TInstDocument::SaveColumnsHook = saveSubjectColumns;
   }
   void TearDown() override {
-    TInstDocument::LoadColumnsHook = nullptr;
-    TInstDocument::SaveColumnsHook = nullptr;
     ClearClientUser();
     ModelShutdown();
   }
