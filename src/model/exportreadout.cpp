@@ -9,6 +9,7 @@
 #include "model/mubjects.h"
 #include "model/note.h"
 #include "model/student.h"
+#include "model/stvield.h"
 #include "service/clientuser.h"
 
 void ReadExportTask(const TInst &inst, TExportData &d) {
@@ -17,6 +18,12 @@ void ReadExportTask(const TInst &inst, TExportData &d) {
   if (bans)
     for (const TBan *b : bans->Items())
       d.banNames.append(b->Name());
+
+  // The titles of the settled-class and name columns (their kinds' titles when present).
+  if (const TStvield *c = inst.Stvields->SettledBanItem)
+    d.settledBanTitle = c->Name();
+  if (const TStvield *c = inst.Stvields->XingmingItem)
+    d.nameTitle = c->Name();
 
   d.bzrsHaved = inst.BzrsHaved();
   d.bzrNames.clear();

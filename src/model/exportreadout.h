@@ -16,9 +16,9 @@
 // values (`Divisitems`, in order).
 //
 // The evaluation's figures (class averages, spreads, per-class counts) are read in the
-// engine (engine/exportfigures.h). Still to be read where the column list lives: the
-// titles of the settled-class and name columns (`SettledBanItem`, `XingmingItem`); the
-// defaults "录取班级" and "姓名" stand until then.
+// engine (engine/exportfigures.h). ReadExportTask also takes the titles of the
+// settled-class and name columns (`SettledBanItem`, `XingmingItem`); without such a
+// column the defaults "录取班级" and "姓名" stand.
 
 #include "model/kwexports.h"
 
