@@ -210,3 +210,33 @@ TEST_F(SameSoundTest, CandidatesAreTheAlikeNamesWithoutExistingGroups) {
   EXPECT_EQ(candidateSN1s(), (QList<QList<int>>{{1, 4}}));
   EXPECT_EQ(inst->Sans->Count(), 1);
 }
+
+TEST(GroupKwing, BundlesByTheirFirstMembersCandidateClasses) {
+  TInstManager manager;
+  TInst *inst = manager.NewTask();
+  inst->SetBans(QStringList{"1班", "2班", "3班"});
+  auto student = [](const QString &name, const QString &preset) {
+    QJsonObject jo{{"姓名", name}};
+    if (!preset.isEmpty())
+      jo.insert("预涉", preset);
+    return TStudent::CreateFromJosn(jo);
+  };
+  student("甲", "1班");
+  student("乙", "");
+  student("丙", "");
+  student("丁", "-2班");
+  student("戊", "");
+  student("己", "3班");
+  student("庚", "");
+  for (TStudent *s : inst->Students())
+    s->KwingShortListGet();
+  TKun *fixedPair = inst->Kuns->Add("(1,2)"); // 甲 must go to 1班
+  TKun *freePair = inst->Kuns->Add("(4,5)");  // 丁 may go to 1班 or 3班
+  TKun *trio = inst->Kuns->Add("(6,7,3)");    // sorted: 丙 first, no preset
+  EXPECT_EQ(inst->Kuns->GetKunArray_Kwing固定死(-1), QList<TKun *>{fixedPair});
+  EXPECT_EQ(inst->Kuns->GetKunArray_Kwing非定死(-1), (QList<TKun *>{freePair, trio}));
+  EXPECT_EQ(inst->Kuns->GetKunArray_Kwing非定死(2), QList<TKun *>{freePair});
+  EXPECT_TRUE(inst->Kuns->GetKunArray_Kwing固定死(3).isEmpty());
+  for (TStudent *s : inst->Students())
+    s->KwingShortListClear();
+}
