@@ -12,7 +12,8 @@ Selection:
 
 The same run writes the usual readings of polyphonic characters (one surname and one
 given-name reading each): the given-name reading is the character's first kMandarin value
-(toneless), the surname reading that same value unless SURNAME_READINGS names another one.
+(toneless) unless GIVEN_READINGS names another one, the surname reading the given-name
+reading unless SURNAME_READINGS names another one.
 The program compiles them in (HanYin::usualReadingsJson) so the local service serves the
 "多音字常用音" list from this very table.
 
@@ -39,7 +40,11 @@ SURNAME_READINGS = {
     "种": "CHong", "繁": "Po", "折": "SHe", "曾": "Zeng", "句": "Gou", "过": "Guo",
     "贾": "Jia", "柏": "Bai", "藏": "Zang", "莘": "SHen", "隗": "Wei", "都": "Du",
     "车": "CHe", "纪": "Ji", "燕": "Yan", "华": "Hua", "任": "Ren", "宿": "Su",
+    "长": "CHang", "重": "CHong", "乐": "Yve", "薄": "Bo", "朝": "CHao",
 }
+
+# Usual given-name readings that differ from the character's first Mandarin reading.
+GIVEN_READINGS = {"长": "CHang", "朝": "ZHao"}
 
 FIRST = 0x4E00
 LAST = 0x9FA5
@@ -145,6 +150,10 @@ def build(fields):
         if len(readings_of[ch]) < 2:
             continue
         given = first_reading[ch]
+        if GIVEN_READINGS.get(ch, given) in readings_of[ch]:
+            given = GIVEN_READINGS.get(ch, given)
+        else:
+            print(f"gen_hanyin: given-name reading of {ch} is not in the table", file=sys.stderr)
         surname = SURNAME_READINGS.get(ch, given)
         if surname not in readings_of[ch]:
             print(f"gen_hanyin: surname reading {surname} of {ch} is not in the table",
