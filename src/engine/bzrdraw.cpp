@@ -186,16 +186,23 @@ bool DrawLinkedTeachersFirst() {
   const QList<QList<int>> candidates = allCandidates(inst);
   const QList<T再排除CheckItem> items = BuildTeacherCheckItems(inst);
   QList<int> solution;
-  if (batch.size() == n) {
-    // Every head teacher is linked: the batch is the whole draw.
-    if (!DrawBallsIntoBaskets(n, candidates, items, solution))
-      return false;
-  } else if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates)) {
-    return false;
+  bool whole = batch.size() == n; // solution is a complete assignment, not the batch's own
+  if (!whole) {
+    DrawSearchStats stats;
+    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats)) {
+      if (!stats.budgetExhausted)
+        return false;
+      // Too many batch choices to weigh them all: the batch takes its classes from one
+      // random admissible draw of every head teacher, which leaves the others at least one
+      // complete assignment.
+      whole = true;
+    }
   }
+  if (whole && !DrawBallsIntoBaskets(n, candidates, items, solution))
+    return false;
   for (int i = 0; i < batch.size(); ++i) {
     const int player = batch[i];
-    const int basket = batch.size() == n ? solution[player] : solution[i];
+    const int basket = whole ? solution[player] : solution[i];
     inst.Bzrs()[player]->doSettle(inst.Bans()->Item(basket));
   }
   return true;

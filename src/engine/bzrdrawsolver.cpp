@@ -466,7 +466,8 @@ BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batc
 
 bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
-                          const QList<QList<int>> &candidates) {
+                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
+                          std::uint64_t choiceBudget) {
   if (candidates.size() != n || batchPlayers.size() != batchCount || batchCount >= n ||
       batchCount <= 0)
     kwRaise(QStringLiteral("TryGetBatch1Solution"));
@@ -480,13 +481,28 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
   QList<int> current(batchCount, -1);
   std::vector<char> used(n, 0);
   auto &gen = RandomSource::generator();
+  std::uint64_t choices = 0;
+  bool exhausted = false;
 
   auto visit = [&](auto &&self, int d) -> void {
+    if (exhausted)
+      return;
     if (d == batchCount) {
+      if (++choices > choiceBudget) {
+        exhausted = true;
+        return;
+      }
       for (const T再排除CheckItem &item : checkItems)
         if (item.Check(batchPlayers, current))
           return;
-      BigCount c = CountRemainingAssignments(n, batchCount, batchPlayers, candidates, current);
+      BigCount c;
+      try {
+        c = CountRemainingAssignments(n, batchCount, batchPlayers, candidates, current);
+      } catch (const KwError &) {
+        // Too many restricted players to count exactly.
+        exhausted = true;
+        return;
+      }
       if (!anyAdmissible || c > best) {
         anyAdmissible = true;
         best = c;
@@ -508,7 +524,11 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
   };
   visit(visit, 0);
 
-  if (!anyAdmissible || best.isZero())
+  if (stats) {
+    stats->nodes = choices;
+    stats->budgetExhausted = exhausted;
+  }
+  if (exhausted || !anyAdmissible || best.isZero())
     return false;
   batchSolution = bestChoice;
   return true;

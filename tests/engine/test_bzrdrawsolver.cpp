@@ -169,3 +169,17 @@ TEST(BzrDrawSolver, BatchChoiceMaximisesRemainingCount) {
     }
   }
 }
+
+TEST(BzrDrawSolver, BatchGivesUpBeyondItsChoiceBudget) {
+  // Four batch players over twelve classes: 12*11*10*9 choices, more than a budget of 100.
+  QList<QList<int>> cand = fullLists(12);
+  QList<int> batch;
+  DrawSearchStats stats;
+  EXPECT_FALSE(TryGetBatch1Solution(12, 4, {0, 1, 2, 3}, batch, {}, cand, &stats, 100));
+  EXPECT_TRUE(stats.budgetExhausted);
+  EXPECT_TRUE(batch.isEmpty());
+  // Within the budget the same call answers.
+  EXPECT_TRUE(TryGetBatch1Solution(12, 4, {0, 1, 2, 3}, batch, {}, cand, &stats));
+  EXPECT_FALSE(stats.budgetExhausted);
+  EXPECT_EQ(batch.size(), 4);
+}
