@@ -83,8 +83,9 @@ TSan *TSans::insert(const QString &name, const QList<TStudent *> &students, int 
   if (TBanGroup *bans = Inst->Bans())
     for (TBan *b : bans->Items())
       b->AddSan(p);
+  const QSet<const TStudent *> members(p->Members.begin(), p->Members.end());
   for (TStudent *s : Inst->Students())
-    s->AddSan(p, p->Members.Contains(s));
+    s->AddSan(p, members.contains(s));
   return p;
 }
 

@@ -5,11 +5,12 @@
 #include "model/student.h"
 
 #include <QSet>
+#include <algorithm>
 
 void TStuItems::Sets(const QList<TStudent *> &students) {
-  FItems.clear();
-  for (TStudent *s : students)
-    Add(s);
+  FItems = students;
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const TStudent *a, const TStudent *b) { return a->Index() < b->Index(); });
 }
 
 int TStuItems::Add(TStudent *student) {
