@@ -6,8 +6,9 @@
 // and its evaluation (class names, students with their class, marks, category values and
 // notes, subject averages and spreads, the per-class counts of every published segment
 // parameter and balanced category value). They know no task or evaluation type, so they
-// live in kwcore, free of widgets, and are tested and benchmarked without a display; the
-// read-out from TInst/TEVO is filled by the caller (the export command, the benchmark).
+// live in kwcore, free of widgets, and are tested and benchmarked without a display. A
+// divided task is read out by ReadExportData (engine/exportfigures.h); the division
+// benchmark fills one from its synthetic school.
 
 #include "foundation/xlwbook.h"
 
