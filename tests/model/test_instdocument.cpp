@@ -13,7 +13,7 @@
 #include "model/note.h"
 #include "model/retcolguide.h"
 #include "model/san.h"
-#include "model/xmformula.h"
+#include "model/stvield.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "support/testenv.h"
@@ -76,9 +76,11 @@ QJsonObject fixtureDocument() {
                   QJsonObject{{QStringLiteral("Name"), QStringLiteral("张老师")},
                               {QStringLiteral("SettledBan"), QStringLiteral("2班")}}}},
       {QStringLiteral("Stvields"),
-       QJsonArray{QStringLiteral("分值:数学"), QStringLiteral("分值:语文"),
-                  QStringLiteral("自动分值:总分=1*数学+1*语文"), QStringLiteral("分类:性别"),
-                  QStringLiteral("备注:特长")}},
+       QJsonArray{QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("读音"),
+                  QStringLiteral("分值:数学"), QStringLiteral("自动分值:总分=1*数学+1*语文"),
+                  QStringLiteral("分值:语文"), QStringLiteral("分类:性别"),
+                  QStringLiteral("预设班级"), QStringLiteral("备注:特长"),
+                  QStringLiteral("录取班级")}},
       {QStringLiteral("Students"),
        QJsonArray{student("张三", "1班", "1", "1班", "95", "88", "男", "围棋"),
                   student("李四", "-1班,-王老师", "", "2班", "80", "", "女", ""),
@@ -131,6 +133,7 @@ QStringList describe(TInst &inst) {
     out << QStringLiteral("bzr %1 %2 %3")
                .arg(z->Name(), z->SettledBan ? z->SettledBan->Name() : QString(),
                     z->GetTextOf预涉());
+  out << QString::fromUtf8(QJsonDocument(inst.Stvields->SaveToJosnArray()).toJson());
   out << QStringLiteral("kuns ") + inst.Kuns->GetText();
   out << QStringLiteral("sans ") +
              QString::fromUtf8(QJsonDocument(inst.Sans->SaveToJosnArray()).toJson());
@@ -217,6 +220,9 @@ TEST_F(InstDocumentTest, RichTaskReadsSavesAndReadsBackToTheSameState) {
   for (const QJsonValue &v : saved.value(QStringLiteral("Students")).toArray())
     EXPECT_TRUE(v.toObject().contains(QStringLiteral("SettledBan")));
   EXPECT_EQ(saved.value(QStringLiteral("Bzrs")).toArray().size(), 3);
+  EXPECT_EQ(saved.value(QStringLiteral("Stvields")),
+            fixtureDocument().value(QStringLiteral("Stvields")))
+      << "the columns in their order, the composite subject at its place";
   EXPECT_EQ(saved.value(QStringLiteral("OMubject")), QJsonValue(QStringLiteral("总分")));
   EXPECT_EQ(saved.value(QStringLiteral("数学_Mexparas")),
             fixtureDocument().value(QStringLiteral("数学_Mexparas")));
@@ -356,6 +362,11 @@ TEST_F(InstDocumentTest, UnreadableDocumentsLeaveNothingBehind) {
       {"segment list not an array", with("数学_Mexparas", QStringLiteral("▪~|分[-|计数"))},
       {"segment item naming no definition",
        with("数学_Mexparas", QJsonArray{QStringLiteral("▪.优秀|分[90-|计数")})},
+      {"column of no kind", with("Stvields", QJsonArray{QStringLiteral("成绩:数学")})},
+      {"column text not a text", with("Stvields", QJsonArray{1})},
+      {"composite of an unknown subject",
+       with("Stvields", QJsonArray{QStringLiteral("分值:数学"),
+                                   QStringLiteral("自动分值:总分=1*数学+1*英语")})},
       {"bundle of an unknown student", with("Kuns", QJsonArray{QStringLiteral("甲(1,9)")})},
       {"student in two bundles",
        with("Kuns", QJsonArray{QStringLiteral("甲(1,5)"), QStringLiteral("乙(5,2)")})},
@@ -455,6 +466,16 @@ TEST_F(InstDocumentTest, OlderDocumentsTakeTheProfileAndTheirOwnForms) {
     EXPECT_FALSE(inst->Students().at(4)->预涉Haved());
     EXPECT_EQ(inst->Students().at(2)->SettledBan->Name(), QStringLiteral("3班"));
   }
+
+  // An older column list with the preset marker: read as a note, its column dropped.
+  QJsonArray columns = old.value(QStringLiteral("Stvields")).toArray();
+  columns.insert(2, QStringLiteral("预设标识"));
+  old.insert(QStringLiteral("Stvields"), columns);
+  TInst *marked = load(old);
+  const QJsonArray savedColumns =
+      TInstDocument::SaveToJosn(*marked).value(QStringLiteral("Stvields")).toArray();
+  EXPECT_EQ(savedColumns, fixtureDocument().value(QStringLiteral("Stvields")).toArray());
+  EXPECT_EQ(marked->Students().size(), 5);
 
   // Without the top-level flag an older document has no result.
   old.remove(QStringLiteral("Executed"));
