@@ -1,6 +1,6 @@
 #include "localservice/seeddata.h"
 
-#include "engine/ziyinmanager.h"
+#include "engine/hanyin.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -139,32 +139,8 @@ QJsonArray mappingRules() {
 }
 
 QJsonArray polyphonicReadings() {
-  // Character, usual reading as a surname, usual reading inside a given name.
-  static const char16_t *const readings[][3] = {
-      {u"单", u"SHan", u"Dan"},  {u"曾", u"Zeng", u"Zeng"},   {u"解", u"Xie", u"Jie"},
-      {u"乐", u"Yve", u"Le"},    {u"长", u"CHang", u"CHang"}, {u"行", u"Xing", u"Xing"},
-      {u"朴", u"Piao", u"Pu"},   {u"区", u"Ou", u"Qu"},       {u"仇", u"Qiu", u"CHou"},
-      {u"查", u"ZHa", u"CHa"},   {u"盖", u"Ge", u"Gai"},      {u"覃", u"Qin", u"Tan"},
-      {u"缪", u"Miao", u"Miu"},  {u"翟", u"ZHai", u"Di"},     {u"种", u"CHong", u"ZHong"},
-      {u"召", u"SHao", u"ZHao"}, {u"重", u"CHong", u"ZHong"}, {u"朝", u"CHao", u"ZHao"},
-      {u"尉", u"Wei", u"Wei"},   {u"华", u"Hua", u"Hua"},     {u"芮", u"Rui", u"Rui"},
-      {u"燕", u"Yan", u"Yan"},   {u"秘", u"Bi", u"Mi"},       {u"万", u"Wan", u"Wan"},
-      {u"都", u"Du", u"Dou"},    {u"柏", u"Bai", u"Bai"},     {u"红", u"Hong", u"Hong"},
-  };
-  const T字音Manager &manager = 字音Manager();
-  QJsonArray out;
-  for (const auto &r : readings) {
-    const QString hc = QString::fromUtf16(r[0]);
-    if (!manager.多音字_常用音.contains(hc[0]))
-      continue; // not polyphonic in the table
-    const QStringList yins = manager.HC_Yins.value(hc[0]);
-    const QString surname = QString::fromUtf16(r[1]);
-    const QString given = QString::fromUtf16(r[2]);
-    if (!yins.contains(surname) || !yins.contains(given))
-      continue; // the table does not know that reading
-    out.append(QJsonObject{{u"HC"_s, hc}, {u"作姓常用音"_s, surname}, {u"作名常用音"_s, given}});
-  }
-  return out;
+  // Generated from the same pinyin table the client reads names with.
+  return HanYin::usualReadingsJson();
 }
 
 QByteArray welcomePage() {

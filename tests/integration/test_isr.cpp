@@ -145,9 +145,10 @@ TEST_F(IsrTest, AccountLoginReplyLoadsAndTokenStandsForThePassword) {
   EXPECT_EQ(name, u"语文"_s);
   T字音Manager readings;
   const QJsonArray poly = reply.value(u"多音字常用音"_s).toArray();
-  EXPECT_GT(poly.size(), 10);
+  EXPECT_GT(poly.size(), 500); // every polyphonic character of the table
   readings.Load多音字常用音FromJoArray(poly);
   EXPECT_EQ(readings.Get姓名默认读音(u"单"_s), u"SHan"_s);
+  EXPECT_EQ(readings.Get姓名默认读音(u"区"_s), u"ou"_s); // a syllable without initial
 
   // The token is accepted in place of the password until the logout.
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, user.PW, true));
