@@ -30,10 +30,13 @@
 #include "model/ckbook.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "model/kubject.h"
+#include "model/kun.h"
 #include "model/kwexports.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "model/mubjects.h"
+#include "model/san.h"
 #include "model/student.h"
 #include "model/xmformula.h"
 
@@ -244,9 +247,13 @@ double peakRssMb() {
 
 struct TaskSchool {
   QStringList names;
-  QStringList subjects;     // direct subjects
-  QList<QStringList> marks; // per student, per direct subject
-  QStringList presets;      // per student
+  QStringList subjects;      // direct subjects
+  QList<QStringList> marks;  // per student, per direct subject
+  QStringList presets;       // per student
+  QStringList attributes;    // attribute names
+  QList<QStringList> values; // per student, per attribute
+  QList<QList<int>> bundles; // student positions
+  QList<QList<int>> scatterGroups;
 };
 
 TaskSchool generateTaskSchool(int students, int classes, int subjects, std::uint64_t seed) {
@@ -272,6 +279,39 @@ TaskSchool generateTaskSchool(int students, int classes, int subjects, std::uint
     }
     t.presets.append(preset);
   }
+  // Gender and two attributes of 3-5 values.
+  t.attributes = {QStringLiteral("性别"), QStringLiteral("属性1"), QStringLiteral("属性2")};
+  const int counts[3] = {2, 3 + int(RandomSource::below(3)), 3 + int(RandomSource::below(3))};
+  for (int s = 0; s < students; ++s) {
+    QStringList v;
+    v.append(RandomSource::below(2) == 0 ? QStringLiteral("男") : QStringLiteral("女"));
+    for (int a = 1; a < 3; ++a)
+      v.append(QStringLiteral("值%1").arg(RandomSource::below(std::uint64_t(counts[a])) + 1));
+    t.values.append(v);
+  }
+  // Bundles (1% of the students in pairs, 0.5% in threes) of students without presets,
+  // and scatter groups of 4.
+  const int pairs = std::max(1, students / 100), triples = std::max(1, students / 200);
+  int next = 0;
+  for (int k = 0; k < pairs + triples; ++k) {
+    QList<int> members;
+    while (members.size() < (k < pairs ? 2 : 3) && next < students) {
+      if (t.presets[next].isEmpty())
+        members.append(next);
+      next += 7;
+    }
+    if (members.size() >= 2)
+      t.bundles.append(members);
+  }
+  for (int g = 0; g < students / 100; ++g) {
+    QList<int> members;
+    while (members.size() < 4) {
+      const int s = int(RandomSource::below(std::uint64_t(students)));
+      if (!members.contains(s))
+        members.append(s);
+    }
+    t.scatterGroups.append(members);
+  }
   return t;
 }
 
@@ -283,12 +323,16 @@ bool readCsv(const QString &path, const QStringList &attrs, TaskSchool &t) {
   const QStringList header = in.readLine().split(u',');
   if (header.isEmpty() || header[0].trimmed() != QStringLiteral("姓名"))
     return false;
-  QList<int> subjectColumns;
-  for (int k = 1; k < header.size(); ++k)
-    if (!attrs.contains(header[k].trimmed())) {
+  QList<int> subjectColumns, attributeColumns;
+  for (int k = 1; k < header.size(); ++k) {
+    if (attrs.contains(header[k].trimmed())) {
+      attributeColumns.append(k);
+      t.attributes.append(header[k].trimmed());
+    } else {
       subjectColumns.append(k);
       t.subjects.append(header[k].trimmed());
     }
+  }
   while (!in.atEnd()) {
     const QStringList cells = in.readLine().split(u',');
     if (cells.size() < 1 || cells[0].trimmed().isEmpty())
@@ -299,6 +343,10 @@ bool readCsv(const QString &path, const QStringList &attrs, TaskSchool &t) {
       row.append(k < cells.size() ? cells[k].trimmed() : QString());
     t.marks.append(row);
     t.presets.append(QString());
+    QStringList v;
+    for (const int k : attributeColumns)
+      v.append(k < cells.size() ? cells[k].trimmed() : QString());
+    t.values.append(v);
   }
   return true;
 }
@@ -311,11 +359,15 @@ bool writeCsv(const QString &path, const TaskSchool &t) {
   out << QStringLiteral("姓名");
   for (const QString &s : t.subjects)
     out << ',' << s;
+  for (const QString &a : t.attributes)
+    out << ',' << a;
   out << '\n';
   for (int i = 0; i < t.names.size(); ++i) {
     out << t.names[i];
     for (const QString &m : t.marks[i])
       out << ',' << m;
+    for (const QString &v : t.values.value(i))
+      out << ',' << v;
     out << '\n';
   }
   return true;
@@ -341,14 +393,21 @@ int runTask(const TaskSchool &school, int classes, std::uint64_t seed,
     terms.append(QStringLiteral("1*") + s);
   TMubject *total = mubjects.NewItemXM(QStringLiteral("总分"),
                                        TXMFormulaHelper::StringTo(mubjects, terms.join(u'+')));
+  for (const QString &a : school.attributes)
+    inst->Kubjects->NewItem(a);
   for (int i = 0; i < school.names.size(); ++i) {
     TStudent::TRow row;
+    row.Divistrings = school.values.value(i);
     row.Xingming = school.names[i];
     row.DMarks = school.marks[i];
     row.预涉Text = school.presets[i];
     TStudent::CreateFromRow(row, false);
   }
   inst->DoAfterStudentsLoaded();
+  for (int k = 0; k < school.bundles.size(); ++k)
+    inst->Kuns->Add(QStringLiteral("捆%1").arg(k + 1), school.bundles[k]);
+  for (int g = 0; g < school.scatterGroups.size(); ++g)
+    inst->Sans->Add(QStringLiteral("散%1").arg(g + 1), school.scatterGroups[g]);
   // Automatic counting segments on the total, both sides.
   for (const TMextremeKind side : {TMextremeKind::meH, TMextremeKind::meL}) {
     PMexpInfo item = total->Mexpr->AddFacadeItem(total->Mexpr->CreateMexpInfo_Amily(side), true);

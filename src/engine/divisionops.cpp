@@ -25,7 +25,6 @@
 
 #include <memory>
 
-
 namespace {
 
 thread_local TDivisionRunFigures t_lastFigures;

@@ -340,7 +340,7 @@ bool TRotorRunner::flush() {
   TEvalCore &core = m_state.core();
   const int n = int(m_batch.size());
   // Small batches (frequent gains) are scored here: waking the workers would cost more.
-  if (n < 1024) {
+  if (n < 192) {
     for (Pending &p : m_batch)
       p.score = core.scoreMoves(p.moves, p.count, m_scratch);
   } else {
@@ -355,13 +355,19 @@ bool TRotorRunner::flush() {
     ++k;
   if (k == n) {
     m_stats.tries += n;
+    m_sinceGain += n;
     m_batch.clear();
-    // Nothing gained: larger batches wake the workers less often.
-    m_batchLimit = std::min(m_batchLimit * 2, 16384);
+    // A long stretch without gain: larger batches wake the workers less often.
+    if (m_sinceGain > 4LL * m_batchLimit)
+      m_batchLimit = std::min(m_batchLimit * 2, 16384);
     return true;
   }
-  // A gain: smaller batches waste fewer scores after it.
-  m_batchLimit = std::max(m_batchLimit / 4, 64);
+  // A gain: every score after it is lost, so a batch is kept at about a quarter of the
+  // usual distance between gains.
+  m_sinceGain += k + 1;
+  m_gainGap = (m_gainGap + double(m_sinceGain)) / 2;
+  m_sinceGain = 0;
+  m_batchLimit = std::clamp(int(m_gainGap / 4), 64, 16384);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
   m_stats.tries += k + 1;

@@ -130,6 +130,8 @@ private:
   std::vector<Pending> m_batch;
   int m_passAccepted = 0;
   int m_batchLimit = 64;
+  long long m_sinceGain = 0; // swaps scored since the last gain
+  double m_gainGap = 256;    // running estimate of the swaps between gains
   Cursor m_restart{0, 0, 0, 0};
   std::vector<long long> m_blockEnd[6]; // progress position after each block of the walk
   TEvalCheckpoint m_checkpoint;
