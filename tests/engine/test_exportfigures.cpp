@@ -1,8 +1,11 @@
 // The result workbook read from a divided task and its evaluation.
 
+#include "engine/divisionops.h"
 #include "engine/evo.h"
 #include "engine/exportfigures.h"
+#include "foundation/randomsource.h"
 #include "model/ckbook.h"
+#include "model/inst.h"
 #include "model/instmanager.h"
 #include "model/kubject.h"
 #include "model/mexpara.h"
@@ -113,6 +116,56 @@ TEST(ExportFigures, DividedTaskReadsAndWrites) {
   EXPECT_TRUE(has(QStringLiteral("cell 3 1 0 text \"全班\"")));
   EXPECT_TRUE(has(QStringLiteral("cell 3 1 1 blank - ")));
   t.inst->FreeNiObjEV();
+}
+
+TEST(ExportFigures, AfterARealDivisionRun) {
+  ModelStartup();
+  struct Reset {
+    ~Reset() { ClearClientUser(); }
+  } reset;
+  ClientUser().cuv.iv_M = true;
+  CKBook()->Mubject.Maverage.班均SD = 3.0;
+  std::unique_ptr<TInst> inst = TInst::CreateAsNewTask();
+  inst->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班"), QStringLiteral("3班")});
+  TMubjects::Of(inst.get()).NewItemDM(QStringLiteral("数学"));
+  for (int i = 0; i < 24; ++i) {
+    TStudent::TRow row;
+    row.Xingming = QStringLiteral("生%1").arg(i + 1);
+    row.DMarks = {i == 5 ? QString() : QString::number(40 + (i * 37) % 61)};
+    TStudent::CreateFromRow(row, false);
+  }
+  inst->DoAfterStudentsLoaded();
+  RandomSource::setSeed(5);
+  ExecuteStudentDivision(false);
+  ASSERT_NE(inst->ObjEV(), nullptr);
+
+  TExportData d;
+  ReadExportData(*inst, d);
+  ASSERT_TRUE(d.problem().isEmpty()) << d.problem().toStdString();
+  // Each class's average is the mean of its students' marks, read from the task itself.
+  for (int c = 0; c < 3; ++c) {
+    double sum = 0;
+    int n = 0;
+    for (const TStudent *s : inst->Bans()->Item(c)->SettledStudents)
+      if (s->Mubjects[0].MarkItem) {
+        sum += s->Mubjects[0].MarkItem->Mark;
+        ++n;
+      }
+    ASSERT_TRUE(d.subjects[0].classAverages[c].has_value()) << c;
+    EXPECT_NEAR(*d.subjects[0].classAverages[c], sum / n, 1e-9) << c;
+  }
+  int placed = 0;
+  for (const TExportStudent &st : d.students)
+    placed += st.ban >= 0 ? 1 : 0;
+  EXPECT_EQ(placed, 24);
+  EXPECT_EQ(d.students[5].marks[0], std::nullopt);
+
+  QTemporaryDir dir;
+  QString error;
+  EXPECT_TRUE(ExportDivisionResultToXLS(d, dir.filePath(QStringLiteral("r.xls")), &error))
+      << error.toStdString();
+  ClearStudentDivision();
+  SetCurrentInst(inst.get());
 }
 
 } // namespace
