@@ -2,6 +2,7 @@
 // key=value figures is printed. Run by hand; not part of the tests.
 //
 //   division-bench --school S|M|L [--seed N] [--placement-out FILE] [--csv-out FILE]
+//                  [--xls-out FILE]
 //   division-bench --students N --classes N --subjects N [--seed N]
 //   division-bench --csv-in FILE [--attrs A,B] --classes N
 //   division-bench --flat --school S|M|L [--seed N] [--reference] [--xls-out FILE]
@@ -23,6 +24,7 @@
 #include "engine/divisionstate.h"
 #include "engine/evalcore.h"
 #include "engine/evo.h"
+#include "engine/exportfigures.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
 #include "foundation/kwcommon.h"
@@ -39,6 +41,7 @@
 #include "model/san.h"
 #include "model/student.h"
 #include "model/xmformula.h"
+#include "service/clientuser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -373,8 +376,8 @@ bool writeCsv(const QString &path, const TaskSchool &t) {
   return true;
 }
 
-int runTask(const TaskSchool &school, int classes, std::uint64_t seed,
-            const QString &placementOut) {
+int runTask(const TaskSchool &school, int classes, std::uint64_t seed, const QString &placementOut,
+            const QString &xlsOut) {
   ModelStartup();
   CKBook()->Mubject.Maverage.班均SD = 2.0;
   CKBook()->Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 15.0;
@@ -442,13 +445,28 @@ int runTask(const TaskSchool &school, int classes, std::uint64_t seed,
   double scatterPairs = 0;
   for (auto *san : evo->Sans())
     scatterPairs -= san->FEvaluation();
+  // The result workbook of the divided task, marks shown.
+  QString xlsFigure;
+  if (!xlsOut.isEmpty()) {
+    ClientUser().cuv.iv_M = true;
+    QElapsedTimer t;
+    t.start();
+    TExportData d;
+    ReadExportData(*inst, d);
+    QString error;
+    if (!ExportDivisionResultToXLS(d, xlsOut, &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      return 1;
+    }
+    xlsFigure = QStringLiteral(" xls_ms=%1").arg(t.elapsed());
+  }
   std::printf("students=%d classes=%d seed=%llu wall_ms=%lld passes=%d tries=%lld accepted=%lld "
               "evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f mean_avg_spread=%.4f "
-              "max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f\n",
+              "max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f%s\n",
               int(school.names.size()), classes, (unsigned long long)seed, (long long)wallMs,
               figures.passes, figures.tries, figures.accepted, evo->Evaluation(),
               evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev, scatterPairs,
-              peakRssMb());
+              peakRssMb(), qPrintable(xlsFigure));
   if (!placementOut.isEmpty()) {
     QFile f(placementOut);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -541,7 +559,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(csvOut));
       return 1;
     }
-    return runTask(t, school.classes, school.seed, placementOut);
+    return runTask(t, school.classes, school.seed, placementOut, xlsOut);
   }
   school.build();
   QElapsedTimer timer;
