@@ -52,12 +52,15 @@ void SetCurrentRetColGuide(TRetColGuide *guide) {
   g_currentGuide = guide;
 }
 
-TCurrentInstScope::TCurrentInstScope(TInst *inst) : FPrevious(CurrentInst()) {
-  SetCurrentInst(inst);
+TCurrentInstScope::TCurrentInstScope(TInst *inst)
+    : FPrevious(CurrentInst()), FChanged(inst != FPrevious) {
+  if (FChanged)
+    SetCurrentInst(inst);
 }
 
 TCurrentInstScope::~TCurrentInstScope() {
-  SetCurrentInst(FPrevious);
+  if (FChanged)
+    SetCurrentInst(FPrevious);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -49,8 +49,9 @@ void SetCurrentEVO(TEVO *evo);
 TRetColGuide *CurrentRetColGuide();
 void SetCurrentRetColGuide(TRetColGuide *guide);
 
-// Makes a task current for the life of a scope and restores the previous one afterwards
-// (unless the previous one is the task being freed).
+// Makes a task current for the life of a scope and restores the previous one afterwards.
+// When the task is current already nothing changes (the current evaluation aggregate and
+// guide are left as they are).
 class TCurrentInstScope {
 public:
   explicit TCurrentInstScope(TInst *inst);
@@ -60,6 +61,7 @@ public:
 
 private:
   TInst *FPrevious;
+  bool FChanged;
 };
 
 // Makes room for one more element with geometric growth, so that the append that follows

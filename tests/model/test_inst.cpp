@@ -200,3 +200,24 @@ TEST_F(InstTest, AClassClashingWithAHeadTeacherUndoesTheWholeClassList) {
   EXPECT_TRUE(inst->SBBContains(QStringLiteral("王老师")));
   EXPECT_TRUE(inst->BanGroups().isEmpty());
 }
+
+TEST(InstCurrent, ScopeOnTheCurrentTaskLeavesTheCurrentEvaluationAlone) {
+  TInstManager manager;
+  TInst *a = manager.NewTask();
+  a->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班")});
+  TInst *b = manager.NewTask();
+  auto *marker = reinterpret_cast<TEVO *>(0x10);
+  SetCurrentEVO(marker); // an aggregate being built, not yet handed to its task
+  {
+    TCurrentInstScope same(b);
+    EXPECT_EQ(CurrentEVO(), marker);
+  }
+  EXPECT_EQ(CurrentEVO(), marker);
+  {
+    TCurrentInstScope other(a);
+    EXPECT_EQ(CurrentInst(), a);
+    EXPECT_EQ(CurrentEVO(), nullptr);
+  }
+  EXPECT_EQ(CurrentInst(), b);
+  SetCurrentEVO(nullptr);
+}
