@@ -409,6 +409,13 @@ void TInst::doStvieldsAndMKNObjs(const QStringList &StvieldFNSs) {
   BuildStvieldsAndMKNObjs(*this, StvieldFNSs);
 }
 
+TKubject *TInst::Kubject性别() const {
+  TKubject *k = nullptr;
+  if (Kubjects)
+    Kubjects->FindKubject(QStringLiteral("性别"), k);
+  return k;
+}
+
 bool TInst::TryDecideOMubject() {
   return TMubjects::TryDecideOMubject(*this);
 }

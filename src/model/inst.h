@@ -243,6 +243,8 @@ public:
   // Chooses the ordering subject (none, the only subject, else the one named "总分") and
   // says whether there is one.
   bool TryDecideOMubject();
+  // The attribute named "性别", or none.
+  TKubject *Kubject性别() const;
   // Builds the columns with their subjects, attributes and notes from the columns' text
   // forms ("序号", "分值:数学", "自动分值:总分=1*语文+1*数学", "分类:性别", "备注:特长"), once, on
   // a task without students (see BuildStvieldsAndMKNObjs in model/stvield.h).

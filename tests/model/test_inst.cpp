@@ -1,6 +1,7 @@
 #include "modelfixture.h"
 
 #include "foundation/kwerror.h"
+#include "model/kubject.h"
 
 #include <QJsonArray>
 
@@ -220,4 +221,11 @@ TEST(InstCurrent, ScopeOnTheCurrentTaskLeavesTheCurrentEvaluationAlone) {
   }
   EXPECT_EQ(CurrentInst(), b);
   SetCurrentEVO(nullptr);
+}
+
+TEST_F(InstTest, SexAttributeIsFoundByName) {
+  EXPECT_EQ(inst->Kubject性别(), nullptr);
+  inst->Kubjects->NewItem(QStringLiteral("班干部"));
+  TKubject *sex = inst->Kubjects->NewItem(QStringLiteral("性别"));
+  EXPECT_EQ(inst->Kubject性别(), sex);
 }
