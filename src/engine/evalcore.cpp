@@ -35,7 +35,7 @@ int TEvalCore::addItem(const Item &item) {
   sc.empty = m_classCount;
   m_scalars.push_back(sc);
   m_state.push_back(EvalState{0.0, 0.0, false, false});
-  m_cells.resize(m_cells.size() + size_t(m_classCount), Cell{0, 0.0});
+  m_cells.resize(m_cells.size() + size_t(m_classCount), Cell{0, 0.0, 0.0});
   return int(m_items.size()) - 1;
 }
 
@@ -96,7 +96,7 @@ void TEvalCore::finishBuild() {
   m_buildTouches.clear();
   m_buildTouches.shrink_to_fit();
   m_dirty.assign(m_cells.size(), 0);
-  m_oldCells.assign(m_cells.size(), Cell{0, 0.0});
+  m_oldCells.assign(m_cells.size(), Cell{0, 0.0, 0.0});
   m_dirtyClasses.assign(m_items.size(), {});
   m_settledTouched.assign(m_items.size(), 0);
   // Nothing is computed yet: every item is stale.
@@ -127,7 +127,7 @@ void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) c
   }
 }
 
-void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, const Cell &now) const {
+void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const {
   const Item &it = m_items[size_t(item)];
   switch (it.kind) {
   case ItemKind::Scatter:
@@ -136,14 +136,15 @@ void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, const C
     return;
   case ItemKind::ClassAverage:
     if (before.count > 0) {
-      const double y = before.sum / before.count - it.reference;
+      const double y = before.average - it.reference;
       sc.s1 -= y;
       sc.s2 -= y * y;
     } else {
       --sc.empty;
     }
     if (now.count > 0) {
-      const double y = now.sum / now.count - it.reference;
+      now.average = now.sum / now.count;
+      const double y = now.average - it.reference;
       sc.s1 += y;
       sc.s2 += y * y;
     } else {
@@ -318,9 +319,10 @@ void TEvalCore::resyncRunningSums() {
       sc.s1 = sc.s2 = 0;
       sc.empty = 0;
       for (int c = 0; c < m_classCount; ++c) {
-        const Cell &cl = cell(i, c);
+        Cell &cl = cell(i, c);
         if (cl.count > 0) {
-          const double y = cl.sum / cl.count - it.reference;
+          cl.average = cl.sum / cl.count;
+          const double y = cl.average - it.reference;
           sc.s1 += y;
           sc.s2 += y * y;
         } else {

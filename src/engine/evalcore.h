@@ -133,6 +133,7 @@ private:
   struct Cell {
     int count;
     double sum;
+    double average; // ClassAverage: sum / count as last settled (count > 0)
   };
   struct Scalars {
     int settledN;
@@ -166,7 +167,7 @@ private:
   // settle moves a changed cell's figures in the running sums, once per changed cell at
   // evaluation time.
   void touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const;
-  void settle(int item, Scalars &sc, int c, const Cell &before, const Cell &now) const;
+  void settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const;
   void markDirty(int item, int c);
   // Settles the changed cells; false when every one is back where it was.
   bool settleDirty(int item);
