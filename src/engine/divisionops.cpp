@@ -103,6 +103,16 @@ void unsettleLinkedTeachers(TInst &inst) {
       b->udSettle();
 }
 
+// What a failed run or restore made: placements, evaluation, simulated-value segment objects
+// (when made), candidate groups.
+void undoDivision(TInst &inst, bool objectsMade) {
+  unplaceAll(inst);
+  inst.FreeNiObjEV();
+  if (objectsMade)
+    UdObjsOf拟值FacadeItems();
+  clearCandidateGroups(inst);
+}
+
 void restoreRealPresets(TInst &inst) {
   for (TStudent *s : inst.Students())
     s->预涉ClearAndthenRestore();
@@ -171,7 +181,6 @@ void RunDivision(bool ShowProgress) {
   ProgressSink *progress = ShowProgress ? &progressSink() : nullptr;
   const QList<QList<TStudent *>> bundles = bundlesOf(inst);
   bool objectsMade = false;
-  bool placed = false;
   try {
     for (TStudent *s : inst.Students())
       s->KwingShortListGet();
@@ -214,7 +223,6 @@ void RunDivision(bool ShowProgress) {
     t_lastFigures = TDivisionRunFigures{stats.passes, stats.tries, stats.accepted};
 
     // The result into the task.
-    placed = true;
     for (TStudent *s : inst.Students()) {
       const int c = state.classOf(s->Index());
       TBan *b = c >= 0 ? bans.Item(c) : nullptr;
@@ -228,12 +236,7 @@ void RunDivision(bool ShowProgress) {
     for (int c = 0; c < bans.Count(); ++c)
       bans.Item(c)->SortListOfTheStudentsBySN();
   } catch (...) {
-    if (placed)
-      unplaceAll(inst);
-    inst.FreeNiObjEV();
-    if (objectsMade)
-      UdObjsOf拟值FacadeItems();
-    clearCandidateGroups(inst);
+    undoDivision(inst, objectsMade);
     throw;
   }
 }
@@ -404,11 +407,7 @@ void RestoreDivisionFromJson(const QJsonObject &jo) {
     }
     evo->CalcEvaluation();
   } catch (...) {
-    unplaceAll(inst);
-    inst.FreeNiObjEV();
-    if (objectsMade)
-      UdObjsOf拟值FacadeItems();
-    clearCandidateGroups(inst);
+    undoDivision(inst, objectsMade);
     throw;
   }
 }

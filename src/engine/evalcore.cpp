@@ -127,6 +127,17 @@ void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) c
   }
 }
 
+void TEvalCore::enterAverage(const Item &it, Scalars &sc, Cell &cell) {
+  if (cell.count > 0) {
+    cell.average = cell.sum / cell.count;
+    const double y = cell.average - it.reference;
+    sc.s1 += y;
+    sc.s2 += y * y;
+  } else {
+    ++sc.empty;
+  }
+}
+
 void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const {
   const Item &it = m_items[size_t(item)];
   switch (it.kind) {
@@ -142,14 +153,7 @@ void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, Cell &n
     } else {
       --sc.empty;
     }
-    if (now.count > 0) {
-      now.average = now.sum / now.count;
-      const double y = now.average - it.reference;
-      sc.s1 += y;
-      sc.s2 += y * y;
-    } else {
-      ++sc.empty;
-    }
+    enterAverage(it, sc, now);
     return;
   case ItemKind::ClassShare: {
     const double t = target(item, c);
@@ -318,17 +322,8 @@ void TEvalCore::resyncRunningSums() {
     case ItemKind::ClassAverage:
       sc.s1 = sc.s2 = 0;
       sc.empty = 0;
-      for (int c = 0; c < m_classCount; ++c) {
-        Cell &cl = cell(i, c);
-        if (cl.count > 0) {
-          cl.average = cl.sum / cl.count;
-          const double y = cl.average - it.reference;
-          sc.s1 += y;
-          sc.s2 += y * y;
-        } else {
-          ++sc.empty;
-        }
-      }
+      for (int c = 0; c < m_classCount; ++c)
+        enterAverage(it, sc, cell(i, c));
       break;
     case ItemKind::ClassShare:
       sc.d2 = sc.dt = 0;

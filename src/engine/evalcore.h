@@ -168,6 +168,8 @@ private:
   // evaluation time.
   void touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const;
   void settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const;
+  // A class's average (found anew) into the running sums, or one more empty class.
+  static void enterAverage(const Item &it, Scalars &sc, Cell &cell);
   void markDirty(int item, int c);
   // Settles the changed cells; false when every one is back where it was.
   bool settleDirty(int item);
