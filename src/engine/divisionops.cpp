@@ -19,6 +19,7 @@
 #include "model/mubjects.h"
 #include "model/student.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -218,9 +219,13 @@ void RunDivision(bool ShowProgress) {
       state.addBundle(positions);
     }
 
+    QElapsedTimer timer;
+    timer.start();
     PlaceInitially(state, progress);
+    const qint64 placeMs = timer.restart();
     const TImproveStats stats = ImproveByRotors(state, progress);
-    t_lastFigures = TDivisionRunFigures{stats.passes, stats.tries, stats.accepted};
+    t_lastFigures =
+        TDivisionRunFigures{stats.passes, stats.tries, stats.accepted, placeMs, timer.elapsed()};
 
     // The result into the task.
     for (TStudent *s : inst.Students()) {

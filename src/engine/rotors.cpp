@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 constexpr double kGain = 1e-8;
 
@@ -340,7 +341,7 @@ bool TRotorRunner::flush() {
   TEvalCore &core = m_state.core();
   const int n = int(m_batch.size());
   // Small batches (frequent gains) are scored here: waking the workers would cost more.
-  if (n < 192) {
+  if (n < 64) {
     for (Pending &p : m_batch)
       p.score = core.scoreMoves(p.moves, p.count, m_scratch);
   } else {
@@ -362,12 +363,13 @@ bool TRotorRunner::flush() {
       m_batchLimit = std::min(m_batchLimit * 2, 16384);
     return true;
   }
-  // A gain: every score after it is lost, so a batch is kept at about a quarter of the
-  // usual distance between gains.
+  // A gain: every score after it is lost. Half a batch lost per gain against one wake of
+  // the workers per batch balances at a batch of about sqrt(700 x the distance between
+  // gains).
   m_sinceGain += k + 1;
   m_gainGap = (m_gainGap + double(m_sinceGain)) / 2;
   m_sinceGain = 0;
-  m_batchLimit = std::clamp(int(m_gainGap / 4), 64, 16384);
+  m_batchLimit = std::clamp(int(std::sqrt(700.0 * m_gainGap)), 64, 16384);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
   m_stats.tries += k + 1;

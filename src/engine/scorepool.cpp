@@ -46,6 +46,10 @@ void TScorePool::work(TEvalScratch &scratch) {
 void TScorePool::loop(int index) {
   unsigned seen = 0;
   for (;;) {
+    // Batches follow each other closely during a pass: a short spin catches the next one
+    // without a sleep and a wake-up.
+    for (int spin = 0; spin < 20000 && m_published.load(std::memory_order_acquire) == seen; ++spin)
+      std::this_thread::yield();
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
@@ -77,6 +81,7 @@ void TScorePool::run(int count, const std::function<void(int, TEvalScratch &)> &
     m_next.store(0);
     m_busy = int(m_threads.size());
     ++m_generation;
+    m_published.store(m_generation, std::memory_order_release);
   }
   m_wake.notify_all();
   work(m_scratches.back());

@@ -42,5 +42,6 @@ private:
   std::atomic<int> m_next{0};
   int m_busy = 0;
   unsigned m_generation = 0;
+  std::atomic<unsigned> m_published{0}; // m_generation, readable without the lock
   bool m_stop = false;
 };
