@@ -18,6 +18,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -249,6 +250,10 @@ public:
   // forms ("序号", "分值:数学", "自动分值:总分=1*语文+1*数学", "分类:性别", "备注:特长"), once, on
   // a task without students (see BuildStvieldsAndMKNObjs in model/stvield.h).
   void doStvieldsAndMKNObjs(const QStringList &StvieldFNSs);
+
+  // --- the task document and task file (model/instdocument.h, which they call)
+  QJsonObject SaveToJosn();
+  void SaveJSZFileToDisk(const QString &fullfileName);
   // The names of a student row: the subjects, the attributes and the notes from the task's
   // lists, then what StudentLayoutHook adds (nothing; tests install names of their own).
   TStudentLayout StudentLayout() const;

@@ -224,3 +224,16 @@ TInst *TInstDocument::LoadInstFromJosn(TInstManager &manager, const QJsonObject 
 void TInstDocument::SaveJSZFileToDisk(TInst &inst, const QString &fullFileName) {
   SaveCompressedJsonFile(fullFileName, QJsonDocument(SaveToJosn(inst)));
 }
+
+QJsonObject TInst::SaveToJosn() {
+  return TInstDocument::SaveToJosn(*this);
+}
+
+void TInst::SaveJSZFileToDisk(const QString &fullfileName) {
+  TInstDocument::SaveJSZFileToDisk(*this, fullfileName);
+}
+
+TInst *TInstManager::LoadInstFromJosn(const QJsonObject &jo, QChar _存储位置, const QString &_Name,
+                                      bool _Living) {
+  return TInstDocument::LoadInstFromJosn(*this, jo, _存储位置, _Name, _Living);
+}

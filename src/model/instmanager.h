@@ -23,6 +23,11 @@ public:
   // Takes a task built elsewhere (the task document's reader) and appends it; it is made
   // current.
   TInst *AddInst(std::unique_ptr<TInst> inst);
+  // A task read from a task document, appended and current (TInstDocument::LoadInstFromJosn:
+  // a document that cannot be read raises and leaves the open tasks and the current task as
+  // they were).
+  TInst *LoadInstFromJosn(const QJsonObject &jo, QChar _存储位置, const QString &_Name,
+                          bool _Living);
   // Removes and frees a task; it must be the current task, else raises
   // "Inst to Destroy must be Current!" and frees nothing.
   void RemoveInst(TInst *Inst);

@@ -175,7 +175,7 @@ protected:
     ModelShutdown();
   }
   TInst *load(const QJsonObject &jo, const QString &name = QStringLiteral("任务")) {
-    return TInstDocument::LoadInstFromJosn(manager, jo, QChar(u'地'), name, false);
+    return manager.LoadInstFromJosn(jo, QChar(u'地'), name, false);
   }
   TInstManager manager;
 };
@@ -246,7 +246,7 @@ TEST_F(InstDocumentTest, TaskFileHoldsTheDocumentInTheAttachmentByteForm) {
   TInst *inst = load(fixtureDocument());
   TempProgramFolder folder;
   const QString path = folder.path() + QStringLiteral("datas/一年级.jsz");
-  TInstDocument::SaveJSZFileToDisk(*inst, path);
+  inst->SaveJSZFileToDisk(path);
 
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
