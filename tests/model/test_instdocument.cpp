@@ -553,6 +553,7 @@ TEST_F(InstDocumentTest, DivisionRunSavesAndReadsBackWithTheSameEvaluation) {
   ASSERT_NE(back->ObjEV(), nullptr);
   EXPECT_NEAR(back->ObjEV()->Evaluation(), evaluation, 1e-9 * std::max(1.0, std::abs(evaluation)));
   EXPECT_EQ(back->Bans()->Item(1)->SettledStudents.size(), 12);
+  EXPECT_EQ(back->Students().at(2)->SettledBan, back->Students().at(3)->SettledBan) << "bundle";
 }
 
 } // namespace
