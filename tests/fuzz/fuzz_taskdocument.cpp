@@ -5,10 +5,10 @@
 // must save and read back to the same document, and a failed reading must leave no task.
 
 #include "foundation/kwerror.h"
-#include "model/ckbook.h"
 #include "model/instdocument.h"
 #include "model/instmanager.h"
 #include "service/attachmentcodec.h"
+#include "support/modelglobals.h"
 
 #include <QJsonArray>
 
@@ -17,18 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The model's globals with usable normalising constants, so that a stored division is
-// evaluated as after a login.
-bool startModel() {
-  ModelStartup();
-  CKBook()->Mubject.Maverage.班均SD = 3.0;
-  CKBook()->Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 2.0;
-  CKBook()->Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 2.0;
-  CKBook()->Kubject.Divisitem.班积SD增一基数 = 15.0;
-  CKBook()->San.班积SD增一基数 = 4.0;
-  return true;
-}
 
 // The document without the students' values of the older preset marker: that note keeps its
 // values on the first reading but has no column, so the next document no longer holds it.
@@ -50,7 +38,10 @@ TInst *load(TInstManager &manager, const QJsonObject &doc) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const bool started = startModel();
+  static const bool started = [] {
+    StartModelWithUsableNormalisers();
+    return true;
+  }();
   (void)started;
   static TInstManager manager;
   const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));

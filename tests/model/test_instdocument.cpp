@@ -4,7 +4,6 @@
 #include "engine/evalcore.h"
 #include "engine/evo.h"
 #include "foundation/kwerror.h"
-#include "model/ckbook.h"
 #include "model/instdocument.h"
 #include "model/kubject.h"
 #include "model/kun.h"
@@ -16,6 +15,7 @@
 #include "model/stvield.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
+#include "support/modelglobals.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -162,14 +162,7 @@ QStringList describe(TInst &inst) {
 
 class InstDocumentTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ModelStartup();
-    CKBook()->Mubject.Maverage.班均SD = 3.0;
-    CKBook()->Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 2.0;
-    CKBook()->Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 2.0;
-    CKBook()->Kubject.Divisitem.班积SD增一基数 = 15.0;
-    CKBook()->San.班积SD增一基数 = 4.0;
-  }
+  void SetUp() override { StartModelWithUsableNormalisers(); }
   void TearDown() override {
     ClearClientUser();
     ModelShutdown();
