@@ -21,7 +21,7 @@ class TKubject;
 class TKubjects;
 class TDivisitem;
 struct TEVKubject;
-struct TEVDivisitem;
+class TEVDivisitem;
 
 // One value of an attribute with its students (owned by the attribute).
 struct TDivisinfo {

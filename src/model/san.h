@@ -17,7 +17,7 @@
 class TInst;
 class TStudent;
 class TSans;
-struct TEVSan;
+class TEVSan;
 
 class TSan {
 public:

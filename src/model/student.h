@@ -23,7 +23,7 @@ class TBzr;
 class TKun;
 class TSan;
 class TMarkItem;
-class TDivisinfo;
+struct TDivisinfo;
 class TDivisitem;
 class TKubject;
 class TStimb;
