@@ -310,12 +310,17 @@ int TRotorRunner::RunRotorPass(const std::vector<TRotor> &list, ProgressSink *pr
 }
 
 void TRotorRunner::queue(const TRotor &r, const Cursor &at) {
+  m_batch.push_back(Pending{r, at, false, 0.0});
+}
+
+void TRotorRunner::score(Pending &p, TEvalScratch &scratch) const {
   int side0[2], side1[2], count0 = 0, count1 = 0;
-  if (!swapSides(r, side0, count0, side1, count1))
+  p.applies = swapSides(p.rotor, side0, count0, side1, count1);
+  if (!p.applies)
     return;
-  Pending p{r, at, {}, 0, 0.0};
-  p.count = m_state.swapMoves(side0, count0, side1, count1, p.moves);
-  m_batch.push_back(p);
+  TEvalCore::Move moves[4];
+  const int n = m_state.swapMoves(side0, count0, side1, count1, moves);
+  p.score = m_state.core().scoreMoves(moves, n, scratch);
 }
 
 bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
@@ -341,22 +346,27 @@ bool TRotorRunner::flush() {
   TEvalCore &core = m_state.core();
   const int n = int(m_batch.size());
   // Small batches (frequent gains) are scored here: waking the workers would cost more.
+  // Whether a swap applies is judged with its score, on the division as it is.
   if (n < 64) {
     for (Pending &p : m_batch)
-      p.score = core.scoreMoves(p.moves, p.count, m_scratch);
+      score(p, m_scratch);
   } else {
-    m_pool->run(n, [&](int i, TEvalScratch &scratch) {
-      Pending &p = m_batch[size_t(i)];
-      p.score = core.scoreMoves(p.moves, p.count, scratch);
-    });
+    m_pool->run(n, [&](int i, TEvalScratch &scratch) { score(m_batch[size_t(i)], scratch); });
   }
   const double old = core.evaluation();
   int k = 0;
-  while (k < n && !(m_batch[size_t(k)].score - old > kGain))
-    ++k;
+  long long tried = 0;
+  for (; k < n; ++k) {
+    const Pending &p = m_batch[size_t(k)];
+    if (!p.applies)
+      continue;
+    ++tried;
+    if (p.score - old > kGain)
+      break;
+  }
+  m_stats.tries += tried;
+  m_sinceGain += tried;
   if (k == n) {
-    m_stats.tries += n;
-    m_sinceGain += n;
     m_batch.clear();
     // A long stretch without gain: larger batches wake the workers less often.
     if (m_sinceGain > 4LL * m_batchLimit)
@@ -366,13 +376,11 @@ bool TRotorRunner::flush() {
   // A gain: every score after it is lost. Half a batch lost per gain against one wake of
   // the workers per batch balances at a batch of about sqrt(700 x the distance between
   // gains).
-  m_sinceGain += k + 1;
   m_gainGap = (m_gainGap + double(m_sinceGain)) / 2;
   m_sinceGain = 0;
   m_batchLimit = std::clamp(int(std::sqrt(700.0 * m_gainGap)), 64, 16384);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
-  m_stats.tries += k + 1;
   int side0[2], side1[2], count0 = 0, count1 = 0;
   swapSides(m_batch[size_t(k)].rotor, side0, count0, side1, count1);
   m_state.swapStudentGroups(side0, count0, side1, count1);
@@ -440,23 +448,40 @@ bool TRotorRunner::walk(const Cursor &from, bool skipFirst, PassProgress &pp) {
     return skipFirst;
   };
   TRotor r;
-  // Bundles with couples: only couples within one class can apply, so the others are
-  // passed over without a try.
-  if (from.family <= 0) {
+  // Bundles with couples: only couples within one class can apply, so only those are
+  // walked, from per-class lists of the single students' positions (the division does not
+  // change during a walk: a committed swap ends it).
+  if (from.family <= 0 && kn > 0) {
     r.Kind = TRotorKind::rkII22捆二对个双;
-    for (int k = startOf(0, from.x, kn - 1); k >= 0; --k) {
+    for (auto &list : m_byClass)
+      list.clear();
+    m_byClass.resize(size_t(m_state.classCount()));
+    for (int i = 0; i < m; ++i)
+      if (cls[size_t(S[i])] >= 0)
+        m_byClass[size_t(cls[size_t(S[i])])].push_back(i);
+    const bool resumeHere = resume && from.family == 0;
+    resume = false;
+    for (int k = resumeHere ? from.x : kn - 1; k >= 0; --k) {
       const QList<int> &K = m_state.bundle(KS[k]);
-      for (int i = startOf(0, from.y, m - 1); i >= 0; --i) {
+      r.SetSide0(K[0], K[1]);
+      const bool firstK = resumeHere && k == from.x;
+      for (int i = firstK ? from.y : m - 1; i >= 0; --i) {
         const int a = S[i];
-        for (int j = startOf(0, from.z, m - 1); j > i; --j) {
-          if (arrive())
+        if (cls[size_t(a)] < 0)
+          continue;
+        int top = m - 1;
+        if (firstK && i == from.y)
+          top = skipFirst ? from.z - 1 : from.z;
+        const std::vector<int> &same = m_byClass[size_t(cls[size_t(a)])];
+        // Positions j of the class, from the highest not above top, down to i + 1.
+        auto it = std::upper_bound(same.begin(), same.end(), top);
+        while (it != same.begin()) {
+          const int j = *--it;
+          if (j <= i)
+            break;
+          if (!couple(i, j) || !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
             continue;
-          const int b = S[j];
-          if (cls[size_t(a)] != cls[size_t(b)] || !couple(i, j) ||
-              !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
-            continue;
-          r.SetSide0(K[0], K[1]);
-          r.SetSide1(a, b);
+          r.SetSide1(a, S[j]);
           if (!visit(r, Cursor{0, k, i, j}))
             return false;
         }

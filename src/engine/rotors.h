@@ -93,8 +93,7 @@ private:
   struct Pending {
     TRotor rotor;
     Cursor at;
-    TEvalCore::Move moves[4];
-    int count;
+    bool applies; // set with the score
     double score;
   };
   // The sides of a swap rotor when it applies now.
@@ -103,6 +102,8 @@ private:
   // batches. False when a swap was committed: the walk starts again after it (m_restart).
   bool visit(const TRotor &r, const Cursor &at);
   void queue(const TRotor &r, const Cursor &at);
+  // Judges a gathered swap on the division as it is and scores it when it applies.
+  void score(Pending &p, TEvalScratch &scratch) const;
   // Scores the gathered swaps against the division as it is and commits the first that
   // gains (false, m_restart set).
   bool flush();
@@ -133,7 +134,8 @@ private:
   long long m_sinceGain = 0; // swaps scored since the last gain
   double m_gainGap = 256;    // running estimate of the swaps between gains
   Cursor m_restart{0, 0, 0, 0};
-  std::vector<long long> m_blockEnd[6]; // progress position after each block of the walk
+  std::vector<long long> m_blockEnd[6];    // progress position after each block of the walk
+  std::vector<std::vector<int>> m_byClass; // positions in stuis by class, during a walk
   TEvalCheckpoint m_checkpoint;
 };
 
