@@ -48,7 +48,7 @@ void TScorePool::loop(int index) {
   for (;;) {
     // Batches follow each other closely during a pass: a short spin catches the next one
     // without a sleep and a wake-up.
-    for (int spin = 0; spin < 20000 && m_published.load(std::memory_order_acquire) == seen; ++spin)
+    for (int spin = 0; spin < 2000 && m_published.load(std::memory_order_acquire) == seen; ++spin)
       std::this_thread::yield();
     {
       std::unique_lock<std::mutex> lock(m_mutex);
