@@ -342,11 +342,20 @@ constexpr int kMaxDpPlayers = 20;
 // Injective assignments of the players of one component into its baskets: the baskets
 // are taken one after the other, each by at most one player; f[S] counts the ways in which
 // exactly the players of S are placed so far.
+// workLeft (when given) is the counting work still allowed, in units of player-subset
+// states times baskets times players; a count that would need more raises before it
+// allocates anything.
 BigCount countInjections(const std::vector<std::vector<int>> &lists,
-                         const std::vector<int> &basketsUsed) {
+                         const std::vector<int> &basketsUsed, std::uint64_t *workLeft) {
   const int r = int(lists.size());
   if (r > kMaxDpPlayers)
     kwRaise(QStringLiteral("CountCompleteAssignments"));
+  if (workLeft) {
+    const std::uint64_t work = (std::uint64_t(1) << r) * basketsUsed.size() * std::uint64_t(r);
+    if (work > *workLeft)
+      kwRaise(QStringLiteral("CountCompleteAssignments"));
+    *workLeft -= work;
+  }
   std::vector<BigCount> f(size_t(1) << r);
   f[0] = 1;
   for (int b : basketsUsed) {
@@ -366,9 +375,7 @@ BigCount countInjections(const std::vector<std::vector<int>> &lists,
   return f[(size_t(1) << r) - 1];
 }
 
-} // namespace
-
-BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates) {
+BigCount countComplete(int m, const QList<QList<int>> &candidates, std::uint64_t *workLeft) {
   if (m <= 0)
     return BigCount(m == 0 ? 1 : 0);
   if (candidates.size() < m)
@@ -431,7 +438,7 @@ BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates) {
     }
     if (baskets.size() < players.size())
       return BigCount(0);
-    BigCount c = countInjections(componentLists, baskets);
+    BigCount c = countInjections(componentLists, baskets, workLeft);
     if (c.isZero())
       return c;
     total = total * c;
@@ -439,9 +446,9 @@ BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates) {
   return total;
 }
 
-BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batchPlayers,
-                                   const QList<QList<int>> &candidates,
-                                   const QList<int> &batchSolution) {
+BigCount countRemaining(int n, int batchCount, const QList<int> &batchPlayers,
+                        const QList<QList<int>> &candidates, const QList<int> &batchSolution,
+                        std::uint64_t *workLeft) {
   std::vector<char> taken(n, 0);
   for (int b : batchSolution)
     if (b >= 0 && b < n)
@@ -461,13 +468,25 @@ BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batc
         list.append(renumber[b]);
     lists.append(list);
   }
-  return CountCompleteAssignments(n - batchCount, lists);
+  return countComplete(n - batchCount, lists, workLeft);
+}
+
+} // namespace
+
+BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates) {
+  return countComplete(m, candidates, nullptr);
+}
+
+BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batchPlayers,
+                                   const QList<QList<int>> &candidates,
+                                   const QList<int> &batchSolution) {
+  return countRemaining(n, batchCount, batchPlayers, candidates, batchSolution, nullptr);
 }
 
 bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
                           const QList<QList<int>> &candidates, DrawSearchStats *stats,
-                          std::uint64_t choiceBudget) {
+                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
   if (candidates.size() != n || batchPlayers.size() != batchCount || batchCount >= n ||
       batchCount <= 0)
     kwRaise(QStringLiteral("TryGetBatch1Solution"));
@@ -482,6 +501,7 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
   std::vector<char> used(n, 0);
   auto &gen = RandomSource::generator();
   std::uint64_t choices = 0;
+  std::uint64_t workLeft = countWorkBudget;
   bool exhausted = false;
 
   auto visit = [&](auto &&self, int d) -> void {
@@ -497,9 +517,10 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
           return;
       BigCount c;
       try {
-        c = CountRemainingAssignments(n, batchCount, batchPlayers, candidates, current);
+        c = countRemaining(n, batchCount, batchPlayers, candidates, current, &workLeft);
       } catch (const KwError &) {
-        // Too many restricted players to count exactly.
+        // Too many restricted players to count exactly, or the counts of all the choices
+        // together would take too long.
         exhausted = true;
         return;
       }

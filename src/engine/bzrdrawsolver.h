@@ -78,14 +78,20 @@ BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batc
 
 // Batch choices TryGetBatch1Solution may weigh before it gives up.
 inline constexpr std::uint64_t kBatchChoiceBudget = 20'000;
+// Counting work TryGetBatch1Solution may spend over all its choices before it gives up
+// (player-subset states times baskets times players of the restricted head teachers; about
+// a second of an optimised build): many head teachers with class presets make every count
+// exponential.
+inline constexpr std::uint64_t kBatchCountWorkBudget = 150'000'000;
 
 // The baskets of the batch players that leave the other players the largest number of
 // complete assignments (ties broken at random). Raises "TryGetBatch1Solution" for
 // inconsistent sizes or a batch that is empty or holds every player. False when no choice
 // leaves a complete assignment, or when the choices are too many to weigh (more than
-// choiceBudget, or a count beyond reach): stats->budgetExhausted then tells, and the caller
-// draws the batch another way.
+// choiceBudget, a count beyond reach, or counts needing more than countWorkBudget
+// together): stats->budgetExhausted then tells, and the caller draws the batch another way.
 bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
                           const QList<QList<int>> &candidates, DrawSearchStats *stats = nullptr,
-                          std::uint64_t choiceBudget = kBatchChoiceBudget);
+                          std::uint64_t choiceBudget = kBatchChoiceBudget,
+                          std::uint64_t countWorkBudget = kBatchCountWorkBudget);

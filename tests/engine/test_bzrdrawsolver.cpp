@@ -183,3 +183,23 @@ TEST(BzrDrawSolver, BatchGivesUpBeyondItsChoiceBudget) {
   EXPECT_FALSE(stats.budgetExhausted);
   EXPECT_EQ(batch.size(), 4);
 }
+
+TEST(BzrDrawSolver, BatchGivesUpBeyondItsCountingWork) {
+  // Ten classes; teachers 1..8 may not take classes 0 and 1, so every count of a batch
+  // choice that leaves classes 0 and 1 runs over eight restricted teachers (2^8 subsets,
+  // eight classes: 16384 units). Player 0 is the batch.
+  QList<QList<int>> cand = fullLists(10);
+  for (int p = 1; p <= 8; ++p)
+    cand[p] = {2, 3, 4, 5, 6, 7, 8, 9};
+  QList<int> batch;
+  DrawSearchStats stats;
+  EXPECT_FALSE(
+      TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 20000));
+  EXPECT_TRUE(stats.budgetExhausted);
+  EXPECT_TRUE(batch.isEmpty());
+  // With the usual budget the count is exact: player 0 must take 0 or 1, and either leaves
+  // the same number of ways.
+  ASSERT_TRUE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats));
+  EXPECT_FALSE(stats.budgetExhausted);
+  EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
+}
