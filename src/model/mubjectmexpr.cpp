@@ -14,6 +14,12 @@
 namespace {
 const QChar kEnabledMark(0x25AA);  // ▪
 const QChar kDisabledMark(0x25AB); // ▫
+
+// A title enters the list only when the item's text form can hold it.
+void checkTitle(const TMexpInfo &info) {
+  if (!IsValidSegmentTitle(info.SpecifiedTitle))
+    kwRaise(QStringLiteral("梯段名称“%1”不能含空白、“|”或双引号").arg(info.SpecifiedTitle));
+}
 } // namespace
 
 TMubjectMexpr::~TMubjectMexpr() {
@@ -87,6 +93,7 @@ TMexpInfo TMubjectMexpr::CreateMexpInfo_UserDefinedInit() const {
 }
 
 PMexpInfo TMubjectMexpr::AddFacadeItem(const TMexpInfo &info, bool enabled, int pos) {
+  checkTitle(info);
   auto p = std::make_unique<TMexpInfo>(info);
   p->Enabled = enabled;
   p->ClearObj();
@@ -103,6 +110,7 @@ void TMubjectMexpr::ModifyFacadeItem(PMexpInfo item, const TMexpInfo &info) {
     kwRaise(QStringLiteral("TMubjectMexpr.ModifyFacadeItem"));
   if (TMexpKindHelper::IsAuto(item->MexpKind))
     return;
+  checkTitle(info);
   *item = info;
   item->Enabled = false;
   item->ClearObj();

@@ -46,7 +46,8 @@ public:
   // objects are created.
   PMexpInfo AddFacadeItem(const TMexpInfo &info, bool enabled, int pos = -1);
   // Replaces a disabled predefined or user-defined item; an enabled one raises
-  // "TMubjectMexpr.ModifyFacadeItem"; automatic items stay as they are.
+  // "TMubjectMexpr.ModifyFacadeItem"; automatic items stay as they are. Both this and
+  // AddFacadeItem refuse a title that is no valid segment title (IsValidSegmentTitle).
   void ModifyFacadeItem(PMexpInfo item, const TMexpInfo &info);
   // Frees the item's objects when it has any, then removes it.
   void RemoveFacadeItem(PMexpInfo item);

@@ -151,6 +151,16 @@ TEST(MubjectMexpr, ObjectsAndPublishedCounts) {
   EXPECT_EQ(mx.PublishedMexparaCount, 6);
   mx.ModifyFacadeItem(user, userRange(mx, 1, 2));
   EXPECT_EQ(user->Interval, TInterval::Create左闭右闭(1, 2));
+  // A title the item's text form could not hold is refused where it enters.
+  TMexpInfo titled = userRange(mx, 3, 4);
+  titled.SpecifiedTitle = QStringLiteral("尖 子");
+  EXPECT_THROW(mx.ModifyFacadeItem(user, titled), KwError);
+  EXPECT_EQ(user->Interval, TInterval::Create左闭右闭(1, 2));
+  const int facades = mx.FacadeCount();
+  EXPECT_THROW(mx.AddFacadeItem(titled, false), KwError);
+  titled.SpecifiedTitle = QStringLiteral("a|b");
+  EXPECT_THROW(mx.LoadFromJosn(QJsonArray{QStringLiteral("▫") + titled.ToFNS()}), KwError);
+  EXPECT_EQ(mx.FacadeCount(), facades);
 
   mx.udObjOfFacadeItem(fam);
   EXPECT_EQ(mx.PublishedMexparaCount, 0);
