@@ -365,10 +365,12 @@ void TStudent::KwingShortListGet() {
     group = FInst->GetBanGroup(CalcKwingBans(), true);
   if (!group)
     kwRaise(QStringLiteral("TStudent.KwingShortListGet"));
+  // Count the new use before the old one is released: when both are the same group, its
+  // last release must not free it.
+  ++group->FkwingshortlistReferCount;
   if (KwingShortList)
     KwingShortListClear();
   KwingShortList = group;
-  ++group->FkwingshortlistReferCount;
 }
 
 void TStudent::KwingShortListClear() {

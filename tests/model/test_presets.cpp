@@ -68,6 +68,14 @@ TEST_F(PresetTest, StudentsWithEqualCandidateSetsShareOneGroup) {
   EXPECT_EQ(a->KwingShortList->FkwingshortlistReferCount, 2);
   EXPECT_EQ(c->KwingShortList, inst->Bans());
   EXPECT_EQ(inst->BanGroups().size(), 2);
+  // Asking again for the same candidates keeps the one group and its count.
+  TBanGroup *shared = a->KwingShortList;
+  a->KwingShortListGet();
+  b->KwingShortListClear();
+  a->KwingShortListGet();
+  EXPECT_EQ(a->KwingShortList, shared);
+  EXPECT_EQ(shared->FkwingshortlistReferCount, 1);
+  b->KwingShortListGet();
   a->KwingShortListClear();
   EXPECT_EQ(inst->BanGroups().size(), 2);
   b->KwingShortListClear();
