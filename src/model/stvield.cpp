@@ -131,6 +131,24 @@ void BuildStvieldsAndMKNObjs(TInst &inst, const QStringList &StvieldFNSs) {
   TMubjects &mubjects = TMubjects::Of(&inst);
   bool presetMarkerSeen = false;
   QList<std::pair<int, QString>> composites; // position, "name=formula"
+  // Subjects, attributes and notes are looked up by name ignoring case, and each subject
+  // keys its segment list in the task document by its name: two columns of one name could
+  // never be told apart, so such a list is refused before anything is made.
+  QStringList named;
+  for (const QString &text : StvieldFNSs) {
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0 || text.left(colon) == presetMarker)
+      continue;
+    QString name = text.mid(colon + 1);
+    TStvieldKind kind{};
+    if (TStvieldKindHelper::TryStringTo(text.left(colon), kind) &&
+        kind == TStvieldKind::skXMubject && name.contains(QLatin1Char('=')))
+      name.truncate(name.indexOf(QLatin1Char('=')));
+    for (const QString &seen : named)
+      if (sameText(seen, name))
+        kwRaise(QStringLiteral("列名重复：%1").arg(name));
+    named.append(name);
+  }
   for (qsizetype i = 0; i < StvieldFNSs.size(); ++i) {
     const QString &text = StvieldFNSs[i];
     const qsizetype colon = text.indexOf(QLatin1Char(':'));

@@ -129,3 +129,19 @@ TEST_F(StvieldTest, ColumnsBundlesAndGroupsTravelInTheTaskDocument) {
   EXPECT_TRUE(back->Students()[4]->Sans_.value(back->Sans->Item(0)).Agree);
   EXPECT_TRUE(back->Bans()->Item(1)->Sans.contains(back->Sans->Item(0)));
 }
+
+TEST_F(StvieldTest, TwoColumnsOfOneNameAreRefusedBeforeAnythingIsMade) {
+  // Names are told apart ignoring A-Z case, across subjects, attributes and notes, and a
+  // composite subject's name is the part before "=".
+  const QStringList clashes[] = {
+      {"序号", "分值:语文", "分值:语文"},
+      {"序号", "分值:English", "备注:ENGLISH"},
+      {"序号", "分类:性别", "分值:性别"},
+      {"序号", "分值:语文", "自动分值:语文=1*语文"},
+  };
+  for (const QStringList &input : clashes) {
+    EXPECT_TRUE(errorOf([&] { inst->doStvieldsAndMKNObjs(input); }).startsWith("列名重复："))
+        << input.join(u',').toStdString();
+    EXPECT_TRUE(texts().isEmpty());
+  }
+}
