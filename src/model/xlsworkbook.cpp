@@ -211,7 +211,10 @@ RawSheet XlsWorkbook::readSheet(int index) const {
     return m_sst[qsizetype(i)];
   };
 
-  std::optional<std::pair<quint16, quint16>> pendingString; // FORMULA waiting for STRING
+  // A FORMULA whose text result follows in a STRING record. (Plain fields rather than an
+  // optional pair: g++ -O2 warns falsely about the optional's payload.)
+  bool hasPendingString = false;
+  quint16 pendingRow = 0, pendingCol = 0;
   int depth = 0; // charts embedded in the sheet bring their own BOF ... EOF
   bool sawEof = false;
   while (!sawEof && reader.next(rec)) {
@@ -285,12 +288,14 @@ RawSheet XlsWorkbook::readSheet(int index) const {
       const quint16 row = c.u16(), col = c.u16(), xf = c.u16();
       if (rec.data.size() < 20)
         break;
-      pendingString.reset();
+      hasPendingString = false;
       const uchar *r = reinterpret_cast<const uchar *>(rec.data.constData()) + 6;
       if (r[6] == 0xFF && r[7] == 0xFF) {
         switch (r[0]) {
         case 0: // the text follows in a STRING record
-          pendingString = std::make_pair(row, col);
+          hasPendingString = true;
+          pendingRow = row;
+          pendingCol = col;
           break;
         case 1:
           sheet.set(row, col, workbooktext::boolCell(r[2] != 0));
@@ -307,12 +312,12 @@ RawSheet XlsWorkbook::readSheet(int index) const {
       break;
     }
     case kString: {
-      if (!pendingString)
+      if (!hasPendingString)
         break;
       const QString text = c.unicodeString(2);
       if (c.ok())
-        sheet.set(pendingString->first, pendingString->second, text);
-      pendingString.reset();
+        sheet.set(pendingRow, pendingCol, text);
+      hasPendingString = false;
       break;
     }
     default:
