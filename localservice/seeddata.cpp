@@ -35,12 +35,18 @@ QJsonObject demoProfile() {
       // Spread of class averages (marks) at which the average measure scores 0: a division
       // whose class averages differ by a few tenths of a mark scores close to 1.
       {u"Maverage_班均SD"_s, 2.0},
-      // Base constants of the count-based measures, as the evaluation uses for predefined
-      // and user-defined segments.
-      {u"HMexpara_班积SD增一基数"_s, 15.0},
-      {u"LMexpara_班积SD增一基数"_s, 15.0},
-      {u"DivisionItem_班积SD增一基数"_s, 15.0},
-      {u"San_班积SD增一基数"_s, 15.0},
+      // Base constants of the count-based measures. A measure scores 0 when the per-class
+      // counts spread by (a class's share / base + 1) / 8 students, so the base sets the
+      // tolerance. Attribute values (a share of tens of students): 1, an eighth of the
+      // share; a balanced division scores close to 1, a random one far below 0. Automatic
+      // segment parameters are narrowed further by their distance from the average and hold
+      // only a few students of each class: 0.25, so that the rounding of whole students in a
+      // balanced division still scores above 0. Larger bases (15) score a well-balanced
+      // synthetic school at -5 to -70 per measure.
+      {u"HMexpara_班积SD增一基数"_s, 0.25},
+      {u"LMexpara_班积SD增一基数"_s, 0.25},
+      {u"DivisionItem_班积SD增一基数"_s, 1.0},
+      {u"San_班积SD增一基数"_s, 1.0},
   };
   const QJsonObject warning{
       {u"XingmingWarning"_s, true}, {u"LowMarkWarning"_s, true}, {u"LowMarkCordon"_s, 0.3},

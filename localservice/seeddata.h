@@ -24,10 +24,8 @@ QJsonObject startupConfig();
 QJsonObject demoProfile();
 // The mapping rules ("FNMRuleBook202507").
 QJsonArray mappingRules();
-// The usual readings of polyphonic characters ("多音字常用音"): a curated list of surname and
-// given-name readings, each kept only when the client's pinyin table has that reading for
-// the character. To serve every polyphonic character, generate the list here from
-// 字音Manager().多音字_常用音 and the table's syllables.
+// The usual readings of polyphonic characters ("多音字常用音"), generated from the client's own
+// pinyin table for every polyphonic character.
 QJsonArray polyphonicReadings();
 // The welcome page, an MHTML document whose link "http://NewTask/" opens the new-task menu.
 QByteArray welcomePage();
