@@ -106,7 +106,7 @@ void TEvalCore::finishBuild() {
   m_built = true;
 }
 
-void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const {
+inline void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const {
   if (c1)
     --c1->count;
   else
@@ -127,7 +127,7 @@ void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) c
   }
 }
 
-void TEvalCore::enterAverage(const Item &it, Scalars &sc, Cell &cell) {
+inline void TEvalCore::enterAverage(const Item &it, Scalars &sc, Cell &cell) {
   if (cell.count > 0) {
     cell.average = cell.sum / cell.count;
     const double y = cell.average - it.reference;
@@ -138,7 +138,7 @@ void TEvalCore::enterAverage(const Item &it, Scalars &sc, Cell &cell) {
   }
 }
 
-void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const {
+inline void TEvalCore::settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const {
   const Item &it = m_items[size_t(item)];
   switch (it.kind) {
   case ItemKind::Scatter:
@@ -179,7 +179,7 @@ void TEvalCore::markDirty(int item, int c) {
   m_dirtyClasses[size_t(item)].push_back(c);
 }
 
-bool TEvalCore::sameCell(const Cell &a, const Cell &b) {
+inline bool TEvalCore::sameCell(const Cell &a, const Cell &b) {
   return a.count == b.count && a.sum == b.sum;
 }
 
@@ -199,7 +199,7 @@ bool TEvalCore::settleDirty(int item) {
   return changed;
 }
 
-double TEvalCore::spreadOf(int item, const Scalars &sc) const {
+inline double TEvalCore::spreadOf(int item, const Scalars &sc) const {
   const Item &it = m_items[size_t(item)];
   const double classes = m_classCount;
   if (m_classCount == 0)
@@ -232,7 +232,7 @@ double TEvalCore::spreadOf(int item, const Scalars &sc) const {
   return 0.0;
 }
 
-double TEvalCore::valueOf(int item, const Scalars &sc) const {
+inline double TEvalCore::valueOf(int item, const Scalars &sc) const {
   const Item &it = m_items[size_t(item)];
   if (it.kind == ItemKind::Scatter)
     return sc.pairs;
@@ -395,6 +395,12 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
     slot.cells[k] = cell(slot.item, c);
     return &slot.cells[k];
   };
+  // Every move between the same two classes (a swap): every slot holds the cells of both,
+  // in the order the first move that touches the item names them, as cellIn would.
+  bool pair = count > 0 && moves[0].b1 >= 0 && moves[0].b2 >= 0 && moves[0].b1 != moves[0].b2;
+  for (int m = 1; pair && m < count; ++m)
+    pair = (moves[m].b1 == moves[0].b1 && moves[m].b2 == moves[0].b2) ||
+           (moves[m].b1 == moves[0].b2 && moves[m].b2 == moves[0].b1);
   for (int m = 0; m < count; ++m) {
     const Move &mv = moves[m];
     const int end = m_touchStart[size_t(mv.student) + 1];
@@ -414,8 +420,21 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
         slot.cellCount = 0;
         slot.changed = false;
         slotOf[t.item] = s;
+        if (pair) {
+          slot.cellCount = 2;
+          slot.classes[0] = mv.b1;
+          slot.classes[1] = mv.b2;
+          const Cell *row = &m_cells[size_t(t.item) * size_t(m_classCount)];
+          slot.cells[0] = row[mv.b1];
+          slot.cells[1] = row[mv.b2];
+        }
       }
       TEvalScratch::Slot &slot = slotArray[s];
+      if (pair) {
+        const int first = slot.classes[0] == mv.b1 ? 0 : 1;
+        touch(t.item, slot.scalars, &slot.cells[first], &slot.cells[1 - first], t.value);
+        continue;
+      }
       Cell *c1 = cellIn(slot, mv.b1);
       Cell *c2 = cellIn(slot, mv.b2);
       if (mv.b1 < 0 || mv.b2 < 0)
