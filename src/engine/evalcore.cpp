@@ -3,6 +3,7 @@
 #include "foundation/kwerror.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -89,8 +90,10 @@ void TEvalCore::finishBuild() {
   m_touches.reserve(total);
   for (int s = 0; s < m_studentCount; ++s) {
     m_touchStart[size_t(s)] = int(m_touches.size());
+    // A scatter group counts members only: its touches carry no value.
     for (const Touch &t : m_buildTouches[size_t(s)])
-      m_touches.push_back(t);
+      m_touches.push_back(m_items[size_t(t.item)].kind == ItemKind::Scatter ? Touch{t.item, 0.0}
+                                                                            : t);
   }
   m_touchStart[size_t(m_studentCount)] = int(m_touches.size());
   m_buildTouches.clear();
@@ -106,7 +109,7 @@ void TEvalCore::finishBuild() {
   m_built = true;
 }
 
-inline void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const {
+inline void TEvalCore::touch(Scalars &sc, Cell *c1, Cell *c2, double value) const {
   if (c1)
     --c1->count;
   else
@@ -115,7 +118,7 @@ inline void TEvalCore::touch(int item, Scalars &sc, Cell *c1, Cell *c2, double v
     ++c2->count;
   else
     --sc.settledN;
-  if (value != 0 && m_items[size_t(item)].kind != ItemKind::Scatter) {
+  if (value != 0) { // never for a scatter group (finishBuild)
     if (c1)
       c1->sum -= value;
     else
@@ -256,7 +259,7 @@ void TEvalCore::onStudentMoved(int student, int b1, int b2) {
     markDirty(t.item, b2);
     if (b1 < 0 || b2 < 0)
       m_settledTouched[size_t(t.item)] = 1;
-    touch(t.item, m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr,
+    touch(m_scalars[size_t(t.item)], b1 >= 0 ? &cell(t.item, b1) : nullptr,
           b2 >= 0 ? &cell(t.item, b2) : nullptr, t.value);
   }
 }
@@ -375,6 +378,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   if (scratch.m_slotOf.size() != m_items.size()) {
     scratch.m_slotOf.assign(m_items.size(), -1);
     scratch.m_slots.resize(m_items.size());
+    scratch.m_itemBits.assign((m_items.size() + 63) / 64, 0);
   }
   int used = 0;
   TEvalScratch::Slot *slotArray = scratch.m_slots.data();
@@ -432,14 +436,14 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       TEvalScratch::Slot &slot = slotArray[s];
       if (pair) {
         const int first = slot.classes[0] == mv.b1 ? 0 : 1;
-        touch(t.item, slot.scalars, &slot.cells[first], &slot.cells[1 - first], t.value);
+        touch(slot.scalars, &slot.cells[first], &slot.cells[1 - first], t.value);
         continue;
       }
       Cell *c1 = cellIn(slot, mv.b1);
       Cell *c2 = cellIn(slot, mv.b2);
       if (mv.b1 < 0 || mv.b2 < 0)
         slot.changed = true;
-      touch(t.item, slot.scalars, c1, c2, t.value);
+      touch(slot.scalars, c1, c2, t.value);
     }
   }
   // The running sums take every changed class once, as the evaluation of the applied
@@ -468,20 +472,22 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
         evaluation += m_state[size_t(i)].contribution;
     }
   } else {
-    // Item order: a few items, nearly sorted already.
-    auto &order = scratch.m_order;
-    order.resize(size_t(used));
+    // Item order: the touched items as bits, walked from the lowest.
+    std::uint64_t *bits = scratch.m_itemBits.data();
     for (int s = 0; s < used; ++s) {
       const int item = slotArray[s].item;
-      int k = s;
-      while (k > 0 && order[size_t(k - 1)] > item) {
-        order[size_t(k)] = order[size_t(k - 1)];
-        --k;
-      }
-      order[size_t(k)] = item;
+      bits[item >> 6] |= std::uint64_t(1) << (item & 63);
     }
-    for (const int item : order)
-      evaluation += m_items[size_t(item)].weight * slotValue(slotArray[slotOf[item]]);
+    const int words = int(scratch.m_itemBits.size());
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t word = bits[w];
+      bits[w] = 0;
+      while (word) {
+        const int item = (w << 6) + std::countr_zero(word);
+        word &= word - 1;
+        evaluation += m_items[size_t(item)].weight * slotValue(slotArray[slotOf[item]]);
+      }
+    }
   }
   for (int s = 0; s < used; ++s)
     slotOf[slotArray[s].item] = -1;

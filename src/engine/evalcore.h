@@ -166,7 +166,7 @@ private:
   // changes the counts and totals of the cells of b1 and b2 (nullptr for -1) at once;
   // settle moves a changed cell's figures in the running sums, once per changed cell at
   // evaluation time.
-  void touch(int item, Scalars &sc, Cell *c1, Cell *c2, double value) const;
+  void touch(Scalars &sc, Cell *c1, Cell *c2, double value) const;
   void settle(int item, Scalars &sc, int c, const Cell &before, Cell &now) const;
   // A class's average (found anew) into the running sums, or one more empty class.
   static void enterAverage(const Item &it, Scalars &sc, Cell &cell);
@@ -220,7 +220,7 @@ private:
   };
   std::vector<int> m_slotOf; // item -> slot, -1
   std::vector<Slot> m_slots;
-  std::vector<int> m_order;
+  std::vector<std::uint64_t> m_itemBits; // touched items, one bit each
 };
 
 // What TEvalCore::saveCheckpoint keeps.

@@ -60,7 +60,7 @@ void TScorePool::loop(int index) {
     work(m_scratches[size_t(index)]);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (--m_busy == 0)
+      if (m_busy.fetch_sub(1, std::memory_order_acq_rel) == 1)
         m_done.notify_one();
     }
   }
@@ -79,13 +79,17 @@ void TScorePool::run(int count, const std::function<void(int, TEvalScratch &)> &
     m_fn = &fn;
     m_count = count;
     m_next.store(0);
-    m_busy = int(m_threads.size());
+    m_busy.store(int(m_threads.size()), std::memory_order_relaxed);
     ++m_generation;
     m_published.store(m_generation, std::memory_order_release);
   }
   m_wake.notify_all();
   work(m_scratches.back());
+  // The workers finish within moments of the caller: a short spin saves a sleep and a
+  // wake-up per batch.
+  for (int spin = 0; spin < 2000 && m_busy.load(std::memory_order_acquire) != 0; ++spin)
+    std::this_thread::yield();
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_done.wait(lock, [&] { return m_busy == 0; });
+  m_done.wait(lock, [&] { return m_busy.load(std::memory_order_relaxed) == 0; });
   m_fn = nullptr;
 }

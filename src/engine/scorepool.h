@@ -40,7 +40,7 @@ private:
   const std::function<void(int, TEvalScratch &)> *m_fn = nullptr;
   int m_count = 0;
   std::atomic<int> m_next{0};
-  int m_busy = 0;
+  std::atomic<int> m_busy{0}; // changed under the lock; the caller may read it without
   unsigned m_generation = 0;
   std::atomic<unsigned> m_published{0}; // m_generation, readable without the lock
   bool m_stop = false;
