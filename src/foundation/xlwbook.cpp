@@ -151,6 +151,11 @@ QString XlwBook::sheetNameFor(const QString &wanted, const QStringList &taken,
   for (QChar &ch : base)
     if (forbidden.contains(ch))
       ch = QLatin1Char('_');
+  // Excel refuses a name that begins or ends with an apostrophe.
+  if (base.startsWith(QLatin1Char('\'')))
+    base[0] = QLatin1Char('_');
+  if (base.endsWith(QLatin1Char('\'')))
+    base[base.size() - 1] = QLatin1Char('_');
   if (base.isEmpty())
     base = fallback;
 
@@ -162,9 +167,12 @@ QString XlwBook::sheetNameFor(const QString &wanted, const QStringList &taken,
       --n;
     return s.left(n);
   };
+  // Excel compares sheet names ignoring the case of every letter (wider than the
+  // program's own A-Z rule), so names are kept apart by full case folding.
   auto isTaken = [&taken](const QString &name) {
+    const QString folded = name.toCaseFolded();
     for (const QString &t : taken)
-      if (sameText(t, name))
+      if (t.toCaseFolded() == folded)
         return true;
     return false;
   };

@@ -99,9 +99,10 @@ public:
   XlwSheet *addSheet(const QString &wanted, const QStringList &reserved = {});
   const std::vector<std::unique_ptr<XlwSheet>> &sheets() const { return m_sheets; }
 
-  // A sheet name the format accepts: the characters : \ / ? * [ ] become "_", an empty
-  // name becomes `fallback`, the name is cut to 31 characters, and a name equal to one of
-  // `taken` (ignoring A-Z case) is cut and numbered "(2)", "(3)", ...
+  // A sheet name the format accepts: the characters : \ / ? * [ ] and an apostrophe at
+  // either end become "_", an empty name becomes `fallback`, the name is cut to 31
+  // characters, and a name equal to one of `taken` (ignoring the case of every letter, as
+  // Excel does) is cut and numbered "(2)", "(3)", ...
   static QString sheetNameFor(const QString &wanted, const QStringList &taken,
                               const QString &fallback = QStringLiteral("Sheet"));
 

@@ -298,8 +298,11 @@ TEST_F(XlwBookTest, SheetNamesAreMended) {
       {name31, {name31}, name31.left(28) + QStringLiteral("(2)")},
       {long40, {long40.left(31)}, long40.left(28) + QStringLiteral("(2)")},
       {QStringLiteral("全体名单"), {QStringLiteral("全体名单")}, QStringLiteral("全体名单(2)")},
-      // Only A-Z fold: other letters that differ in case are different names.
-      {QStringLiteral("Äb"), {QStringLiteral("äb")}, QStringLiteral("Äb")},
+      // Excel tells sheet names apart ignoring the case of every letter, not A-Z only.
+      {QStringLiteral("Äb"), {QStringLiteral("äb")}, QStringLiteral("Äb(2)")},
+      {QStringLiteral("Ａ班"), {QStringLiteral("ａ班")}, QStringLiteral("Ａ班(2)")},
+      // A name may not begin or end with an apostrophe.
+      {QStringLiteral("'一班'"), {}, QStringLiteral("_一班_")},
   };
   for (const Case &c : cases)
     EXPECT_EQ(XlwBook::sheetNameFor(c.wanted, c.taken).toStdString(), c.expected.toStdString());
