@@ -30,7 +30,7 @@ bool Biff8RecordReader::next(Biff8Record &record) {
   m_pos += 4 + length;
   // Join the CONTINUE records that follow.
   quint16 nextId = 0;
-  while (readHeader(m_pos, nextId, length) && nextId == biff8read::kContinue) {
+  while (readHeader(m_pos, nextId, length) && nextId == biff8::kContinue) {
     if (m_pos + 4 + length > m_stream.size()) {
       m_truncated = true;
       return false;

@@ -3,40 +3,11 @@
 // records with their CONTINUE records joined, and a cursor that reads the fields of one
 // record, including Unicode strings whose characters run across a CONTINUE boundary.
 
+#include "foundation/biff8records.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-// Record ids the workbook reader looks at.
-namespace biff8read {
-constexpr quint16 kBof = 0x0809;
-constexpr quint16 kEof = 0x000A;
-constexpr quint16 kContinue = 0x003C;
-constexpr quint16 kFilePass = 0x002F;
-constexpr quint16 kCodePage = 0x0042;
-constexpr quint16 kDateMode = 0x0022;
-constexpr quint16 kFormat = 0x041E;
-constexpr quint16 kXf = 0x00E0;
-constexpr quint16 kSst = 0x00FC;
-constexpr quint16 kBoundSheet = 0x0085;
-constexpr quint16 kLabelSst = 0x00FD;
-constexpr quint16 kLabel = 0x0204;
-constexpr quint16 kRString = 0x00D6;
-constexpr quint16 kNumber = 0x0203;
-constexpr quint16 kRk = 0x027E;
-constexpr quint16 kMulRk = 0x00BD;
-constexpr quint16 kBoolErr = 0x0205;
-constexpr quint16 kFormula = 0x0006;
-constexpr quint16 kString = 0x0207;
-constexpr quint16 kBlank = 0x0201;
-constexpr quint16 kMulBlank = 0x00BE;
-
-// BOF versions and substream types.
-constexpr quint16 kBiff8Version = 0x0600;
-constexpr quint16 kBiff5Version = 0x0500;
-constexpr quint16 kGlobalsType = 0x0005;
-constexpr quint16 kWorksheetType = 0x0010;
-} // namespace biff8read
 
 struct Biff8Record {
   quint16 id = 0;

@@ -1,5 +1,6 @@
 #include "foundation/biff8writer.h"
 
+#include "foundation/biff8records.h"
 #include "foundation/xlwbook.h"
 
 #include <QHash>
@@ -9,30 +10,7 @@
 
 namespace {
 
-enum : quint16 {
-  RecEOF = 0x000A,
-  RecDATEMODE = 0x0022,
-  RecCONTINUE = 0x003C,
-  RecWINDOW1 = 0x003D,
-  RecCODEPAGE = 0x0042,
-  RecDEFCOLWIDTH = 0x0055,
-  RecCOLINFO = 0x007D,
-  RecBOUNDSHEET = 0x0085,
-  RecMERGEDCELLS = 0x00E5,
-  RecFONT = 0x0031,
-  RecXF = 0x00E0,
-  RecSST = 0x00FC,
-  RecLABELSST = 0x00FD,
-  RecEXTSST = 0x00FF,
-  RecDIMENSIONS = 0x0200,
-  RecBLANK = 0x0201,
-  RecNUMBER = 0x0203,
-  RecROW = 0x0208,
-  RecDEFAULTROWHEIGHT = 0x0225,
-  RecWINDOW2 = 0x023E,
-  RecSTYLE = 0x0293,
-  RecBOF = 0x0809,
-};
+using namespace biff8;
 
 constexpr int StyleXfCount = 15;  // XF 0-14: the built-in style formats
 constexpr int DefaultCellXf = 15; // XF 15: cells without a format of their own
@@ -156,12 +134,12 @@ public:
       Body b;
       b.u16(0).u16(0).u16(0xFFF5).u8(0x20).u8(0).u8(0).u8(k == 0 ? 0 : 0xF4);
       b.u32(0).u32(0).u16(AutoColour | (AutoColour + 1) << 7);
-      rs.record(RecXF, b.b);
+      rs.record(kXf, b.b);
     }
     Body cell;
     cell.u16(0).u16(0).u16(0x0001).u8(0x20).u8(0).u8(0).u8(0);
     cell.u32(0).u32(0).u16(AutoColour | (AutoColour + 1) << 7);
-    rs.record(RecXF, cell.b);
+    rs.record(kXf, cell.b);
     for (const auto &[f, font] : m_formats) {
       const auto line = [](XlwLine l) { return quint32(l); };
       const auto colour = [](XlwLine l) { return l == XlwLine::None ? 0u : quint32(AutoColour); };
@@ -173,7 +151,7 @@ public:
       b.u8(int(f.hAlign) | (f.wrap ? 0x08 : 0) | int(f.vAlign) << 4).u8(0).u8(0);
       b.u8(0xF8); // font, alignment, border, fill and protection set here
       b.u32(border1).u32(border2).u16(AutoColour | (AutoColour + 1) << 7);
-      rs.record(RecXF, b.b);
+      rs.record(kXf, b.b);
     }
   }
 
@@ -198,7 +176,7 @@ private:
     b.u16(k.size * 20).u16(k.bold ? 1 : 0).u16(0x7FFF).u16(k.bold ? 700 : 400).u16(0);
     b.u8(0).u8(0).u8(cjk ? 134 : 0).u8(0); // underline, family, character set (GB2312)
     b.str(k.name, 1);
-    rs.record(RecFONT, b.b);
+    rs.record(kFont, b.b);
   }
 
   XlwResolvedFormat m_base;
@@ -225,19 +203,19 @@ struct StringTable {
 
 QByteArray bof(int type) {
   Body b;
-  b.u16(0x0600).u16(type).u16(0x0DBB).u16(0x07CC).u32(0x000000C1).u32(0x00000006);
+  b.u16(kBiff8Version).u16(type).u16(0x0DBB).u16(0x07CC).u32(0x000000C1).u32(0x00000006);
   return b.b;
 }
 
 bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatTable &formats,
                  StringTable &strings, QByteArray *out, QString *error) {
   Biff8RecordStream rs;
-  rs.record(RecBOF, bof(0x0010));
-  rs.record(RecDEFAULTROWHEIGHT, Body().u16(0).u16(defaultRowTwips).b);
-  rs.record(RecDEFCOLWIDTH, Body().u16(8).b);
+  rs.record(kBof, bof(kWorksheetType));
+  rs.record(kDefaultRowHeight, Body().u16(0).u16(defaultRowTwips).b);
+  rs.record(kDefColWidth, Body().u16(8).b);
   for (auto it = sheet.columnWidths().cbegin(); it != sheet.columnWidths().cend(); ++it)
     rs.record(
-        RecCOLINFO,
+        kColInfo,
         Body().u16(it.key()).u16(it.key()).u16(it.value()).u16(DefaultCellXf).u16(0x0002).u16(0).b);
 
   const auto &cells = sheet.cells();
@@ -251,7 +229,7 @@ bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatT
       colMax = std::max(colMax, XlwSheet::colOf(key) + 1);
     }
   }
-  rs.record(RecDIMENSIONS, Body().u32(rowMin).u32(rowMax).u16(colMin).u16(colMax).u16(0).b);
+  rs.record(kDimensions, Body().u32(rowMin).u32(rowMax).u16(colMin).u16(colMax).u16(0).b);
 
   // The rows that need a ROW record: those with cells and those with a height of their own.
   QMap<int, QPair<int, int>> rows; // row -> first column, last column + 1
@@ -275,7 +253,7 @@ bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatT
       b.u16(rowIt.key()).u16(rowIt.value().first).u16(rowIt.value().second);
       b.u16(custom ? *height : defaultRowTwips).u16(0).u16(0);
       b.u32(0x0100 | (custom ? 0x40 : 0) | quint32(DefaultCellXf) << 16);
-      rs.record(RecROW, b.b);
+      rs.record(kRow, b.b);
     }
     for (; cellIt != cells.end() && XlwSheet::rowOf(cellIt->first) < blockEnd; ++cellIt) {
       const XlwSheet::Cell &c = cellIt->second;
@@ -290,13 +268,13 @@ bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatT
       b.u16(XlwSheet::rowOf(cellIt->first)).u16(XlwSheet::colOf(cellIt->first)).u16(xf);
       switch (c.kind) {
       case XlwSheet::Kind::Text:
-        rs.record(RecLABELSST, b.u32(quint32(strings.add(c.text))).b);
+        rs.record(kLabelSst, b.u32(quint32(strings.add(c.text))).b);
         break;
       case XlwSheet::Kind::Number:
-        rs.record(RecNUMBER, b.f64(c.number).b);
+        rs.record(kNumber, b.f64(c.number).b);
         break;
       case XlwSheet::Kind::Blank:
-        rs.record(RecBLANK, b.b);
+        rs.record(kBlank, b.b);
         break;
       }
     }
@@ -304,7 +282,7 @@ bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatT
 
   Body w2;
   w2.u16(0x00B6 | (first ? 0x0600 : 0)).u16(0).u16(0).u32(AutoColour).u16(0).u16(0).u32(0);
-  rs.record(RecWINDOW2, w2.b);
+  rs.record(kWindow2, w2.b);
 
   const QList<XlwRange> &merges = sheet.merges();
   for (qsizetype at = 0; at < merges.size(); at += Biff8Writer::MaxMergesPerRecord) {
@@ -313,9 +291,9 @@ bool sheetStream(const XlwSheet &sheet, bool first, int defaultRowTwips, FormatT
     b.u16(int(n));
     for (qsizetype k = at; k < at + n; ++k)
       b.u16(merges[k].row1).u16(merges[k].row2).u16(merges[k].col1).u16(merges[k].col2);
-    rs.record(RecMERGEDCELLS, b.b);
+    rs.record(kMergedCells, b.b);
   }
-  rs.record(RecEOF, {});
+  rs.record(kEof, {});
   *out = rs.bytes();
   return true;
 }
@@ -326,7 +304,7 @@ void Biff8RecordStream::record(quint16 id, const QByteArray &body) {
   qsizetype at = 0;
   do {
     const qsizetype n = std::min<qsizetype>(Biff8Writer::MaxRecordData, body.size() - at);
-    m_bytes.append(Body().u16(at == 0 ? id : quint16(RecCONTINUE)).u16(int(n)).b);
+    m_bytes.append(Body().u16(at == 0 ? id : quint16(kContinue)).u16(int(n)).b);
     m_bytes.append(body.constData() + at, n);
     at += n;
   } while (at < body.size());
@@ -337,12 +315,12 @@ void Biff8RecordStream::sharedStrings(const QStringList &strings, quint32 totalU
   Body ext;
   ext.u16(perBucket);
 
-  quint16 id = RecSST;
+  quint16 id = kSst;
   Body cur;
   cur.u32(totalUses).u32(quint32(strings.size()));
   auto flush = [&] {
     record(id, cur.b);
-    id = RecCONTINUE;
+    id = kContinue;
     cur.b.clear();
   };
   auto room = [&] { return Biff8Writer::MaxRecordData - int(cur.b.size()); };
@@ -371,7 +349,7 @@ void Biff8RecordStream::sharedStrings(const QStringList &strings, quint32 totalU
     }
   }
   flush();
-  record(RecEXTSST, ext.b);
+  record(kExtSst, ext.b);
 }
 
 bool Biff8Writer::workbookStream(const XlwBook &book, QByteArray *out, QString *error) {
@@ -403,22 +381,22 @@ bool Biff8Writer::workbookStream(const XlwBook &book, QByteArray *out, QString *
   }
 
   Biff8RecordStream rs;
-  rs.record(RecBOF, bof(0x0005));
-  rs.record(RecCODEPAGE, Body().u16(1200).b);
+  rs.record(kBof, bof(kGlobalsType));
+  rs.record(kCodePage, Body().u16(1200).b);
   rs.record(
-      RecWINDOW1,
+      kWindow1,
       Body().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(600).b);
-  rs.record(RecDATEMODE, Body().u16(0).b);
+  rs.record(kDateMode, Body().u16(0).b);
   formats.writeFonts(rs);
   formats.writeXfs(rs);
-  rs.record(RecSTYLE, Body().u16(0x8000).u8(0).u8(0xFF).b);
+  rs.record(kStyle, Body().u16(0x8000).u8(0).u8(0xFF).b);
   QList<int> sheetOffsetAt;
   for (const auto &sheet : book.sheets()) {
     sheetOffsetAt.append(rs.pos() + 4);
-    rs.record(RecBOUNDSHEET, Body().u32(0).u16(0).str(sheet->name(), 1).b);
+    rs.record(kBoundSheet, Body().u32(0).u16(0).str(sheet->name(), 1).b);
   }
   rs.sharedStrings(strings.strings, strings.uses);
-  rs.record(RecEOF, {});
+  rs.record(kEof, {});
 
   QByteArray &bytes = rs.bytes();
   for (qsizetype k = 0; k < sheetStreams.size(); ++k) {

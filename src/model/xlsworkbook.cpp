@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-using namespace biff8read;
+using namespace biff8;
 
 namespace {
 
