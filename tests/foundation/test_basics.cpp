@@ -255,12 +255,7 @@ TEST(Basics, FileTimeStampToDateTime) {
 // --- Version record ---
 
 TEST(Basics, VersionRecordOfTheRunningProgramOnly) {
-  int argc = 1;
-  char arg0[] = "test_foundation";
-  char *argv[] = {arg0, nullptr};
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance())
-    app = std::make_unique<QCoreApplication>(argc, argv);
+  CoreAppScope app;
 
   TFileInfo info;
   ASSERT_TRUE(

@@ -9,6 +9,7 @@
 #include "service/fnmrulebook.h"
 #include "service/soaperror.h"
 #include "service/soapisr.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -28,17 +29,11 @@ namespace {
 
 class QtApp : public ::testing::Environment {
 public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_integration";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-      m_app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  void SetUp() override { m_app = std::make_unique<CoreAppScope>(); }
   void TearDown() override { m_app.reset(); }
 
 private:
-  std::unique_ptr<QCoreApplication> m_app;
+  std::unique_ptr<CoreAppScope> m_app;
 };
 [[maybe_unused]] auto *const g_app = ::testing::AddGlobalTestEnvironment(new QtApp);
 

@@ -2,6 +2,7 @@
 // answers, and stops cleanly on SIGTERM.
 
 #include "service/soapisr.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,12 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
-  static int argc = 1;
-  static char name[] = "test_integration";
-  static char *argv[] = {name, nullptr};
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance())
-    app = std::make_unique<QCoreApplication>(argc, argv);
+  CoreAppScope app;
   const QString program =
       QCoreApplication::applicationDirPath() + u"/../localservice/kw-localservice"_s;
   ASSERT_TRUE(QFileInfo(program).isExecutable()) << "kw-localservice not built next to the tests";

@@ -8,6 +8,7 @@
 #include "service/attachmentcodec.h"
 #include "service/soapisr.h"
 #include "service/soapmime.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -145,12 +146,7 @@ QString docPath() {
 } // namespace
 
 TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
-  static int argc = 1;
-  static char name[] = "test_integration";
-  static char *argv[] = {name, nullptr};
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance())
-    app = std::make_unique<QCoreApplication>(argc, argv);
+  CoreAppScope app;
 
   QTemporaryDir dir;
   LocalServiceOptions o;

@@ -31,6 +31,16 @@ QString TempProgramFolder::path() const {
   return m_dir.path() + QLatin1Char('/');
 }
 
+CoreAppScope::CoreAppScope() {
+  static int argc = 1;
+  static char name[] = "kwtest";
+  static char *argv[] = {name, nullptr};
+  if (!QCoreApplication::instance())
+    m_app = std::make_unique<QCoreApplication>(argc, argv);
+}
+
+CoreAppScope::~CoreAppScope() = default;
+
 QString fixturePath(const QString &relative) {
   return QStringLiteral(KW_FIXTURES_DIR "/") + relative;
 }

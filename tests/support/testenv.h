@@ -2,8 +2,11 @@
 // Small helpers for tests: a fixed time zone and a temporary program folder.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // Sets TZ for the life of the object (and restores it).
 class FixedTimeZone {
@@ -25,6 +28,19 @@ public:
 
 private:
   QTemporaryDir m_dir;
+};
+
+// A QCoreApplication for the life of the object, made only when the process has none
+// (the network, process and event-loop tests need one).
+class CoreAppScope {
+public:
+  CoreAppScope();
+  ~CoreAppScope();
+  CoreAppScope(const CoreAppScope &) = delete;
+  CoreAppScope &operator=(const CoreAppScope &) = delete;
+
+private:
+  std::unique_ptr<QCoreApplication> m_app;
 };
 
 // Path of a file under tests/fixtures.
