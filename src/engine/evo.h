@@ -197,7 +197,6 @@ private:
   friend class TEVItem;
   void BuildItems();
   void ClearItems();
-  double normaliserOf(const TEVItem *item) const;
 
   TInst *FInst;
   std::unique_ptr<TEvalCore> FCore;
