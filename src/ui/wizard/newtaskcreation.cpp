@@ -4,10 +4,12 @@
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
+#include "foundation/matterschecker.h"
 #include "foundation/prompter.h"
 #include "foundation/randomsource.h"
 #include "foundation/textrules.h"
 #include "model/inst.h"
+#include "model/kubject.h"
 #include "model/kun.h"
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
@@ -16,6 +18,8 @@
 #include "model/retcolguide.h"
 #include "model/san.h"
 #include "model/stimb.h"
+#include "model/stvield.h"
+#include "model/xmdatachecker.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
@@ -173,6 +177,33 @@ QStringList GetStvieldFNSArray(const TMColumns &columns, bool autoZK, QStringLis
   if (scoreNamesOut)
     *scoreNamesOut = scoreNames;
   return items;
+}
+
+void ImportRowsIntoNewInst(TInst &inst, TStimb &stimb, const TMColumns &columns,
+                           const TSheetData &sheet) {
+  TCurrentInstScope scope(&inst);
+  inst.doStvieldsAndMKNObjs(GetStvieldFNSArray(columns, ClientUser().AutoZK));
+  inst.TryDecideOMubject();
+  for (const TMColumnsRow &row : columns) {
+    const TStvield *column = inst.Stvields->GetItemByName(row.StvieldName);
+    stimb.Map.AddItem(row.XLSColumnName, {column->StvieldKind, column->Name()});
+  }
+  stimb.BuildFields();
+  stimb.BuildDMubjectAbouts();
+  stimb.ImportFromXLS(sheet);
+  FillReadings(stimb);
+  stimb.导入后初步统计分值();
+}
+
+void ClearNewInstImport(TInst &inst, TStimb &stimb) {
+  TCurrentInstScope scope(&inst);
+  stimb.ClearImport();
+  inst.Stvields->ClearItems();
+  inst.Notes->ClearItems();
+  inst.Kubjects->ClearItems();
+  inst.OMubject = nullptr;
+  if (inst.Mubjects)
+    inst.Mubjects->ClearItems();
 }
 
 bool AllCharsHaveReadings(const QString &name) {
@@ -337,6 +368,31 @@ bool CheckScoresStep(const TInst &inst, const TStimb &stimb) {
         kCaption, PromptIcon::Question);
   }
   return true;
+}
+
+bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const TVarnData &bzrs,
+                      TImportedGroups &groups,
+                      const std::function<void(const QStringList &lines)> &showProblems) {
+  TCurrentInstScope scope(&inst);
+  TMattersChecker checks;
+  checks.AddMatter([&] { return CheckBansStep(inst, bans, stimb.RecordCount()); },
+                   [&] { RollbackBansStep(inst); });
+  checks.AddMatter([&] { return CheckBzrsStep(inst, bzrs, bans); },
+                   [&] { RollbackBzrsStep(inst); });
+  checks.AddMatter([&] {
+    TXMDataChecker checker(bans.GetStrArrayOfCol(0), stimb);
+    stimb.First();
+    if (!checker.Ok()) {
+      showProblems(checker.ErrorText());
+      return false;
+    }
+    groups = {};
+    checker.Get同班捆绑embryos(groups.同班捆绑Names, groups.同班捆绑StuiArrays);
+    checker.Get互斥分散embryos(groups.互斥分散Names, groups.互斥分散StuiArrays);
+    return true;
+  });
+  checks.AddMatter([&] { return CheckScoresStep(inst, stimb); });
+  return checks.CheckdoOk();
 }
 
 void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &groups,

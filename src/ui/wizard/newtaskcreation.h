@@ -21,6 +21,7 @@ class KwError;
 class TFNMRuleBook;
 class TInst;
 class TStimb;
+struct TSheetData;
 struct TClientUser;
 
 // One mapping row per header, in order: the rule book's proposal (single kinds named by
@@ -34,6 +35,16 @@ TMColumns FillMColumns(const QStringList &headers, const TFNMRuleBook &book);
 // "TfmNewTask.GetStvieldFNSArray"; scoreNames receives the score columns' names.
 QStringList GetStvieldFNSArray(const TMColumns &columns, bool autoZK,
                                QStringList *scoreNames = nullptr);
+
+// The import into the new task: its columns from the mapping table (GetStvieldFNSArray with
+// the profile's AutoZK), its ordering subject, the table's map, fields and statistics
+// records, the sheet's rows, the readings and the statistics. Raises on failure; the
+// caller then undoes it with ClearNewInstImport.
+void ImportRowsIntoNewInst(TInst &inst, TStimb &stimb, const TMColumns &columns,
+                           const TSheetData &sheet);
+// Drops the imported rows, the table's fields, map and statistics, and the task's
+// columns, notes, attributes and subjects.
+void ClearNewInstImport(TInst &inst, TStimb &stimb);
 
 // Every character of the name has a reading in the character table.
 bool AllCharsHaveReadings(const QString &name);
@@ -78,6 +89,14 @@ struct TImportedGroups {
   QStringList 互斥分散Names;
   QList<QList<int>> 互斥分散StuiArrays;
 };
+
+// The creation check list: classes, head teachers, rows (TXMDataChecker with the class
+// names; its problem lines go to showProblems and fail the step, its groups go to groups),
+// scores. The first failing step rolls back the steps before it, last first. True when
+// every step passed.
+bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const TVarnData &bzrs,
+                      TImportedGroups &groups,
+                      const std::function<void(const QStringList &lines)> &showProblems);
 
 // Creation steps 1-8: the students from the rows, the derivation, the segment lists, the
 // groups (same-sound groups when sameSound), the result-column guide and the storage place.
