@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -192,4 +195,31 @@ bool applyBrandStyle(BrandStyle style) {
   qApp->setStyleSheet(styleSheetFor(k));
   g_active = style;
   return true;
+}
+
+QPixmap productEmblem(int size) {
+  const BrandLook &k = brandLook(g_active);
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, size);
+  g.setColorAt(0, k.accent.lighter(125));
+  g.setColorAt(1, k.accentDark);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), size * 0.22, size * 0.22);
+  p.fillPath(path, g);
+  // Three class columns under one roof line: students divided into balanced classes.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 235));
+  const double unit = size / 8.0;
+  const double heights[] = {3.2, 4.0, 3.2};
+  for (int i = 0; i < 3; ++i) {
+    const double h = heights[i] * unit;
+    p.drawRoundedRect(QRectF(unit * (1.3 + i * 2.0), size - unit * 1.4 - h, unit * 1.4, h),
+                      unit * 0.3, unit * 0.3);
+  }
+  p.setBrush(QColor(255, 255, 255, 160));
+  p.drawRoundedRect(QRectF(unit * 1.3, unit * 1.5, unit * 5.4, unit * 0.8), unit * 0.3, unit * 0.3);
+  return pm;
 }

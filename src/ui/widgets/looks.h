@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 
 inline const QString kSansFamily = QStringLiteral("Noto Sans CJK SC");
@@ -51,6 +52,10 @@ struct BrandLook {
 const BrandLook &brandLook(BrandStyle style);
 // The style applied last (Luna before any).
 BrandStyle activeBrandStyle();
+
+// The product picture: a rounded emblem in the style's colours, size x size pixels (the
+// about box, the windows' icon).
+QPixmap productEmblem(int size);
 
 // Applies Fusion, the palette and the style sheet of style to the application. False
 // (and the default look kept) when Fusion is not available.

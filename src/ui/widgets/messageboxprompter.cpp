@@ -61,9 +61,16 @@ PromptAnswer answerOf(QMessageBox::StandardButton b, PromptButtons buttons) {
 } // namespace
 
 QWidget *MessageBoxPrompter::boxParent() {
-  if (QWidget *modal = QApplication::activeModalWidget())
+  // A disabled window (one that long work keeps disabled) would disable the box with it,
+  // and a tool window such as the progress window goes away with its work.
+  const auto usable = [](QWidget *w) {
+    return w && w->isVisible() && w->isEnabled() && w->windowType() != Qt::Tool;
+  };
+  if (QWidget *modal = QApplication::activeModalWidget(); usable(modal))
     return modal;
-  return QApplication::activeWindow();
+  if (QWidget *active = QApplication::activeWindow(); usable(active))
+    return active;
+  return nullptr;
 }
 
 QMessageBox *MessageBoxPrompter::makeBox(const QString &text, const QString &caption,

@@ -16,7 +16,7 @@ public:
                    PromptButtons buttons) override;
 
   // The window a new box belongs to: the active modal window, else the active window,
-  // else none.
+  // else none; a disabled window or a tool window is passed over.
   static QWidget *boxParent();
   // The box as ask() shows it (for tests and pictures).
   static QMessageBox *makeBox(const QString &text, const QString &caption, PromptIcon icon,
