@@ -351,7 +351,7 @@ void WizardCreationTest::registration() {
     Imported a(school(5));
     QVERIFY(CheckBansStep(*a.inst, table(u"1班|;2班|"_s), 5));
     QString used;
-    QVERIFY(RegisterNewInst(*a.inst, u'-', u"一年级"_s, used));
+    QVERIFY(RegisterNewInst(*a.inst, u'-', u"一年级"_s, used, nullptr));
     names.append(used);
   }
   QCOMPARE(names, (QStringList{u"一年级"_s, u"一年级(2)"_s}));
@@ -364,11 +364,11 @@ void WizardCreationTest::registration() {
                            [](const QStringList &) {}));
   BuildNewInstFromStimb(*b.inst, *b.stimb, groups, false, u'网');
   QString used = u"x"_s;
-  QVERIFY(RegisterNewInst(*b.inst, u'-', QString(), used));
+  QVERIFY(RegisterNewInst(*b.inst, u'-', QString(), used, nullptr));
   QCOMPARE(used, QString());
 
   // On the server: the document can be loaded back.
-  QVERIFY(RegisterNewInst(*b.inst, u'网', u"二年级"_s, used));
+  QVERIFY(RegisterNewInst(*b.inst, u'网', u"二年级"_s, used, nullptr));
   QByteArray attachment;
   QVERIFY(
       session.isr().LoadInstSvr(ClientUser().UserCode, ClientUser().PW, u"二年级"_s, attachment));
@@ -385,19 +385,19 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
 
   session.service().injectFault(u"NewInstLocal"_s, FaultKind::Refuse);
   QString used;
-  QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used));
+  QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
   QCOMPARE(texts(prompts), QStringList{u"创建任务失败！"_s});
   QCOMPARE(prompts.shown().last().icon, PromptIcon::Error);
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList());
 
   session.service().injectFault(u"NewInstLocal"_s, FaultKind::Http503);
   prompts.clear();
-  QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used));
+  QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
   QCOMPARE(texts(prompts), QStringList{u"创建任务遇到异常,请重新尝试！"_s});
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList());
 
   prompts.clear();
-  QVERIFY(RegisterNewInst(*a.inst, u'地', u"三年级"_s, used));
+  QVERIFY(RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
   QCOMPARE(used, u"三年级"_s);
   QVERIFY(prompts.shown().isEmpty());
   const QString file = TaskFilePath(used);
@@ -408,7 +408,7 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
 
   // A name that cannot be a file name is refused before anything is written.
   prompts.clear();
-  QVERIFY(!RegisterNewInst(*a.inst, u'地', QString(), used));
+  QVERIFY(!RegisterNewInst(*a.inst, u'地', QString(), used, nullptr));
   QCOMPARE(prompts.shown().size(), 1);
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList{u"三年级.jsz"_s});
 }
@@ -425,7 +425,7 @@ void WizardCreationTest::serverRetriedThenRefused() {
 
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 3);
   QString used;
-  QVERIFY(!RegisterNewInst(*a.inst, u'网', u"四年级"_s, used));
+  QVERIFY(!RegisterNewInst(*a.inst, u'网', u"四年级"_s, used, nullptr));
   QCOMPARE(texts(prompts),
            (QStringList{u"服务连接失败，请检查网络"_s, u"服务连接失败，请检查网络"_s,
                         u"服务连接失败，请检查网络"_s, u"创建任务失败！"_s}));
@@ -433,7 +433,7 @@ void WizardCreationTest::serverRetriedThenRefused() {
   // Two failures, then the third attempt goes through.
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 2);
   prompts.clear();
-  QVERIFY(RegisterNewInst(*a.inst, u'网', u"四年级"_s, used));
+  QVERIFY(RegisterNewInst(*a.inst, u'网', u"四年级"_s, used, nullptr));
   QCOMPARE(used, u"四年级"_s);
   QCOMPARE(prompts.shown().size(), 2);
   setInstallSettings(before);

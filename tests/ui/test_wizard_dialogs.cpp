@@ -4,10 +4,10 @@
 
 #include "foundation/kwerror.h"
 #include "support/scriptedprompter.h"
+#include "ui/widgets/modal.h"
 #include "ui/wizard/balancemodewarning.h"
 #include "ui/wizard/cuimportfields.h"
 #include "ui/wizard/fmaastrsinput.h"
-#include "ui/wizard/wizardmodal.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -60,15 +60,6 @@ TMColumns mapping(const QString &text) {
   }
   return cols;
 }
-
-class ModalHookScope {
-public:
-  explicit ModalHookScope(WizardModalHook hook) : m_previous(setWizardModalHook(std::move(hook))) {}
-  ~ModalHookScope() { setWizardModalHook(std::move(m_previous)); }
-
-private:
-  WizardModalHook m_previous;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ui/wizard/balancemodewarning.h"
 
-#include "ui/wizard/wizardmodal.h"
+#include "ui/widgets/looks.h"
+#include "ui/widgets/modal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,15 +14,12 @@ BalanceModeWarningForm::BalanceModeWarningForm(QWidget *owner) : QDialog(owner) 
   setWindowTitle(u"确定要设置支持“超强逐点均衡”模式吗？"_s);
   setWindowFlags((windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) &
                  ~Qt::WindowContextHelpButtonHint);
-  setFixedSize(488, 290);
+  setFixedSize(designPx(488), designPx(290));
 
   lb = new QLabel(u"=====超强逐点均衡启用提示====="_s, this);
   lb->setObjectName(u"lb"_s);
   lb->setAlignment(Qt::AlignCenter);
-  QFont heading(u"黑体"_s);
-  heading.setPointSize(18);
-  heading.setBold(true);
-  lb->setFont(heading);
+  lb->setFont(partFont(u"黑体"_s, 24, true));
   QPalette blue = lb->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   lb->setPalette(blue);
@@ -31,10 +29,7 @@ BalanceModeWarningForm::BalanceModeWarningForm(QWidget *owner) : QDialog(owner) 
       this);
   lbText超强用户->setObjectName(u"lbText超强用户"_s);
   lbText超强用户->setWordWrap(true);
-  QFont text(u"宋体"_s);
-  text.setPointSize(11);
-  text.setBold(true);
-  lbText超强用户->setFont(text);
+  lbText超强用户->setFont(partFont(u"宋体"_s, 15, true));
   QPalette navy = lbText超强用户->palette();
   navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
   lbText超强用户->setPalette(navy);
@@ -76,6 +71,6 @@ void BalanceModeWarningForm::BtnCancelClick() {
 
 int Confirm超强逐点均衡(QWidget *owner) {
   TFM超强逐点均衡启用警示 form(owner);
-  wizardExecModal(form);
+  execModal(form);
   return form.MessageResult;
 }

@@ -5,7 +5,7 @@
 #include "foundation/textrules.h"
 #include "service/cuclasses.h"
 #include "service/stvieldkind.h"
-#include "ui/wizard/wizardmodal.h"
+#include "ui/widgets/modal.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -307,5 +307,5 @@ void TCuFormImportFields::BtnOkClick() {
 
 bool EditImportFieldsMapping(QWidget *owner, TStimb *stimb, TMColumns &columns) {
   TCuFormImportFields form(owner, stimb, columns);
-  return wizardExecModal(form) == QDialog::Accepted;
+  return execModal(form) == QDialog::Accepted;
 }

@@ -4,7 +4,7 @@
 #include "foundation/kwerror.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
-#include "ui/wizard/wizardmodal.h"
+#include "ui/widgets/modal.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -407,7 +407,7 @@ bool InputAAStrs(QWidget *owner, const QString &caption, const QString &spec, in
   if (!visibleNotEmpty)
     kwRaise(u"TfmAAStrsInput.Create至少需要一个可见且禁空的列"_s);
   TfmAAStrsInput form(owner, caption, infos, recCountMin, recCountMax, data);
-  if (wizardExecModal(form) != QDialog::Accepted)
+  if (execModal(form) != QDialog::Accepted)
     return false;
   data = form.Result();
   return true;

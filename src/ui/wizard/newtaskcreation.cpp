@@ -29,6 +29,7 @@
 #include "service/scunit.h"
 #include "service/soaperror.h"
 #include "service/stvieldkind.h"
+#include "ui/widgets/slotguard.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,11 +52,6 @@ QString &accountUserCode() {
 QString &accountPassword() {
   static QString s;
   return s;
-}
-
-TWizardErrorHandler &errorHandler() {
-  static TWizardErrorHandler h;
-  return h;
 }
 
 bool failWith(const QString &first, const QString &second) {
@@ -414,25 +410,13 @@ void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &gr
   inst.Set存储位置(storage);
 }
 
-void SetWizardErrorHandler(TWizardErrorHandler handler) {
-  errorHandler() = std::move(handler);
-}
-
-void HandleWizardError(const KwError &error) {
-  if (errorHandler()) {
-    errorHandler()(error);
-    return;
-  }
-  if (dynamic_cast<const SoapTransportError *>(&error))
-    prompter().inform(kTransportFailureText);
-}
-
 void SetWizardAccount(const QString &userCode, const QString &password) {
   accountUserCode() = userCode;
   accountPassword() = password;
 }
 
-bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName) {
+bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
+                     QObject *sender) {
   const QString &uc = accountUserCode();
   const QString &pw = accountPassword();
   const int tracks = inst.TrackCount;
@@ -450,8 +434,8 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
           return refused();
         usedName = name;
         return true;
-      } catch (const KwError &e) {
-        HandleWizardError(e);
+      } catch (...) {
+        handleException(sender, std::current_exception());
       }
     }
     return refused();

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-class KwError;
+class QObject;
 class TFNMRuleBook;
 class TInst;
 class TStimb;
@@ -103,13 +103,6 @@ bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const T
 void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &groups,
                            bool sameSound, QChar storage);
 
-// How a failed service call is handled (the application-wide handler: a transport failure
-// is shown, others dropped). Installed by the program; by default a transport failure is
-// shown through the Prompter.
-using TWizardErrorHandler = std::function<void(const KwError &error)>;
-void SetWizardErrorHandler(TWizardErrorHandler handler);
-void HandleWizardError(const KwError &error);
-
 // The account the service calls are made for (the logged-in user code and password).
 void SetWizardAccount(const QString &userCode, const QString &password);
 
@@ -117,6 +110,8 @@ void SetWizardAccount(const QString &userCode, const QString &password);
 // like it) by the storage place: '-' registered only, '地' with the task file written to a
 // temporary name and put in place only when the service accepts (its time then set as
 // the file's last-write time), '网' with the task document as attachment, each attempt
-// repeated up to the installation's retry count. Shows the failure messages; true with
-// usedName set when registered.
-bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName);
+// repeated up to the installation's retry count after handing its failure to the
+// application-wide handler with sender. Shows the failure messages; true with usedName set
+// when registered.
+bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
+                     QObject *sender);
