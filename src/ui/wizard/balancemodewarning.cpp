@@ -53,7 +53,8 @@ BalanceModeWarningForm::BalanceModeWarningForm(QWidget *owner) : QDialog(owner) 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 16, 20, 16);
   layout->addWidget(lb);
-  layout->addSpacing(8);
+  lbText超强用户->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addSpacing(12);
   layout->addWidget(lbText超强用户, 1);
   layout->addLayout(buttons);
   BtnCancel->setFocus();
