@@ -523,9 +523,6 @@ void NewTaskWizard::fillGrid() {
     s.SetRecNo(saved);
     return mark;
   });
-  connect(
-      &model, &GridModel::cellEdited, this, [this] { Grid->model().refreshMarks(); },
-      Qt::UniqueConnection);
   Grid->setCurrentRow(model.rowCount() > 0 ? 0 : -1);
   stimb.First();
 }
