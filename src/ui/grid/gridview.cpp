@@ -17,35 +17,58 @@
 
 namespace {
 
-// Draws a cell the usual way, then its gridlines, and marks the current cell with a thin
-// accent frame in place of the style's focus rectangle.
+// Paints a cell: its background (selection, mark, alternate row), its text with a small
+// padding that shrinks in narrow columns (a number is never cut to "…": it is clipped),
+// its gridlines, and a thin accent frame around the current cell.
 class GridCellDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override {
-    QStyleOptionViewItem opt = option;
-    const bool current = opt.state & QStyle::State_HasFocus;
-    opt.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, opt, index);
+    const QRect r = option.rect;
+    const QVariant mark = index.data(Qt::BackgroundRole);
+    if (option.state & QStyle::State_Selected)
+      painter->fillRect(r, gridtheme::selectionColor());
+    else if (mark.isValid())
+      painter->fillRect(r, mark.value<QColor>());
+    else if (option.features & QStyleOptionViewItem::Alternate)
+      painter->fillRect(r, option.palette.color(QPalette::AlternateBase));
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+      const QFontMetrics &fm = option.fontMetrics;
+      const int width = fm.horizontalAdvance(text);
+      int pad = gridtheme::kTextPadding;
+      if (width > r.width() - 2 * pad)
+        pad = std::max(1, (r.width() - width) / 2);
+      QRect room = r.adjusted(pad, 0, -pad, 0);
+      Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+      QString shown = text;
+      if (width > room.width()) {
+        const auto *model = qobject_cast<const GridModel *>(index.model());
+        if (model && model->cell(index.row(), index.column()).isNumber())
+          align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft; // leading digits
+        else
+          shown = fm.elidedText(text, Qt::ElideRight, room.width());
+      }
+      painter->save();
+      painter->setClipRect(r);
+      painter->setFont(option.font);
+      painter->setPen(gridtheme::textColor());
+      painter->drawText(room, int(align), shown);
+      painter->restore();
+    }
 
     painter->save();
     painter->setPen(gridtheme::lineColor());
-    const QRect r = option.rect;
     painter->drawLine(r.topRight(), r.bottomRight());
     painter->drawLine(r.bottomLeft(), r.bottomRight());
-    if (current) {
+    if (option.state & QStyle::State_HasFocus) {
       painter->setPen(gridtheme::accentColor());
       painter->drawRect(r.adjusted(0, 0, -1, -1));
     }
     painter->restore();
-  }
-
-  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    // Selection paints over the row's own background; the text keeps its normal colour.
-    option->palette.setColor(QPalette::HighlightedText, gridtheme::textColor());
   }
 };
 
