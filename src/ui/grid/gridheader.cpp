@@ -3,6 +3,7 @@
 #include "ui/grid/gridmodel.h"
 #include "ui/grid/gridtheme.h"
 
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,13 +115,16 @@ void GridHeader::mousePressEvent(QMouseEvent *event) {
 
 void GridHeader::paintTitleCell(QPainter *painter, const QRect &cell, const QString &text,
                                 const QFont &font, bool sorted, int sortMarker) const {
-  painter->fillRect(cell, sorted ? gridtheme::sortedHeaderColor() : gridtheme::headerColor());
+  QLinearGradient fill(cell.topLeft(), cell.bottomLeft());
+  fill.setColorAt(0, gridtheme::headerTopColor());
+  fill.setColorAt(1, sorted ? gridtheme::sortedHeaderColor() : gridtheme::headerBottomColor());
+  painter->fillRect(cell, fill);
   painter->setPen(gridtheme::headerLineColor());
   painter->drawLine(cell.topRight(), cell.bottomRight());
   painter->drawLine(cell.bottomLeft(), cell.bottomRight());
 
   painter->setFont(font);
-  painter->setPen(gridtheme::headerTextColor());
+  painter->setPen(gridtheme::textColor());
   const QFontMetrics fm(font);
   const int width = fm.horizontalAdvance(text);
   const int pad = width + 2 * gridtheme::kTextPadding <= cell.width() ? gridtheme::kTextPadding : 2;

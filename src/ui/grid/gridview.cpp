@@ -4,6 +4,7 @@
 #include "ui/grid/gridfooter.h"
 #include "ui/grid/gridheader.h"
 #include "ui/grid/gridtheme.h"
+#include "ui/widgets/looks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,7 @@ public:
     else if (mark.isValid())
       painter->fillRect(r, mark.value<QColor>());
     else if (option.features & QStyleOptionViewItem::Alternate)
-      painter->fillRect(r, option.palette.color(QPalette::AlternateBase));
+      painter->fillRect(r, gridtheme::alternateRowColor());
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
@@ -125,17 +126,12 @@ GridView::GridView(QWidget *parent) : QWidget(parent) {
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setMinimumSectionSize(1);
   rows->setDefaultSectionSize(gridtheme::dataRowHeight(fontMetrics()));
-  m_header->setDefaultSectionSize(gridtheme::scaled(kGridDefaultColumnWidth, this));
+  m_header->setDefaultSectionSize(designPx(kGridDefaultColumnWidth));
 
-  QPalette pal = m_table->palette();
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Base, Qt::white);
-    pal.setColor(g, QPalette::AlternateBase, gridtheme::alternateRowColor());
-    pal.setColor(g, QPalette::Text, gridtheme::textColor());
-    pal.setColor(g, QPalette::Highlight, gridtheme::selectionColor());
-    pal.setColor(g, QPalette::HighlightedText, gridtheme::textColor());
-  }
-  m_table->setPalette(pal);
+  // The application's style sheet frames every table; this one sits inside our frame.
+  m_table->setStyleSheet(
+      QStringLiteral("QTableView { border: none; border-radius: 0px; background: #ffffff; }"));
+  m_table->installEventFilter(this); // focus turns the frame to the accent colour
 
   m_footer = new GridFooter(m_table, m_header, m_model, this);
   m_hbar = new QScrollBar(Qt::Horizontal, this);
@@ -195,7 +191,7 @@ GridView::~GridView() {
 void GridView::applyColumn(int c) {
   const GridColumn &column = m_model->column(c);
   const int width = column.width > 0 ? column.width : kGridDefaultColumnWidth;
-  m_header->resizeSection(c, gridtheme::scaled(width, this));
+  m_header->resizeSection(c, designPx(width));
   m_header->setSectionHidden(c, !column.visible);
 }
 
@@ -349,9 +345,15 @@ void GridView::onTitleClicked(int c) {
   emit titleClicked(c);
 }
 
+bool GridView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_table && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    update();
+  return QWidget::eventFilter(watched, event);
+}
+
 void GridView::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  p.setPen(gridtheme::frameColor());
+  p.setPen(m_table->hasFocus() ? gridtheme::accentColor() : gridtheme::frameColor());
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
