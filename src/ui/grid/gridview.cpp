@@ -183,8 +183,10 @@ GridView::GridView(QWidget *parent) : QWidget(parent) {
 }
 
 GridView::~GridView() {
-  // The children outlive this part of the object; their last signals must not reach it.
-  m_table->disconnect(this);
+  // Gone while this object is still whole: the table's last signals (scroll ranges, focus)
+  // reach handlers of this class.
+  delete m_footer;
+  delete m_table;
   m_model->disconnect(this);
 }
 
