@@ -19,8 +19,8 @@
 namespace {
 
 // Paints a cell: its background (selection, mark, alternate row), its text with a small
-// padding that shrinks in narrow columns (a number is never cut to "…": it is clipped),
-// its gridlines, and a thin accent frame around the current cell.
+// padding that shrinks in narrow columns, its gridlines, and a thin accent frame around the
+// current cell.
 class GridCellDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -44,15 +44,10 @@ public:
       if (width > r.width() - 2 * pad)
         pad = std::max(1, (r.width() - width) / 2);
       QRect room = r.adjusted(pad, 0, -pad, 0);
-      Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
-      QString shown = text;
-      if (width > room.width()) {
-        const auto *model = qobject_cast<const GridModel *>(index.model());
-        if (model && model->cell(index.row(), index.column()).isNumber())
-          align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft; // leading digits
-        else
-          shown = fm.elidedText(text, Qt::ElideRight, room.width());
-      }
+      const Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+      // What does not fit ends in "…", numbers too: cut digits would read as another number.
+      const QString shown =
+          width > room.width() ? fm.elidedText(text, Qt::ElideRight, room.width()) : text;
       painter->save();
       painter->setClipRect(r);
       painter->setFont(option.font);
