@@ -14,10 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,35 +32,65 @@ void showDownloadFailed() {
   prompter().inform(kDownloadFailedText, u"错误"_s, PromptIcon::Error);
 }
 
-// Downloads address into a new private temporary file in the program folder, named after
-// fileName, under the progress window. Nothing when the download failed (the message has
-// been shown); the old file of that name is never touched here.
-std::unique_ptr<QTemporaryFile>
-DownloadToProgramFolder(const QString &fileName, const QString &address, ProgressSink &progress) {
-  auto file = std::make_unique<QTemporaryFile>(ProgramFolder() + fileName + u".XXXXXX"_s);
-  bool ok = file->open();
+// A private file (mode 0600) beside its target, named after it, that receives a download;
+// removed when it goes unless it was put in place. The old file of the target's name is
+// never touched before the new one is complete and checked.
+class PartFile {
+public:
+  explicit PartFile(const QString &target) {
+    QByteArray name = QFile::encodeName(target + u".XXXXXX"_s);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      m_path = QFile::decodeName(name);
+      if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    }
+  }
+  ~PartFile() {
+    m_file.close();
+    if (!m_path.isEmpty() && !m_kept)
+      QFile::remove(m_path);
+  }
+  PartFile(const PartFile &) = delete;
+  PartFile &operator=(const PartFile &) = delete;
+
+  bool isOpen() const { return m_file.isOpen(); }
+  QFile &file() { return m_file; }
+  const QString &path() const { return m_path; }
+  // Puts the bytes on the disk, closes the file, gives it perms and renames it over target in
+  // one step.
+  bool putInPlace(const QString &target, QFileDevice::Permissions perms) {
+    const bool synced = m_file.flush() && ::fsync(m_file.handle()) == 0;
+    m_file.close();
+    if (!synced || !QFile::setPermissions(m_path, perms) ||
+        std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) !=
+            0)
+      return false;
+    m_kept = true;
+    return true;
+  }
+
+private:
+  QString m_path;
+  QFile m_file;
+  bool m_kept = false;
+};
+
+// Downloads address into a PartFile for program folder + fileName under the progress
+// window. Nothing when the download failed (the message has been shown).
+std::unique_ptr<PartFile> DownloadToProgramFolder(const QString &fileName, const QString &address,
+                                                  ProgressSink &progress) {
+  auto part = std::make_unique<PartFile>(ProgramFolder() + fileName);
+  bool ok = part->isOpen();
   if (ok) {
     ProgressScope window(progress, kUpdatingTitle, 100);
-    ok = DownloadUrlToFile(address, *file, &progress) && file->flush();
+    ok = DownloadUrlToFile(address, part->file(), &progress) && part->file().flush();
   }
   if (!ok) {
-    file.reset();
+    part.reset();
     showDownloadFailed();
   }
-  return file;
-}
-
-// Renames the finished download over target (atomically; the old file is replaced, never
-// deleted first). The temporary file is no longer removed once it carries the new name.
-bool putInPlace(QTemporaryFile &download, const QString &target, QFileDevice::Permissions perms) {
-  if (!download.setPermissions(perms))
-    return false;
-  download.close();
-  if (std::rename(QFile::encodeName(download.fileName()).constData(),
-                  QFile::encodeName(target).constData()) != 0)
-    return false;
-  download.setAutoRemove(false);
-  return true;
+  return part;
 }
 
 } // namespace
@@ -115,7 +147,7 @@ bool VerifyProgramSignature(const QString &filePath, const QByteArray &signature
 
 bool RunSelfUpdate(const QString &programFile, const QString &address,
                    const QString &publicKeyBase64, ProgressSink &progress) {
-  std::unique_ptr<QTemporaryFile> download =
+  std::unique_ptr<PartFile> download =
       DownloadToProgramFolder(u"KWExeShouldBe"_s, address, progress);
   if (!download)
     return false;
@@ -125,7 +157,7 @@ bool RunSelfUpdate(const QString &programFile, const QString &address,
   sigBuffer.open(QIODevice::WriteOnly);
   const bool signed_ =
       DownloadUrlToFile(address + u".sig"_s, sigBuffer, nullptr, kEd25519SignatureBytes) &&
-      VerifyProgramSignature(download->fileName(), signature, publicKeyBase64);
+      VerifyProgramSignature(download->path(), signature, publicKeyBase64);
 
   // The program's own permissions, executable and readable by its owner at least.
   QFileDevice::Permissions perms = QFile::permissions(programFile);
@@ -134,7 +166,7 @@ bool RunSelfUpdate(const QString &programFile, const QString &address,
             QFileDevice::ExeOther | QFileDevice::WriteOwner | QFileDevice::WriteUser;
   perms |=
       QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser;
-  if (!signed_ || !putInPlace(*download, programFile, perms)) {
+  if (!signed_ || !download->putInPlace(programFile, perms)) {
     download.reset();
     showDownloadFailed();
     return false;
@@ -147,19 +179,18 @@ bool RunSelfUpdate(const QString &programFile, const QString &address,
 bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressSink &progress) {
   if (!NeedsFileRefresh(kWelcomePageName, digest))
     return true;
-  std::unique_ptr<QTemporaryFile> download =
-      DownloadToProgramFolder(kWelcomePageName, address, progress);
+  std::unique_ptr<PartFile> download = DownloadToProgramFolder(kWelcomePageName, address, progress);
   if (!download)
     return false;
   // A digest names the same bytes in either letter case.
   bool ok = false;
   try {
-    ok = sameText(FileMD5Hex(download->fileName()), digest);
+    ok = sameText(FileMD5Hex(download->path()), digest);
   } catch (const KwError &) {
   }
   const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-  if (!ok || !putInPlace(*download, WelcomePagePath(), readable)) {
+  if (!ok || !download->putInPlace(WelcomePagePath(), readable)) {
     download.reset();
     showDownloadFailed();
     return false;

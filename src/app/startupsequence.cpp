@@ -21,7 +21,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 TStartupSequence::TStartupSequence()
-    : lockFolder(TInstanceLock::defaultFolder()), sleepMs([](int ms) { QThread::msleep(ms); }),
+    : sleepMs([](int ms) { QThread::msleep(ms); }),
       readFileInfo([](const QString &file, TFileInfo &info) { GetFileInfo(file, {}, info); }) {
   if (QCoreApplication::instance()) {
     arguments = QCoreApplication::arguments();
@@ -71,7 +71,8 @@ StartupOutcome TStartupSequence::runSteps() {
     sleepMs(1000);
 
   // 3. One copy per user; a second one ends at once, silently.
-  if (!ProgramInstanceLock().acquire(lockFolder, ProgramBaseName()))
+  if (!ProgramInstanceLock().acquire(
+          lockFolder.isEmpty() ? TInstanceLock::defaultFolder() : lockFolder, ProgramBaseName()))
     return StartupOutcome::End;
 
   // 4. The program's version.

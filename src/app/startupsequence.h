@@ -29,14 +29,14 @@ enum class StartupOutcome { Continue, End };
 class TStartupSequence {
 public:
   // Takes the arguments and the program file from the running QCoreApplication (the
-  // executable's own path, not argv[0]) and the user's runtime folder for the lock.
+  // executable's own path, not argv[0]).
   TStartupSequence();
 
   // The command line, the program first.
   QStringList arguments;
   // The program file's full path.
   QString programFile;
-  // Folder of the single-instance lock (per user).
+  // Folder of the single-instance lock; empty: the user's runtime folder.
   QString lockFolder;
   // The download window; nothing is shown when none is set.
   ProgressSink *downloadProgress = nullptr;

@@ -1,0 +1,42 @@
+// The download window of the start-up: shown by the download, refuses to close, bar in
+// percent.
+
+#include "app/doingform.h"
+#include "app/selfupdate.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
+class TestDoingForm : public QObject {
+  Q_OBJECT
+private slots:
+  void showsRefusesToCloseAndStepsInPercent() {
+    TFMDoing form;
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(form.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!form.parentWidget());
+    {
+      ProgressScope download(form, kUpdatingTitle, 100);
+      QVERIFY(form.isVisible());
+      QCOMPARE(form.titleText(), QStringLiteral("正在更新程序,请您稍候..."));
+      bool redLine = false;
+      for (const QLabel *l : form.findChildren<QLabel *>())
+        redLine = redLine || l->text() == QStringLiteral("(请勿进行其它操作，稍后自行启动)");
+      QVERIFY(redLine);
+
+      QVERIFY(!form.close());
+      QVERIFY(form.isVisible());
+
+      form.setPercent(33);
+      QCOMPARE(form.percent(), 33);
+      QCOMPARE(form.findChild<QProgressBar *>()->value(), 33);
+      form.setPercent(140);
+      QCOMPARE(form.percent(), 100);
+    }
+    QVERIFY2(!form.isVisible(), "the download takes it away");
+  }
+};
+
+QTEST_MAIN(TestDoingForm)
+#include "test_doingform.moc"
