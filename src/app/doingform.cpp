@@ -1,88 +1,80 @@
 #include "app/doingform.h"
 
 #include "app/selfupdate.h"
+#include "ui/widgets/looks.h"
+#include "ui/widgets/partsbar.h"
+#include "ui/widgets/shadowlabel.h"
+#include "ui/widgets/windowplacement.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TFMDoing::TFMDoing(QWidget *parent)
     : QWidget(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_title(new QLabel(kUpdatingTitle, this)),
-      m_hint(new QLabel(QStringLiteral("(请勿进行其它操作，稍后自行启动)"), this)),
-      m_bar(new QProgressBar(this)), m_blink(new QTimer(this)) {
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("FMDoing"));
   setWindowTitle(kUpdatingTitle);
-  QFont bold = m_title->font();
-  bold.setBold(true);
-  m_title->setFont(bold);
-  m_title->setAlignment(Qt::AlignCenter);
-  m_hint->setStyleSheet(QStringLiteral("color: red;"));
-  m_hint->setAlignment(Qt::AlignCenter);
-  m_bar->setRange(0, 100);
-  m_bar->setValue(0);
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(m_title);
-  layout->addWidget(m_hint);
-  layout->addWidget(m_bar);
-  resize(429, 110);
 
-  // The title blinks: 400 ms shown, 400 ms hidden (its place is kept).
-  m_blink->setInterval(400);
-  connect(m_blink, &QTimer::timeout, this, [this] {
-    QPalette p = m_title->palette();
-    const bool shown = p.color(QPalette::WindowText).alpha() != 0;
-    p.setColor(QPalette::WindowText,
-               shown ? QColor(0, 0, 0, 0) : palette().color(QPalette::WindowText));
-    m_title->setPalette(p);
-  });
+  lbTitle = new ShadowLabel(kUpdatingTitle, this);
+  lbTitle->setObjectName(QStringLiteral("lbTitle"));
+  lbTitle->setFont(partFont(QStringLiteral("宋体"), 13, true));
+  lbTitle->setTextColor(brandLook(activeBrandStyle()).accentDark);
+  lbTitle->setBlinking(QColor(0, 255, 0), 400);
+  lbTitle->setAlignment(Qt::AlignCenter);
+
+  lbHint = new QLabel(QStringLiteral("(请勿进行其它操作，稍后自行启动)"), this);
+  lbHint->setObjectName(QStringLiteral("lbHint"));
+  lbHint->setFont(partFont(QStringLiteral("宋体"), 12));
+  lbHint->setStyleSheet(QStringLiteral("color: red;"));
+  lbHint->setAlignment(Qt::AlignCenter);
+
+  ProgressBar1 = new TPartsBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setShowPercent(true);
+  ProgressBar1->setFixedHeight(designPx(20));
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(designPx(22), designPx(12), designPx(22), designPx(14));
+  layout->setSpacing(designPx(4));
+  layout->addWidget(lbTitle);
+  layout->addWidget(lbHint);
+  layout->addWidget(ProgressBar1);
+  setFixedSize(designPx(429), designPx(104));
 }
 
 void TFMDoing::start(const QString &title, int totalParts) {
   if (!title.isEmpty())
-    m_title->setText(title);
-  reset(totalParts, 0);
-  if (const QScreen *screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+    lbTitle->setText(title);
+  ProgressBar1->SetTotalParts(totalParts);
+  ProgressBar1->SetPartsComplete(0);
+  ensurePolished();
+  centreOn(*this, nullptr);
   show();
   raise();
-  m_blink->start();
   breathe();
 }
 
 void TFMDoing::reset(int totalParts, int partsComplete) {
-  m_bar->setRange(0, qMax(1, totalParts));
-  m_bar->setValue(qBound(0, partsComplete, m_bar->maximum()));
+  ProgressBar1->SetTotalParts(totalParts);
+  ProgressBar1->SetPartsComplete(partsComplete);
   breathe();
 }
 
 void TFMDoing::increase(int num) {
-  m_bar->setValue(qBound(0, m_bar->value() + num, m_bar->maximum()));
+  ProgressBar1->SetPartsComplete(ProgressBar1->PartsComplete() + num);
   breathe();
 }
 
 void TFMDoing::setPercent(int percent) {
-  m_bar->setRange(0, 100);
-  m_bar->setValue(qBound(0, percent, 100));
+  ProgressBar1->SetTotalParts(100);
+  ProgressBar1->SetPartsComplete(qBound(0, percent, 100));
   breathe();
 }
 
 void TFMDoing::finish() {
-  m_blink->stop();
   hide();
-}
-
-int TFMDoing::percent() const {
-  return m_bar->maximum() > 0 ? int(qint64(m_bar->value()) * 100 / m_bar->maximum()) : 0;
-}
-
-QString TFMDoing::titleText() const {
-  return m_title->text();
 }
 
 void TFMDoing::closeEvent(QCloseEvent *event) {
@@ -90,6 +82,7 @@ void TFMDoing::closeEvent(QCloseEvent *event) {
   event->ignore();
 }
 
-void TFMDoing::breathe() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFMDoing::keyPressEvent(QKeyEvent *event) {
+  // Escape and the like do nothing; nothing cancels a download.
+  event->accept();
 }

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
-class QTimer;
+class ShadowLabel;
+class TPartsBar;
 
 class TFMDoing : public QWidget, public ProgressSink {
   Q_OBJECT
@@ -24,17 +24,11 @@ public:
   void setPercent(int percent) override;
   void finish() override;
 
-  int percent() const;
-  QString titleText() const;
+  ShadowLabel *lbTitle;
+  QLabel *lbHint;
+  TPartsBar *ProgressBar1;
 
 protected:
   void closeEvent(QCloseEvent *event) override;
-
-private:
-  void breathe();
-
-  QLabel *m_title;
-  QLabel *m_hint;
-  QProgressBar *m_bar;
-  QTimer *m_blink;
+  void keyPressEvent(QKeyEvent *event) override;
 };

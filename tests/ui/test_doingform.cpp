@@ -4,8 +4,10 @@
 #include "app/doingform.h"
 #include "app/selfupdate.h"
 
+#include "ui/widgets/partsbar.h"
+#include "ui/widgets/shadowlabel.h"
+
 #include <QLabel>
-#include <QProgressBar>
 #include <QtTest>
 
 class TestDoingForm : public QObject {
@@ -19,20 +21,20 @@ private slots:
     {
       ProgressScope download(form, kUpdatingTitle, 100);
       QVERIFY(form.isVisible());
-      QCOMPARE(form.titleText(), QStringLiteral("正在更新程序,请您稍候..."));
-      bool redLine = false;
-      for (const QLabel *l : form.findChildren<QLabel *>())
-        redLine = redLine || l->text() == QStringLiteral("(请勿进行其它操作，稍后自行启动)");
-      QVERIFY(redLine);
+      QCOMPARE(form.lbTitle->text(), QStringLiteral("正在更新程序,请您稍候..."));
+      QVERIFY(form.lbTitle->blinking());
+      QCOMPARE(form.lbHint->text(), QStringLiteral("(请勿进行其它操作，稍后自行启动)"));
 
       QVERIFY(!form.close());
       QVERIFY(form.isVisible());
 
+      QTest::keyClick(&form, Qt::Key_Escape);
+      QVERIFY(form.isVisible());
+
       form.setPercent(33);
-      QCOMPARE(form.percent(), 33);
-      QCOMPARE(form.findChild<QProgressBar *>()->value(), 33);
+      QCOMPARE(form.ProgressBar1->Percent(), 33);
       form.setPercent(140);
-      QCOMPARE(form.percent(), 100);
+      QCOMPARE(form.ProgressBar1->Percent(), 100);
     }
     QVERIFY2(!form.isVisible(), "the download takes it away");
   }
