@@ -8,12 +8,12 @@
 #include "localservice/localservice.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
 #include "service/soapisr.h"
 #include "support/testenv.h"
-#include "ui/wizard/newtaskcreation.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -43,10 +43,10 @@ public:
     FNMRuleBook().Clear();
     FNMRuleBook().LoadFromJosnArray(jo.value(QStringLiteral("FNMRuleBook202507")).toArray());
     字音Manager().Load多音字常用音FromJoArray(jo.value(QStringLiteral("多音字常用音")).toArray());
-    SetWizardAccount(ClientUser().UserCode, ClientUser().PW);
+    SetCurrentAccount(ClientUser().UserCode, ClientUser().PW);
   }
   ~ServiceSession() {
-    SetWizardAccount({}, {});
+    ClearCurrentAccount();
     setISrFactory({});
     FNMRuleBook().Clear();
     ClearClientUser();

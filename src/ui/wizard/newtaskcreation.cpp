@@ -23,6 +23,7 @@
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
@@ -44,15 +45,6 @@ namespace {
 const QString kXingming = u"姓名"_s;
 const QString k预涉 = u"预设班级"_s;
 const QString kCaption = u"提示"_s;
-
-QString &accountUserCode() {
-  static QString s;
-  return s;
-}
-QString &accountPassword() {
-  static QString s;
-  return s;
-}
 
 bool failWith(const QString &first, const QString &second) {
   prompter().inform(first);
@@ -410,15 +402,10 @@ void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &gr
   inst.Set存储位置(storage);
 }
 
-void SetWizardAccount(const QString &userCode, const QString &password) {
-  accountUserCode() = userCode;
-  accountPassword() = password;
-}
-
 bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
                      QObject *sender) {
-  const QString &uc = accountUserCode();
-  const QString &pw = accountPassword();
+  const QString uc = CurrentUserCode();
+  const QString pw = CurrentPassword();
   const int tracks = inst.TrackCount;
   const int students = int(inst.Students().size());
 

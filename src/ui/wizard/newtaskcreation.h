@@ -4,7 +4,7 @@
 // names, the storage places, the class and head-teacher steps of the creation check list
 // with their rollbacks, the creation of the task from the imported rows and its
 // registration with the service. Messages go through the Prompter, service calls through
-// GetISr() with the logged-in account.
+// GetISr() with the logged-in account (CurrentUserCode, CurrentPassword).
 
 #include "foundation/smallrecords.h"
 #include "ui/wizard/cuimportfields.h"
@@ -102,9 +102,6 @@ bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const T
 // groups (same-sound groups when sameSound), the result-column guide and the storage place.
 void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &groups,
                            bool sameSound, QChar storage);
-
-// The account the service calls are made for (the logged-in user code and password).
-void SetWizardAccount(const QString &userCode, const QString &password);
 
 // Registers the task under a free name made from wanted (asking the service for the names
 // like it) by the storage place: '-' registered only, '地' with the task file written to a
