@@ -23,6 +23,7 @@
 #include "ui/wizard/cuimportfields.h"
 #include "ui/wizard/fmaastrsinput.h"
 #include "ui/wizard/fmnewtask.h"
+#include "ui/wizardtestdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,13 +47,6 @@ const Rows kBzrs{{u"名称"_s, u"预设班级"_s},
                  {u"王老师"_s, u"1班"_s},
                  {u"李老师"_s},
                  {u"张老师"_s, u"-1班,-2班"_s}};
-
-QStringList texts(const ScriptedPrompter &p) {
-  QStringList out;
-  for (const ShownPrompt &s : p.shown())
-    out.append(s.text);
-  return out;
-}
 
 // A wizard over a new task of the manager, freed with the task.
 struct Wizard {

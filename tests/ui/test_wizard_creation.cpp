@@ -16,6 +16,7 @@
 #include "support/scriptedprompter.h"
 #include "ui/servicesession.h"
 #include "ui/wizard/newtaskcreation.h"
+#include "ui/wizardtestdata.h"
 
 #include <QFile>
 #include <QtTest>
@@ -23,30 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// "a|b;c|d" -> rows.
-QList<QStringList> rowsOf(const QString &text) {
-  QList<QStringList> rows;
-  if (!text.isEmpty())
-    for (const QString &r : text.split(u';'))
-      rows.append(r.split(u'|'));
-  return rows;
-}
-
-TVarnData table(const QString &text) {
-  TVarnData d;
-  d.aa = rowsOf(text);
-  return d;
-}
-
-TMColumns mapping(const QString &text) {
-  TMColumns cols;
-  for (const QString &r : text.split(u';')) {
-    const QStringList p = r.split(u':');
-    cols.append({p.value(0), p.value(1), p.value(2)});
-  }
-  return cols;
-}
 
 TSheetData sheet(const QList<QStringList> &rows) {
   TSheetData d;
@@ -64,13 +41,6 @@ TSheetData school(int n) {
     rows.append({u"学生%1"_s.arg(i + 1), QString::number(60 + i % 40), QString::number(50 + i % 50),
                  i % 2 ? u"男"_s : u"女"_s});
   return sheet(rows);
-}
-
-QStringList texts(const ScriptedPrompter &p) {
-  QStringList out;
-  for (const ShownPrompt &s : p.shown())
-    out.append(s.text);
-  return out;
 }
 
 // A new task of the manager with the imported rows of a sheet.

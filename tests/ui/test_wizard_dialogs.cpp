@@ -8,6 +8,7 @@
 #include "ui/wizard/balancemodewarning.h"
 #include "ui/wizard/cuimportfields.h"
 #include "ui/wizard/fmaastrsinput.h"
+#include "ui/wizardtestdata.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -20,16 +21,6 @@ namespace {
 const QString kBansSpec = u"名称[汉英阿,禁重,禁空],班额指定[1toN]"_s;
 const QString kBzrsSpec = u"名称[汉英阿,禁重,禁空],预设班级[汉英阿,逗减]"_s;
 const QString kBzrsHiddenSpec = u"名称[汉英阿,禁重,禁空],预设班级[汉英阿,隐藏,逗减]"_s;
-
-// "a|b;c|d" -> rows {a,b},{c,d}; an empty row text gives one empty cell per column.
-QList<QStringList> rowsOf(const QString &text) {
-  QList<QStringList> rows;
-  if (text.isEmpty())
-    return rows;
-  for (const QString &r : text.split(u';'))
-    rows.append(r.split(u'|'));
-  return rows;
-}
 
 QString describe(const QList<TFieldInfo> &infos) {
   QStringList parts;
@@ -49,16 +40,6 @@ QString describe(const QList<TFieldInfo> &infos) {
     parts.append(s);
   }
   return parts.join(u',');
-}
-
-TMColumns mapping(const QString &text) {
-  // "header:kind:name;..."
-  TMColumns cols;
-  for (const QString &r : text.split(u';')) {
-    const QStringList p = r.split(u':');
-    cols.append({p.value(0), p.value(1), p.value(2)});
-  }
-  return cols;
 }
 
 } // namespace

@@ -83,18 +83,7 @@ public:
 
 bool IsSingleKindTitle(const QString &title) {
   TStvieldKind kind;
-  if (!TStvieldKindHelper::TryStringTo(title, kind))
-    return false;
-  switch (kind) {
-  case TStvieldKind::skXingming:
-  case TStvieldKind::skSettledBan:
-  case TStvieldKind::sk预涉:
-  case TStvieldKind::sk同班捆绑:
-  case TStvieldKind::sk互斥分散:
-    return true;
-  default:
-    return false;
-  }
+  return TStvieldKindHelper::TryStringTo(title, kind) && TStvieldKindHelper::IsSingle(kind);
 }
 
 bool IsKindTitle(const QString &text) {

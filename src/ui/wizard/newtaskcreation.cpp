@@ -109,8 +109,7 @@ TMColumns FillMColumns(const QStringList &headers, const TFNMRuleBook &book) {
   for (const QString &header : headers) {
     TStvieldKind kind = TStvieldKind::skNote;
     QString name = header;
-    if (book.TryGetMappingResult(header, kind, name) &&
-        IsSingleKindTitle(TStvieldKindHelper::ToString(kind)))
+    if (book.TryGetMappingResult(header, kind, name) && TStvieldKindHelper::IsSingle(kind))
       name = TStvieldKindHelper::ToString(kind);
     columns.append({header, TStvieldKindHelper::ToString(kind), name});
   }
