@@ -92,6 +92,7 @@ NewTaskWizard::NewTaskWizard(QWidget *owner, TInst *newInst, int initTrackCount)
   buildWindow();
   FormCreate();
   edBans->setText(BansListText(FBansVarnData, true));
+  edBans->setCursorPosition(0);
   enterImportState();
   showGuide();
 }
