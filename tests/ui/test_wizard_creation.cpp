@@ -75,6 +75,7 @@ private slots:
   void importAndUndo();
   void classStep_data();
   void classStep();
+  void classRefusedByTheTask();
   void headTeacherPresets_data();
   void headTeacherPresets();
   void headTeacherStep();
@@ -210,6 +211,20 @@ void WizardCreationTest::classStep() {
   QCOMPARE(inst->Bans() != nullptr, ok);
   if (ok)
     QCOMPARE(inst->TrackCount, int(table(bans).aa.size()));
+}
+
+void WizardCreationTest::classRefusedByTheTask() {
+  // Names from the sheet "目标班级" are not checked by the editor: the task refuses them and
+  // its reason is shown before the request.
+  ScriptedPrompter prompts;
+  TInstManager manager;
+  TInst *inst = manager.NewTask();
+  QVERIFY(!CheckBansStep(*inst, table(u"1:班|;2班|"_s), 10));
+  QCOMPARE(prompts.shown().size(), 2);
+  QVERIFY(prompts.shown().first().text.contains(u"1:班"_s));
+  QCOMPARE(prompts.lastText(), u"请正确设置目标班级!"_s);
+  QVERIFY(!inst->Bans());
+  QCOMPARE(inst->TrackCount, 0);
 }
 
 void WizardCreationTest::headTeacherPresets_data() {
