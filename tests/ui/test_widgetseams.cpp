@@ -302,6 +302,9 @@ void TestWidgetSeams::fontsMapToNotoCjk() {
   QCOMPARE(QFontInfo(QFont(QStringLiteral("微软雅黑"))).family(), kSansFamily);
   QCOMPARE(QFontInfo(QApplication::font()).family(), kSansFamily);
   QCOMPARE(partFont(QStringLiteral("宋体"), 13, true).pixelSize(), 13);
+  QVERIFY(applyInterfaceTexts());
+  QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") !=
+          QStringLiteral("File &name:"));
 }
 
 void TestWidgetSeams::brandStyles() {

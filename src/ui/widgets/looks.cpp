@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -85,6 +87,7 @@ QMenu { background: #ffffff; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 5px 24px 5px 24px; border-radius: 3px; }
 QMenu::item:selected { background: @accent; color: #ffffff; }
 QMenu::separator { height: 1px; background: @border; margin: 4px 8px; }
+QMessageBox QLabel#qt_msgbox_label { min-width: 200px; padding: 4px 0; }
 QToolTip { color: @text; background: #ffffff; border: 1px solid @border; padding: 3px; }
 )");
   const auto hex = [](const QColor &c) { return c.name(QColor::HexRgb); };
@@ -146,6 +149,21 @@ void applyInterfaceFonts() {
   QFont f(kSansFamily, 9);
   f.setStyleHint(QFont::SansSerif);
   QApplication::setFont(f);
+}
+
+bool applyInterfaceTexts() {
+  static QTranslator *translator = nullptr;
+  if (translator)
+    return true;
+  auto *t = new QTranslator(qApp);
+  if (!t->load(QStringLiteral("qtbase_zh_CN"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  translator = t;
+  return true;
 }
 
 QFont partFont(const QString &designName, int designPixels, bool bold) {
