@@ -1,7 +1,7 @@
 // ui-shots: pictures of the client's windows on fixture data, rendered offscreen.
 //
 //   ui-shots --list                       the names, one a line
-//   ui-shots --out DIR [--style S] [--bare] [NAME...]
+//   ui-shots --out DIR [--look S] [--bare] [NAME...]
 //                                         one DIR/NAME.png per window (all without names);
 //                                         S is "luna" (default) or "sapphire"
 //
@@ -76,7 +76,7 @@ QImage framed(const QImage &content, const QWidget &w) {
   QPainter p(&out);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient g(0, 0, 0, bar);
-  g.setColorAt(0, k.panelTop.lighter(103));
+  g.setColorAt(0, k.panelTop);
   g.setColorAt(1, k.panelBottom);
   p.fillRect(QRect(1, 1, out.width() - 2, bar - 1), g);
   int x = designPx(8);
@@ -88,7 +88,7 @@ QImage framed(const QImage &content, const QWidget &w) {
   QFont f = QApplication::font();
   f.setBold(true);
   p.setFont(f);
-  p.setPen(k.text);
+  p.setPen(k.panelText);
   const bool closeBox = (flags & Qt::WindowCloseButtonHint) || !(flags & Qt::CustomizeWindowHint);
   const int closeWidth = closeBox ? bar : 0;
   p.drawText(QRect(x, 0, out.width() - x - closeWidth, bar), Qt::AlignVCenter | Qt::AlignLeft,
@@ -97,7 +97,7 @@ QImage framed(const QImage &content, const QWidget &w) {
     const int c = bar / 2;
     const int r = std::max(3, bar / 7);
     const QPoint m(out.width() - closeWidth / 2 - 2, c);
-    p.setPen(QPen(k.text, 1.6));
+    p.setPen(QPen(k.panelText, 1.6));
     p.drawLine(m + QPoint(-r, -r), m + QPoint(r, r));
     p.drawLine(m + QPoint(-r, r), m + QPoint(r, -r));
   }
@@ -107,7 +107,7 @@ QImage framed(const QImage &content, const QWidget &w) {
 
 int usage() {
   std::fputs(
-      "usage: ui-shots --list | ui-shots --out DIR [--style luna|sapphire] [--bare] [NAME...]\n",
+      "usage: ui-shots --list | ui-shots --out DIR [--look luna|sapphire] [--bare] [NAME...]\n",
       stderr);
   return 2;
 }
@@ -136,7 +136,7 @@ int main(int argc, char **argv) {
     }
     if (a == QStringLiteral("--out") && i + 1 < args.size()) {
       outDir = args[++i];
-    } else if (a == QStringLiteral("--style") && i + 1 < args.size()) {
+    } else if (a == QStringLiteral("--look") && i + 1 < args.size()) {
       const QString s = args[++i];
       if (s == QStringLiteral("luna"))
         style = BrandStyle::Luna;

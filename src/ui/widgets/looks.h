@@ -46,10 +46,12 @@ QString brandStyleName(BrandStyle style);
 // The colours of a style, for windows that paint their own panels.
 struct BrandLook {
   QColor window;      // window background
-  QColor panelTop;    // header panels: gradient from
+  QColor panelTop;    // header panels and title bands: gradient from
   QColor panelBottom; // to
+  QColor panelText;   // text on those panels
+  QColor button;      // the lower end of a button's gradient (the upper is white)
   QColor accent;      // selection, default button, progress
-  QColor accentDark;  // titles, pressed
+  QColor accentDark;  // group titles, selected tabs
   QColor border;      // frames of inputs and buttons
   QColor text;
 };
