@@ -16,6 +16,9 @@
 #include "ui/widgets/slotguard.h"
 #include "ui/workspace/movechecks.h"
 
+#include "ui/grid/gridheader.h"
+#include "ui/grid/gridtheme.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
@@ -30,9 +33,12 @@ namespace {
 
 const QString kSN1 = QStringLiteral("SN1");
 const QString kSettledBan = QStringLiteral("SettledBan");
+const QString kXingming = QStringLiteral("Xingming");
 const QString kBan = QStringLiteral("Ban");
 const QString kBzr = QStringLiteral("Bzr");
 const QString k姓名 = QStringLiteral("姓名");
+// A column is widened to its widest text, up to this (design pixels).
+constexpr int kMaxFittedWidth = 240;
 
 // A mouse button released over a widget runs a function (the class-cell click of the grid,
 // the warning box and its text); the event goes on to the widget.
@@ -111,6 +117,33 @@ QList<TStudent *> TViewForm::SelectedStudents() const {
 
 void TViewForm::setColumns(const QList<GridColumn> &columns) {
   model().setColumns(columns);
+}
+
+void TViewForm::fitColumnWidths(QList<GridColumn> &columns, const TViewDataSet &rows,
+                                const QHash<QString, QStringList> &extraTexts) const {
+  const QFontMetrics cells(Fgd->table()->font());
+  QFont bold = Fgd->table()->font();
+  bold.setBold(true);
+  const QFontMetrics footers(bold);
+  const double toDesign = 96.0 / std::max(1, logicalDpiX());
+  const int padding = 2 * gridtheme::kTextPadding + 4;
+  for (GridColumn &c : columns) {
+    QFont titleFont = Fgd->header()->font();
+    if (c.titleFontSize > 0)
+      titleFont.setPointSize(c.titleFontSize);
+    const QFontMetrics titles(titleFont);
+    // A two-level title: the lower part is the column's own, the upper one is shared.
+    const QString own = c.caption().section(QLatin1Char('|'), -1);
+    int needed = titles.horizontalAdvance(own);
+    for (const TViewRecord &row : rows)
+      if (const QVariant v = row.value(c.field); v.isValid())
+        needed = std::max(needed, cells.horizontalAdvance(gridValueOf(v).text()));
+    for (const QString &text : extraTexts.value(c.field))
+      needed = std::max(needed, footers.horizontalAdvance(text));
+    const int design = std::min(kMaxFittedWidth, int(std::ceil((needed + padding) * toDesign)));
+    const int given = c.width > 0 ? c.width : kGridDefaultColumnWidth;
+    c.width = std::max(given, design);
+  }
 }
 
 void TViewForm::setRows(const TViewDataSet &rows) {
@@ -194,14 +227,21 @@ Tfacetabfm全体总表::Tfacetabfm全体总表(TInst *Inst, Tfacetab *facetab, T
       gdCellMouseClick(index.row(), index.column(), e->button());
   }));
   RefreshMMFieldsAndColumnsAndDataset();
-  setRows(AllStudentRows(*FInst));
-  ResetFooterOfColumn(k姓名, 0, QString::number(FInst->Students().size()));
-  selectFirstRow();
 }
 
 void Tfacetabfm全体总表::RefreshMMFieldsAndColumnsAndDataset() {
-  setColumns(withKeyColumns(StudentViewColumns(*FInst, true, TViewSwitches::FromProfile()),
-                            {kSN1, kSettledBan}));
+  const TViewDataSet rows = AllStudentRows(*FInst);
+  QList<GridColumn> columns = withKeyColumns(
+      StudentViewColumns(*FInst, true, TViewSwitches::FromProfile()), {kSN1, kSettledBan});
+  QStringList banNames;
+  for (const TBan *b : FInst->Bans()->Items())
+    banNames.append(b->Name());
+  const QString count = QString::number(FInst->Students().size());
+  fitColumnWidths(columns, rows, {{kSettledBan, banNames}, {kXingming, {count}}});
+  setColumns(columns);
+  setRows(rows);
+  ResetFooterOfColumn(k姓名, 0, count);
+  selectFirstRow();
 }
 
 void Tfacetabfm全体总表::DoAfter_Do生抽() {
@@ -311,8 +351,12 @@ Tfacetabfm单班分表::Tfacetabfm单班分表(TInst *Inst, Tfacetab *facetab, T
 }
 
 void Tfacetabfm单班分表::RefreshMMFieldsAndColumnsAndDataset() {
-  setColumns(
-      withKeyColumns(StudentViewColumns(*FInst, false, TViewSwitches::FromProfile()), {kSN1}));
+  // The widths fit the whole school, so that every class tab looks alike.
+  QList<GridColumn> columns =
+      withKeyColumns(StudentViewColumns(*FInst, false, TViewSwitches::FromProfile()), {kSN1});
+  fitColumnWidths(columns, AllStudentRows(*FInst),
+                  {{kXingming, {QString::number(FInst->Students().size())}}});
+  setColumns(columns);
 }
 
 void Tfacetabfm单班分表::fillRows() {
@@ -405,6 +449,11 @@ TfacetabfmRet::TfacetabfmRet(TInst *Inst, Tfacetab *facetab, TInstudioForm *Inst
   buttons->addWidget(Fbtn呼叫在线客服QQ);
   buttons->addWidget(close);
   box->addLayout(buttons);
+  Fgb结果异常警示->setStyleSheet(QStringLiteral(
+      "QGroupBox { color: #c62828; font-weight: bold; border: 1px solid #e57373; "
+      "border-radius: 3px; margin-top: 8px; background: #fff5f5; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #c62828; }"
+      "QLabel { color: #5d1a1a; font-weight: normal; }"));
   Fgb结果异常警示->hide();
   auto *clicks = new ClickFilter(this, [this](QMouseEvent *) { btn呼叫在线客服QQClick(); });
   Fgb结果异常警示->installEventFilter(clicks);
@@ -425,9 +474,11 @@ TfacetabfmRet::TfacetabfmRet(TInst *Inst, Tfacetab *facetab, TInstudioForm *Inst
 }
 
 void TfacetabfmRet::MemFieldsColumnsFootersInit() {
-  const TRetLayout l = RetViewLayout(*FInst, TViewSwitches{FPresetsVisible, FMarksShown});
+  TRetLayout l = RetViewLayout(*FInst, TViewSwitches{FPresetsVisible, FMarksShown});
   FFields = l.Fields;
   FMexparaFields = l.MexparaFields;
+  fitColumnWidths(l.Columns, {},
+                  {{kBan, {QStringLiteral("各班均差"), QStringLiteral("最大相差")}}});
   setColumns(l.Columns);
   // One step per subject, per published parameter and per balanced attribute value.
   int steps = FInst->Mubjects ? FInst->Mubjects->Count() : 0;
@@ -575,8 +626,11 @@ void TfacetabfmRet::MemFieldsColumnsFootersAdd_Mexpara计数(TMubject *Mubject, 
   column.field = UniqueFieldName(column.field, names);
   names.insert(std::clamp(pos, 0, int(names.size())), column.field);
   FFields.append({column.field, TViewFieldKind::Float, 0, false});
-  if (FMarksShown)
-    model().insertColumnAt(ci < 0 || ci > model().columnCount() ? -1 : ci, column);
+  if (FMarksShown) {
+    QList<GridColumn> one{column};
+    fitColumnWidths(one, {}, {});
+    model().insertColumnAt(ci < 0 || ci > model().columnCount() ? -1 : ci, one.first());
+  }
   StepProgressLine(1);
 }
 

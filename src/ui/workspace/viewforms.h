@@ -38,6 +38,10 @@ public:
 protected:
   // Replaces the columns (and so the rows).
   void setColumns(const QList<GridColumn> &columns);
+  // Widens each column, where its width is too small, to its title, the rows' texts and the
+  // extra texts given for its field (texts it will show later), up to a limit.
+  void fitColumnWidths(QList<GridColumn> &columns, const TViewDataSet &rows,
+                       const QHash<QString, QStringList> &extraTexts) const;
   // Replaces the rows by one per record, in one update.
   void setRows(const TViewDataSet &rows);
   // Sets the row's cells from a record (a field the record lacks becomes empty).
