@@ -3,6 +3,7 @@
 #include "ui/grid/gridmodel.h"
 #include "ui/grid/gridtheme.h"
 
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,16 +115,31 @@ void GridHeader::mousePressEvent(QMouseEvent *event) {
 
 void GridHeader::paintTitleCell(QPainter *painter, const QRect &cell, const QString &text,
                                 const QFont &font, bool sorted, int sortMarker) const {
-  painter->fillRect(cell, sorted ? gridtheme::sortedHeaderColor() : gridtheme::headerColor());
+  QLinearGradient fill(cell.topLeft(), cell.bottomLeft());
+  fill.setColorAt(0, gridtheme::headerTopColor());
+  fill.setColorAt(1, sorted ? gridtheme::sortedHeaderColor() : gridtheme::headerBottomColor());
+  painter->fillRect(cell, fill);
   painter->setPen(gridtheme::headerLineColor());
   painter->drawLine(cell.topRight(), cell.bottomRight());
   painter->drawLine(cell.bottomLeft(), cell.bottomRight());
 
   painter->setFont(font);
-  painter->setPen(gridtheme::headerTextColor());
-  const QRect room = cell.adjusted(gridtheme::kTextPadding - 1, 0, -gridtheme::kTextPadding, 0);
-  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width());
-  painter->drawText(room, Qt::AlignCenter, shown);
+  painter->setPen(gridtheme::textColor());
+  const QFontMetrics fm(font);
+  const int width = fm.horizontalAdvance(text);
+  const int pad = width + 2 * gridtheme::kTextPadding <= cell.width() ? gridtheme::kTextPadding : 2;
+  const QRect room = cell.adjusted(pad, 0, -pad, 0);
+  if (width <= room.width()) {
+    painter->drawText(room, Qt::AlignCenter, text);
+  } else if (room.height() >= 2 * fm.height()) {
+    // A narrow title in a full-height cell goes on as many lines as it needs.
+    painter->drawText(room, Qt::AlignCenter | Qt::TextWrapAnywhere, text);
+  } else {
+    const QString elided = fm.elidedText(text, Qt::ElideRight, room.width());
+    const bool nothingLeft = elided.size() <= 1;
+    painter->drawText(room, nothingLeft ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter,
+                      nothingLeft ? text : elided);
+  }
 
   if (sortMarker != 0) {
     // A small solid triangle at the top centre: pointing up for ascending, down for descending.

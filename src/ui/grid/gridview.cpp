@@ -4,6 +4,7 @@
 #include "ui/grid/gridfooter.h"
 #include "ui/grid/gridheader.h"
 #include "ui/grid/gridtheme.h"
+#include "ui/widgets/looks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,35 +18,53 @@
 
 namespace {
 
-// Draws a cell the usual way, then its gridlines, and marks the current cell with a thin
-// accent frame in place of the style's focus rectangle.
+// Paints a cell: its background (selection, mark, alternate row), its text with a small
+// padding that shrinks in narrow columns, its gridlines, and a thin accent frame around the
+// current cell.
 class GridCellDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override {
-    QStyleOptionViewItem opt = option;
-    const bool current = opt.state & QStyle::State_HasFocus;
-    opt.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, opt, index);
+    const QRect r = option.rect;
+    const QVariant mark = index.data(Qt::BackgroundRole);
+    if (option.state & QStyle::State_Selected)
+      painter->fillRect(r, gridtheme::selectionColor());
+    else if (mark.isValid())
+      painter->fillRect(r, mark.value<QColor>());
+    else if (option.features & QStyleOptionViewItem::Alternate)
+      painter->fillRect(r, gridtheme::alternateRowColor());
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+      const QFontMetrics &fm = option.fontMetrics;
+      const int width = fm.horizontalAdvance(text);
+      int pad = gridtheme::kTextPadding;
+      if (width > r.width() - 2 * pad)
+        pad = std::max(1, (r.width() - width) / 2);
+      QRect room = r.adjusted(pad, 0, -pad, 0);
+      const Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+      // What does not fit ends in "…", numbers too: cut digits would read as another number.
+      const QString shown =
+          width > room.width() ? fm.elidedText(text, Qt::ElideRight, room.width()) : text;
+      painter->save();
+      painter->setClipRect(r);
+      painter->setFont(option.font);
+      painter->setPen(gridtheme::textColor());
+      painter->drawText(room, int(align), shown);
+      painter->restore();
+    }
 
     painter->save();
     painter->setPen(gridtheme::lineColor());
-    const QRect r = option.rect;
     painter->drawLine(r.topRight(), r.bottomRight());
     painter->drawLine(r.bottomLeft(), r.bottomRight());
-    if (current) {
+    if (option.state & QStyle::State_HasFocus) {
       painter->setPen(gridtheme::accentColor());
       painter->drawRect(r.adjusted(0, 0, -1, -1));
     }
     painter->restore();
-  }
-
-  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    // Selection paints over the row's own background; the text keeps its normal colour.
-    option->palette.setColor(QPalette::HighlightedText, gridtheme::textColor());
   }
 };
 
@@ -102,17 +121,12 @@ GridView::GridView(QWidget *parent) : QWidget(parent) {
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setMinimumSectionSize(1);
   rows->setDefaultSectionSize(gridtheme::dataRowHeight(fontMetrics()));
-  m_header->setDefaultSectionSize(gridtheme::scaled(kGridDefaultColumnWidth, this));
+  m_header->setDefaultSectionSize(designPx(kGridDefaultColumnWidth));
 
-  QPalette pal = m_table->palette();
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Base, Qt::white);
-    pal.setColor(g, QPalette::AlternateBase, gridtheme::alternateRowColor());
-    pal.setColor(g, QPalette::Text, gridtheme::textColor());
-    pal.setColor(g, QPalette::Highlight, gridtheme::selectionColor());
-    pal.setColor(g, QPalette::HighlightedText, gridtheme::textColor());
-  }
-  m_table->setPalette(pal);
+  // The application's style sheet frames every table; this one sits inside our frame.
+  m_table->setStyleSheet(
+      QStringLiteral("QTableView { border: none; border-radius: 0px; background: #ffffff; }"));
+  m_table->installEventFilter(this); // focus turns the frame to the accent colour
 
   m_footer = new GridFooter(m_table, m_header, m_model, this);
   m_hbar = new QScrollBar(Qt::Horizontal, this);
@@ -164,15 +178,17 @@ GridView::GridView(QWidget *parent) : QWidget(parent) {
 }
 
 GridView::~GridView() {
-  // The children outlive this part of the object; their last signals must not reach it.
-  m_table->disconnect(this);
+  // Gone while this object is still whole: the table's last signals (scroll ranges, focus)
+  // reach handlers of this class.
+  delete m_footer;
+  delete m_table;
   m_model->disconnect(this);
 }
 
 void GridView::applyColumn(int c) {
   const GridColumn &column = m_model->column(c);
   const int width = column.width > 0 ? column.width : kGridDefaultColumnWidth;
-  m_header->resizeSection(c, gridtheme::scaled(width, this));
+  m_header->resizeSection(c, designPx(width));
   m_header->setSectionHidden(c, !column.visible);
 }
 
@@ -326,9 +342,15 @@ void GridView::onTitleClicked(int c) {
   emit titleClicked(c);
 }
 
+bool GridView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_table && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    update();
+  return QWidget::eventFilter(watched, event);
+}
+
 void GridView::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  p.setPen(gridtheme::frameColor());
+  p.setPen(m_table->hasFocus() ? gridtheme::accentColor() : gridtheme::frameColor());
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

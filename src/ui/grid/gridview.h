@@ -77,6 +77,7 @@ signals:
   void titleClicked(int c);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
