@@ -84,6 +84,7 @@ private slots:
   void manualMoveTouchesOnlyTheMovedRows();
   void classGridExistsOnlyWithAResult();
   void headTeacherTexts();
+  void missingNameColumnIsReported();
 
 private:
   TInstudioForm *open(TInst *inst) { return (new TInstudioTab(inst, pg.get()))->TheInstudioForm(); }
@@ -384,6 +385,31 @@ void TestWorkspaceStudents::headTeacherTexts() {
   TInst *plain = MakeFixtureTask(o);
   QCOMPARE(BzrCellText(*plain, *plain->Bans()->Item(0), true), QString());
   QVERIFY(showBan(open(plain), 0)->pl班主任()->isHidden());
+}
+
+void TestWorkspaceStudents::missingNameColumnIsReported() {
+  MakeFixtureTask(undivided()); // the model and the profile
+  TInst *inst = InstManager()->NewTask();
+  inst->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班")});
+  inst->doStvieldsAndMKNObjs({QStringLiteral("序号"), QStringLiteral("分值:数学")});
+  for (int i = 0; i < 3; ++i) {
+    TStudent::TRow row;
+    row.Xingming = QStringLiteral("生%1").arg(i + 1);
+    row.DMarks = {QString::number(60 + i)};
+    TStudent::CreateFromRow(row, false);
+  }
+  inst->DoAfterStudentsLoaded();
+  ScriptedPrompter p;
+  TInstudioForm *ws = open(inst);
+  QCOMPARE(p.shown().size(), 1);
+  QCOMPARE(p.shown()[0].text, QStringLiteral("FindColumn(姓名):失败"));
+  QCOMPARE(p.shown()[0].icon, PromptIcon::None);
+  QCOMPARE(p.shown()[0].caption, QString());
+  // The rows are there all the same.
+  const GridModel &all = students(ws)->model();
+  QCOMPARE(visibleTitles(all), (QStringList{"序号", "数学"}));
+  QCOMPARE(all.rowCount(), 3);
+  QCOMPARE(all.footer(0, 0), QString());
 }
 
 QTEST_MAIN(TestWorkspaceStudents)

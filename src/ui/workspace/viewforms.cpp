@@ -14,6 +14,7 @@
 #include "service/clientuser.h"
 #include "ui/widgets/progressline.h"
 #include "ui/widgets/slotguard.h"
+#include "ui/workspace/instudioform.h"
 #include "ui/workspace/movechecks.h"
 
 #include "ui/grid/gridheader.h"
@@ -135,9 +136,18 @@ void TViewForm::fitColumnWidths(QList<GridColumn> &columns, const TViewDataSet &
     // A two-level title: the lower part is the column's own, the upper one is shared.
     const QString own = c.caption().section(QLatin1Char('|'), -1);
     int needed = titles.horizontalAdvance(own);
+    // Only the longest texts are measured (a large school has thousands of rows).
+    QStringList texts;
+    qsizetype longest = 0;
     for (const TViewRecord &row : rows)
-      if (const QVariant v = row.value(c.field); v.isValid())
-        needed = std::max(needed, cells.horizontalAdvance(gridValueOf(v).text()));
+      if (const QVariant v = row.value(c.field); v.isValid()) {
+        texts.append(gridValueOf(v).text());
+        longest = std::max(longest, texts.last().size());
+      }
+    int measured = 0;
+    for (const QString &text : std::as_const(texts))
+      if (text.size() + 2 >= longest && measured++ < 64)
+        needed = std::max(needed, cells.horizontalAdvance(text));
     for (const QString &text : extraTexts.value(c.field))
       needed = std::max(needed, footers.horizontalAdvance(text));
     const int design = std::min(kMaxFittedWidth, int(std::ceil((needed + padding) * toDesign)));
@@ -351,11 +361,21 @@ Tfacetabfm单班分表::Tfacetabfm单班分表(TInst *Inst, Tfacetab *facetab, T
 }
 
 void Tfacetabfm单班分表::RefreshMMFieldsAndColumnsAndDataset() {
-  // The widths fit the whole school, so that every class tab looks alike.
+  // The widths of the all-students grid, which fit the whole school, so that every class
+  // tab looks like it.
   QList<GridColumn> columns =
       withKeyColumns(StudentViewColumns(*FInst, false, TViewSwitches::FromProfile()), {kSN1});
-  fitColumnWidths(columns, AllStudentRows(*FInst),
-                  {{kXingming, {QString::number(FInst->Students().size())}}});
+  const auto *all =
+      FInstudioForm && FInstudioForm->TabOfStudents()
+          ? dynamic_cast<const TViewForm *>(FInstudioForm->TabOfStudents()->TheTabfm())
+          : nullptr;
+  if (all) {
+    for (GridColumn &c : columns)
+      if (const int ac = all->model().columnOfField(c.field); ac >= 0)
+        c.width = all->model().column(ac).width;
+  } else {
+    fitColumnWidths(columns, {}, {{kXingming, {QString::number(FInst->Students().size())}}});
+  }
   setColumns(columns);
 }
 
