@@ -90,34 +90,29 @@ QList<Tfacetab *> TInstudioForm::banTabsInOrder() const {
   return tabs;
 }
 
-void TInstudioForm::DoBefore_ud生抽() {
-  FTabOfStudents->DoBefore_ud生抽();
+void TInstudioForm::fanOut(bool withStudents, void (Tfacetab::*hook)(), Tfacetab *selectAfter) {
+  if (withStudents)
+    (FTabOfStudents->*hook)();
   for (Tfacetab *t : banTabsInOrder())
-    t->DoBefore_ud生抽();
-  FTabOfRet->DoBefore_ud生抽();
-  Fpg->setCurrentWidget(FTabOfStudents);
+    (t->*hook)();
+  (FTabOfRet->*hook)();
+  Fpg->setCurrentWidget(selectAfter);
+}
+
+void TInstudioForm::DoBefore_ud生抽() {
+  fanOut(true, &Tfacetab::DoBefore_ud生抽, FTabOfStudents);
 }
 
 void TInstudioForm::DoAfter_Do生抽() {
-  FTabOfStudents->DoAfter_Do生抽();
-  for (Tfacetab *t : banTabsInOrder())
-    t->DoAfter_Do生抽();
-  FTabOfRet->DoAfter_Do生抽();
-  Fpg->setCurrentWidget(FTabOfRet);
+  fanOut(true, &Tfacetab::DoAfter_Do生抽, FTabOfRet);
 }
 
 void TInstudioForm::DoBefore_Ud师抽() {
-  for (Tfacetab *t : banTabsInOrder())
-    t->DoBefore_Ud师抽();
-  FTabOfRet->DoBefore_Ud师抽();
-  Fpg->setCurrentWidget(FTabOfStudents);
+  fanOut(false, &Tfacetab::DoBefore_Ud师抽, FTabOfStudents);
 }
 
 void TInstudioForm::DoAfter_do师抽() {
-  for (Tfacetab *t : banTabsInOrder())
-    t->DoAfter_do师抽();
-  FTabOfRet->DoAfter_do师抽();
-  Fpg->setCurrentWidget(FTabOfRet);
+  fanOut(false, &Tfacetab::DoAfter_do师抽, FTabOfRet);
 }
 
 void TInstudioForm::DoAfter已决学生调班(TBan *BanA, TBan *BanB, const QList<TStudent *> &stusA,

@@ -66,6 +66,9 @@ private:
   Tfacetab *addTab(Tfacetab *tab);
   // The class tabs in the task's class order.
   QList<Tfacetab *> banTabsInOrder() const;
+  // hook on the all-students tab (withStudents), the class tabs and the result tab, then
+  // selectAfter becomes the current tab.
+  void fanOut(bool withStudents, void (Tfacetab::*hook)(), Tfacetab *selectAfter);
 
   TInst *FInst;
   TInstudioTab *FInstudioTab;

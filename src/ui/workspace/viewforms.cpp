@@ -218,19 +218,36 @@ QList<GridColumn> withKeyColumns(QList<GridColumn> columns, const QStringList &k
 
 } // namespace
 
-Tfacetabfm全体总表::Tfacetabfm全体总表(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm)
+TStudentViewForm::TStudentViewForm(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm,
+                                   bool checkSameClass)
     : TViewForm(Inst, facetab, InstudioForm, false), Fpm(new QMenu(this)),
-      Fpm录取班级(new QMenu(this)) {
+      FCheckSameClass(checkSameClass) {
   Fmi调班 = Fpm->addAction(QStringLiteral("调班"));
-  connect(Fpm, &QMenu::aboutToShow, this, &Tfacetabfm全体总表::pmPopup);
-  connect(Fmi调班, &QAction::triggered, this, &Tfacetabfm全体总表::mi调班Click);
-  connect(Fpm录取班级, &QMenu::aboutToShow, this, &Tfacetabfm全体总表::pm录取班级Popup);
-  connect(Fpm录取班级, &QMenu::triggered, this, &Tfacetabfm全体总表::onMoveTargetChosen);
+  connect(Fpm, &QMenu::aboutToShow, this, &TStudentViewForm::pmPopup);
+  connect(Fmi调班, &QAction::triggered, this, &TStudentViewForm::mi调班Click);
   Fgd->setFooterRowCount(1);
   GridTable *table = Fgd->table();
   table->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &pos) { Fpm->popup(Fgd->table()->viewport()->mapToGlobal(pos)); });
+}
+
+void TStudentViewForm::pmPopup() {
+  guardSlot(this, [&] { Fmi调班->setVisible(FInst->生Execinfo.Executed); });
+}
+
+void TStudentViewForm::mi调班Click() {
+  guardSlot(this, [&] {
+    if (FInst->生Execinfo.Executed)
+      StartManualMove(window(), SelectedStudents(), nullptr, FCheckSameClass);
+  });
+}
+
+Tfacetabfm全体总表::Tfacetabfm全体总表(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm)
+    : TStudentViewForm(Inst, facetab, InstudioForm, true), Fpm录取班级(new QMenu(this)) {
+  connect(Fpm录取班级, &QMenu::aboutToShow, this, &Tfacetabfm全体总表::pm录取班级Popup);
+  connect(Fpm录取班级, &QMenu::triggered, this, &Tfacetabfm全体总表::onMoveTargetChosen);
+  GridTable *table = Fgd->table();
   table->viewport()->installEventFilter(new ClickFilter(table, [this, table](QMouseEvent *e) {
     const QModelIndex index = table->indexAt(e->position().toPoint());
     if (index.isValid())
@@ -315,32 +332,12 @@ void Tfacetabfm全体总表::onMoveTargetChosen(QAction *action) {
   });
 }
 
-void Tfacetabfm全体总表::pmPopup() {
-  guardSlot(this, [&] { Fmi调班->setVisible(FInst->生Execinfo.Executed); });
-}
-
-void Tfacetabfm全体总表::mi调班Click() {
-  guardSlot(this, [&] {
-    if (FInst->生Execinfo.Executed)
-      StartManualMove(window(), SelectedStudents(), nullptr, true);
-  });
-}
-
 // --- one class -------------------------------------------------------------------------------
 
 Tfacetabfm单班分表::Tfacetabfm单班分表(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm,
                                        TBan *Ban)
-    : TViewForm(Inst, facetab, InstudioForm, false), FBan(Ban), Fpl班主任(new QWidget(this)),
-      FlbSettledBzr(new QLabel(Fpl班主任)), Fpm(new QMenu(this)) {
-  Fmi调班 = Fpm->addAction(QStringLiteral("调班"));
-  connect(Fpm, &QMenu::aboutToShow, this, &Tfacetabfm单班分表::pmPopup);
-  connect(Fmi调班, &QAction::triggered, this, &Tfacetabfm单班分表::mi调班Click);
-  Fgd->setFooterRowCount(1);
-  GridTable *table = Fgd->table();
-  table->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(table, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint &pos) { Fpm->popup(Fgd->table()->viewport()->mapToGlobal(pos)); });
-
+    : TStudentViewForm(Inst, facetab, InstudioForm, false), FBan(Ban), Fpl班主任(new QWidget(this)),
+      FlbSettledBzr(new QLabel(Fpl班主任)) {
   Fpl班主任->setObjectName(QStringLiteral("pl班主任"));
   auto *strip = new QHBoxLayout(Fpl班主任);
   strip->setContentsMargins(8, 4, 8, 4);
@@ -411,17 +408,6 @@ void Tfacetabfm单班分表::DoAfter已决学生调班(TBan *, TBan *, const QLi
                                              const QList<TStudent *> &) {
   setRows(BanStudentRows(*FBan));
   ResetFooterOfColumn(k姓名, 0, QString::number(FInst->Students().size()));
-}
-
-void Tfacetabfm单班分表::pmPopup() {
-  guardSlot(this, [&] { Fmi调班->setVisible(FInst->生Execinfo.Executed); });
-}
-
-void Tfacetabfm单班分表::mi调班Click() {
-  guardSlot(this, [&] {
-    if (FInst->生Execinfo.Executed)
-      StartManualMove(window(), SelectedStudents(), nullptr, false);
-  });
 }
 
 // --- result summary --------------------------------------------------------------------------

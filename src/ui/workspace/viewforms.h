@@ -58,8 +58,27 @@ private:
   bool FIgnoreCase;
 };
 
+// What the two student views share: the right-click menu with "调班", shown only while the
+// task has a student division result, which starts a move of the selected students.
+class TStudentViewForm : public TViewForm {
+  Q_OBJECT
+public:
+  TStudentViewForm(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm,
+                   bool checkSameClass);
+  QMenu *pm() const { return Fpm; }
+  QAction *mi调班() const { return Fmi调班; }
+  // Handlers of pm.
+  void pmPopup();
+  void mi调班Click();
+
+private:
+  QMenu *Fpm;
+  QAction *Fmi调班;
+  bool FCheckSameClass;
+};
+
 // No Q_OBJECT: moc cannot read the class name; the handlers are connected directly.
-class Tfacetabfm全体总表 : public TViewForm {
+class Tfacetabfm全体总表 : public TStudentViewForm {
 public:
   Tfacetabfm全体总表(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm);
 
@@ -69,8 +88,6 @@ public:
                            const QList<TStudent *> &stusB) override;
 
   void RefreshMMFieldsAndColumnsAndDataset();
-  QMenu *pm() const { return Fpm; }
-  QAction *mi调班() const { return Fmi调班; }
   QMenu *pm录取班级() const { return Fpm录取班级; }
 
   // Handlers.
@@ -80,19 +97,15 @@ public:
   // Rebuilds pm录取班级: one "调整到" + class item per class every selected student may go
   // to, but the current row's class.
   void pm录取班级Popup();
-  void pmPopup();
-  void mi调班Click();
   // A class of pm录取班级 was chosen.
   void onMoveTargetChosen(QAction *action);
 
 private:
-  QMenu *Fpm;
-  QAction *Fmi调班;
   QMenu *Fpm录取班级;
 };
 
 // No Q_OBJECT: moc cannot read the class name; the handlers are connected directly.
-class Tfacetabfm单班分表 : public TViewForm {
+class Tfacetabfm单班分表 : public TStudentViewForm {
 public:
   Tfacetabfm单班分表(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm, TBan *Ban);
 
@@ -107,12 +120,6 @@ public:
   TBan *Ban() const { return FBan; }
   QWidget *pl班主任() const { return Fpl班主任; }
   QLabel *lbSettledBzr() const { return FlbSettledBzr; }
-  QMenu *pm() const { return Fpm; }
-  QAction *mi调班() const { return Fmi调班; }
-
-  // Handlers.
-  void pmPopup();
-  void mi调班Click();
 
 private:
   void fillRows();
@@ -120,8 +127,6 @@ private:
   TBan *FBan;
   QWidget *Fpl班主任;
   QLabel *FlbSettledBzr;
-  QMenu *Fpm;
-  QAction *Fmi调班;
 };
 
 class TfacetabfmRet : public TViewForm {
