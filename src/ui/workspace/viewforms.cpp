@@ -12,13 +12,12 @@
 #include "model/mubjects.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "ui/grid/gridheader.h"
+#include "ui/grid/gridtheme.h"
 #include "ui/widgets/progressline.h"
 #include "ui/widgets/slotguard.h"
 #include "ui/workspace/instudioform.h"
 #include "ui/workspace/movechecks.h"
-
-#include "ui/grid/gridheader.h"
-#include "ui/grid/gridtheme.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -57,12 +56,7 @@ private:
   std::function<void(QMouseEvent *)> m_fn;
 };
 
-} // namespace
-
-// --- TViewForm -------------------------------------------------------------------------------
-
-namespace {
-
+// A record's value as a grid cell: numbers stay numbers, anything else is text.
 GridValue gridValueOf(const QVariant &v) {
   switch (v.typeId()) {
   case QMetaType::Int:
@@ -79,6 +73,8 @@ GridValue gridValueOf(const QVariant &v) {
 }
 
 } // namespace
+
+// --- TViewForm -------------------------------------------------------------------------------
 
 TViewForm::TViewForm(TInst *Inst, Tfacetab *facetab, TInstudioForm *InstudioForm, bool ignoreCase)
     : Tfacetabfm(Inst, facetab, InstudioForm), Fgd(new GridView(this)), FIgnoreCase(ignoreCase) {
