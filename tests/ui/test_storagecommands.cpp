@@ -4,13 +4,13 @@
 
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
-#include "foundation/filechooser.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "support/fixturetask.h"
+#include "support/scriptedfilechooser.h"
 #include "support/scriptedprompter.h"
 #include "support/workbookbuilders.h"
 #include "support/xlsreadback.h"
@@ -37,25 +37,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Answers the save-file dialog with a fixed path and records what it was asked.
-struct SaveChooser : FileChooser {
-  QString answer;
-  QString proposed;
-  QString filter;
-  std::optional<QString> chooseOpenFile(const QString &, const QString &,
-                                        const QString &) override {
-    return std::nullopt;
-  }
-  std::optional<QString> chooseSaveFile(const QString &, const QString &proposedName,
-                                        const QString &f) override {
-    proposed = proposedName;
-    filter = f;
-    if (answer.isEmpty())
-      return std::nullopt;
-    return answer;
-  }
-};
 
 QByteArray readAll(const QString &path) {
   QFile f(path);
@@ -139,8 +120,7 @@ void TestStorageCommands::guardsInOrder() {
   }
   QCOMPARE(inst->生Execinfo.ll已抽次数, 1);
   ScriptedPrompter prompts;
-  SaveChooser chooser;
-  FileChooserScope scope(&chooser);
+  ScriptedFileChooser chooser;
   SaveActiveTask(*m_host);
   ExportActiveResult(*m_host);
   QCOMPARE(texts(prompts), (QStringList{u"当前任务正在进行中，尚未执行完成，无法进行有关操作！"_s,
@@ -235,9 +215,8 @@ void TestStorageCommands::exportKeepsAnExistingWorkbookOnNo() {
   QDir().mkpath(exportFolder());
   const QString file = exportFolder() + u"旧结果.xls"_s;
   QVERIFY(wbtest::writeFile(file, "old"));
-  SaveChooser chooser;
-  chooser.answer = exportFolder() + u"旧结果"_s;
-  FileChooserScope scope(&chooser);
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = exportFolder() + u"旧结果"_s;
   const int records = int(m_session->service().isr().usageLog(u"usage"_s).size());
   ScriptedPrompter prompts;
   prompts.answer(PromptAnswer::No);
@@ -256,9 +235,8 @@ void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook() {
   QDir().mkpath(exportFolder());
   const QString file = exportFolder() + u"结果.xls"_s;
   QVERIFY(wbtest::writeFile(file, "old"));
-  SaveChooser chooser;
-  chooser.answer = file;
-  FileChooserScope scope(&chooser);
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = file;
   QStringList opened;
   setShellOpener([&](const QUrl &url) { opened.append(url.toString()); });
   m_session->service().injectFault(u"WriteUserLog"_s, FaultKind::Http503);
@@ -282,9 +260,8 @@ void TestStorageCommands::exportWritesOpensAndRecords() {
   QDir().mkpath(exportFolder());
   const QString file = exportFolder() + u"新结果.xls"_s;
   QVERIFY(wbtest::writeFile(file, "old"));
-  SaveChooser chooser;
-  chooser.answer = exportFolder() + u"新结果.xls"_s;
-  FileChooserScope scope(&chooser);
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = exportFolder() + u"新结果.xls"_s;
   QStringList opened, notices;
   setShellOpener([&](const QUrl &url) { opened.append(url.toString()); });
   ModalHookScope modal([&](QDialog &d) {
