@@ -22,9 +22,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -44,6 +44,27 @@ QString placeText(QChar place) {
 
 QString timeText(const QDateTime &t) {
   return t.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// A row picture: a page with a band in the style's accent colour for a living task, in grey
+// for a dormant one.
+QIcon taskIcon(bool living) {
+  const int size = designPx(16);
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor colour = living ? brandLook(activeBrandStyle()).accent : QColor(168, 168, 168);
+  const QRectF page(size * 0.16, size * 0.06, size * 0.68, size * 0.88);
+  p.setPen(QPen(colour.darker(125), 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(page, 1.5, 1.5);
+  p.fillRect(QRectF(page.left(), page.top(), page.width(), size * 0.26), colour);
+  p.setPen(QPen(colour, 1));
+  for (double y : {0.50, 0.66, 0.82})
+    p.drawLine(QPointF(page.left() + size * 0.12, size * y),
+               QPointF(page.right() - size * 0.12, size * y));
+  return QIcon(pm);
 }
 
 // Makes a task page the active page of its page control (the main window then makes its
@@ -125,10 +146,8 @@ TfmOpenDialog::TfmOpenDialog(QWidget *owner, const QString &Topic,
   lv->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lv->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
-  // The row pictures: the second for a living task, the first (greyed) for a dormant one.
-  const QIcon living = style()->standardIcon(QStyle::SP_FileIcon);
-  const int iconSize = designPx(16);
-  const QIcon dormant(living.pixmap(iconSize, iconSize, QIcon::Disabled));
+  const QIcon living = taskIcon(true);
+  const QIcon dormant = taskIcon(false);
   for (int i = 0; i < FInstXInfos.size(); ++i) {
     const TInstXInfo &info = FInstXInfos.at(i);
     auto *item = new QTreeWidgetItem(lv, {info.XName, timeText(info.LastPostTime)});
