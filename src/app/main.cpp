@@ -14,6 +14,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(baseName);
   QApplication::setApplicationDisplayName(baseName);
   applyInterfaceFonts();
+  applyInterfaceTexts();
   // The brand comes from the installation's settings file once the start-up sequence
   // reads it; until then the program's own name decides.
   applyBrandStyle(brandStyleFor(baseName));

@@ -46,16 +46,8 @@ PromptAnswer answerOf(QMessageBox::StandardButton b, PromptButtons buttons) {
   default:
     break;
   }
-  // Closed without a button (close box, a dialog closed from outside): the escape answer.
-  switch (buttons) {
-  case PromptButtons::Ok:
-    return PromptAnswer::Ok;
-  case PromptButtons::OkCancel:
-    return PromptAnswer::Cancel;
-  case PromptButtons::YesNo:
-    return PromptAnswer::No;
-  }
-  return PromptAnswer::Cancel;
+  // Closed without a button (close box, a dialog closed from outside).
+  return escapeAnswer(buttons);
 }
 
 } // namespace
