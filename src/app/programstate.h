@@ -1,8 +1,8 @@
 #pragma once
 // The program-wide state that the start-up sets and the rest of the program reads: the
 // program file, its version record, the start-up configuration, the brand style, the
-// two customer-service contacts and the logged-in state that the login sets. The program folder and
-// base name live in AppPaths; the brand record in BrandInfo(); the installation's brand in
+// two customer-service contacts and the account's contact that the login sets. The program folder
+// and base name live in AppPaths; the brand record in BrandInfo(); the installation's brand in
 // Culinfo().
 
 #include "foundation/basics.h"
@@ -23,12 +23,9 @@ struct TProgramState {
   QString ServiceContact1;
   QString ServiceContact2;
 
-  // The logged-in state (the login sets it; empty while nobody is logged in). The two
-  // texts are the first two arguments of every service call of the account; the contact
-  // is the account's customer-service contact (a web address or a messenger number). The
-  // account profile itself is ClientUser().
-  QString CurrentUserCode;
-  QString CurrentPassword;
+  // The logged-in account's customer-service contact (a web address or a messenger number;
+  // the login sets it). The account's codes are CurrentUserCode() / CurrentPassword()
+  // (service/currentaccount.h), its profile ClientUser().
   QString AccountServiceContact;
 };
 

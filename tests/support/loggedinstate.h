@@ -7,6 +7,7 @@
 #include "app/programstate.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "support/fixturetask.h"
 
 struct LoggedInOptions {
@@ -57,9 +58,8 @@ inline void InstallLoggedInState(const LoggedInOptions &o = {}) {
   cu.UserCode = o.userCode;
   cu.EmbedWeb = o.embedWeb;
   SetClientUser(cu);
+  SetCurrentAccount(o.userCode, QStringLiteral("session-token"));
   TProgramState &s = ProgramState();
   s.LunaStyleActive = o.luna;
-  s.CurrentUserCode = o.userCode;
-  s.CurrentPassword = QStringLiteral("session-token");
   s.AccountServiceContact = o.contact;
 }

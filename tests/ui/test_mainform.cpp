@@ -11,9 +11,9 @@
 #include "support/scriptedprompter.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlooks.h"
-#include "ui/main/mainparts.h"
 #include "ui/main/mainrules.h"
 #include "ui/widgets/slotguard.h"
+#include "ui/workspace/instudiotab.h"
 
 #include <QClipboard>
 #include <QLabel>

@@ -47,10 +47,11 @@ void TestMainFormBrowser::welcomePageFromTheLocalService() {
 
   // The start-up refreshes the welcome page in the program folder from the service.
   const QByteArray page = service.isr().welcomePage();
-  const QString digest =
-      QString::fromLatin1(QCryptographicHash::hash(page, QCryptographicHash::Md5).toHex().toUpper());
+  const QString digest = QString::fromLatin1(
+      QCryptographicHash::hash(page, QCryptographicHash::Md5).toHex().toUpper());
   NullProgressSink quiet;
-  QVERIFY(RefreshWelcomePage(digest, service.baseAddress() + QStringLiteral("/welcome.mht"), quiet));
+  QVERIFY(
+      RefreshWelcomePage(digest, service.baseAddress() + QStringLiteral("/welcome.mht"), quiet));
 
   ScriptedPrompter prompter;
   FakeIsr isr;

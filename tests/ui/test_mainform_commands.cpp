@@ -168,10 +168,9 @@ void TestMainFormCommands::newTaskFollowUp() {
   int wizardCount = -1;
   int divisions = 0;
   TMainCommands commands;
-  commands.ShowNewTaskWizard = [&](QWidget *, int n, TInst *&inst) {
+  commands.ShowNewTaskWizard = [&](QWidget *, int n) {
     wizardCount = n;
-    inst = made;
-    return true;
+    return made;
   };
   commands.Do执行学生分班 = [&](Tmainform &form) {
     QCOMPARE(form.ActiveInst(), made);
@@ -196,7 +195,7 @@ void TestMainFormCommands::newTaskFollowUp() {
   }
 
   // A wizard that gives no task opens nothing more.
-  commands.ShowNewTaskWizard = [](QWidget *, int, TInst *&) { return false; };
+  commands.ShowNewTaskWizard = [](QWidget *, int) -> TInst * { return nullptr; };
   MainCommandsScope none(commands);
   m_prompter->clear();
   w.NewTaskWithClassCount(4);

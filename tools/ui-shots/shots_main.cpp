@@ -5,12 +5,14 @@
 #include "support/fixturetask.h"
 #include "support/loggedinstate.h"
 #include "ui/main/mainform.h"
+#include "ui/widgets/looks.h"
 
 namespace {
 
 // The fixture task installs a profile of its own: it is made before the logged-in state.
 Tmainform *loggedInWindow(THV bar, TInst *task = nullptr) {
-  InstallLoggedInState();
+  // The light panel scheme goes with the "Luna" look.
+  InstallLoggedInState({.luna = activeBrandStyle() == BrandStyle::Luna});
   ClientUser().cuv.BtnBarHV = bar;
   auto *w = new Tmainform;
   w->DoAfterUserLogin();

@@ -19,9 +19,9 @@ class TMubject;
 class Tmainform;
 
 struct TMainCommands {
-  // The new-task wizard for InitTrackCount classes; true with the new task (registered in
-  // the task manager and current) in Inst.
-  std::function<bool(QWidget *Owner, int InitTrackCount, TInst *&Inst)> ShowNewTaskWizard;
+  // The new-task wizard for InitTrackCount classes: the new task (registered in the task
+  // manager and current), or none.
+  std::function<TInst *(QWidget *Owner, int InitTrackCount)> ShowNewTaskWizard;
 
   // Task storage and export: "打开任务" (no guards), "保存任务" (after the save guards),
   // "导出结果" (after the export guards). Each gets the main window.

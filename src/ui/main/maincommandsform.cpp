@@ -3,7 +3,7 @@
 // the draw-count lock switches, the live-effect switches and the message to the service;
 // the commands whose work lives elsewhere run their guards here and call MainCommands().
 
-#include "app/programstate.h"
+#include "app/commandguards.h"
 #include "foundation/kwcommon.h"
 #include "foundation/kwerror.h"
 #include "foundation/prompter.h"
@@ -12,16 +12,18 @@
 #include "model/mubjects.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
-#include "ui/main/mainparts.h"
 #include "ui/main/mainrules.h"
 #include "ui/widgets/fmabout.h"
 #include "ui/widgets/slotguard.h"
 #include "ui/widgets/stringform.h"
 #include "ui/widgets/textform.h"
 #include "ui/widgets/windowplacement.h"
+#include "ui/workspace/instudioform.h"
+#include "ui/workspace/instudiotab.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,12 +38,12 @@ void inform(const QString &text) {
   prompter().inform(text, kHint, PromptIcon::Information);
 }
 
-const QString &userCode() {
-  return ProgramState().CurrentUserCode;
+QString userCode() {
+  return CurrentUserCode();
 }
 
-const QString &password() {
-  return ProgramState().CurrentPassword;
+QString password() {
+  return CurrentPassword();
 }
 
 // Calls the installed routine with args; nothing when none is installed.
@@ -84,10 +86,8 @@ void Tmainform::pm任务Popup() {
 
 void Tmainform::NewTaskWithClassCount(int n) {
   const auto &wizard = MainCommands().ShowNewTaskWizard;
-  if (!wizard)
-    return;
-  TInst *inst = nullptr;
-  if (!wizard(this, n, inst) || !inst)
+  TInst *inst = wizard ? wizard(this, n) : nullptr;
+  if (!inst)
     return;
   breathe();
   OpenInstudioTab(inst);

@@ -1,5 +1,6 @@
 #include "ui/main/mainform.h"
 
+#include "app/commandguards.h"
 #include "app/programstate.h"
 #include "app/selfupdate.h"
 #include "foundation/kwerror.h"
@@ -8,14 +9,16 @@
 #include "model/instmanager.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/soaperror.h"
 #include "ui/main/mainlooks.h"
-#include "ui/main/mainparts.h"
 #include "ui/main/mainrules.h"
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/slotguard.h"
+#include "ui/workspace/instudioform.h"
+#include "ui/workspace/instudiotab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,14 +61,61 @@ QToolButton *barButton(QToolBar *bar, QAction *action) {
   return qobject_cast<QToolButton *>(bar->widgetForAction(action));
 }
 
-QString mainStyleSheet(const BrandLook &k) {
+// The colours of the window's panels: the light scheme of the "Luna" style (the panels'
+// gradients as designed, dark text), or the other style's dark header bands with light text.
+struct MainLook {
+  QColor headTop, headBottom; // plHead
+  QColor bodyTop, bodyBottom; // pl0
+  QColor barTop, barBottom;   // BtnBarV and plMainFoot
+  QColor headText;            // buttons and texts on the header, the vertical bar, the footer
+  QColor title, subtitle, titleH;
+  QColor hover, pressed, hoverBorder;
+  QColor pane; // the page control
+};
+
+MainLook mainLook(bool luna) {
+  const BrandLook &k = brandLook(activeBrandStyle());
+  MainLook m;
+  if (luna) {
+    m.headTop = QColor(236, 245, 253);
+    m.headBottom = QColor(171, 209, 248);
+    m.bodyTop = QColor(171, 209, 248);
+    m.bodyBottom = QColor(218, 234, 252);
+    m.barTop = QColor(171, 209, 248);
+    m.barBottom = QColor(236, 245, 253);
+    m.headText = k.text;
+    m.title = k.accentDark;
+    m.subtitle = k.text.lighter(160);
+    m.titleH = k.accent;
+    m.hover = QColor(255, 255, 255, 150);
+    m.pressed = QColor(255, 255, 255, 215);
+    m.hoverBorder = k.border;
+    m.pane = QColor(236, 245, 253);
+  } else {
+    m.headTop = m.barTop = k.panelTop;
+    m.headBottom = m.barBottom = k.panelBottom;
+    m.bodyTop = k.button;
+    m.bodyBottom = k.window;
+    m.headText = k.panelText;
+    m.title = k.panelText;
+    m.subtitle = QColor(214, 224, 240);
+    m.titleH = k.panelText;
+    m.hover = QColor(255, 255, 255, 40);
+    m.pressed = QColor(255, 255, 255, 70);
+    m.hoverBorder = QColor(255, 255, 255, 90);
+    m.pane = k.window;
+  }
+  return m;
+}
+
+QString mainStyleSheet(const MainLook &m) {
   QString sheet = QStringLiteral(R"(
 QToolBar { background: transparent; border: none; spacing: 1px; }
 QToolBar QToolButton {
-  color: @text; background: transparent; border: 1px solid transparent; border-radius: 6px;
+  color: @headtext; background: transparent; border: 1px solid transparent; border-radius: 6px;
 }
-QToolBar QToolButton:hover { background: rgba(255, 255, 255, 150); border-color: @border; }
-QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: rgba(255, 255, 255, 215); }
+QToolBar QToolButton:hover { background: @hover; border-color: @hoverborder; }
+QToolBar QToolButton:pressed, QToolBar QToolButton:checked { background: @pressed; }
 QToolBar QToolButton:disabled { color: #9aa3ad; }
 QToolBar#BtnBarH QToolButton { padding: 3px 5px 2px 5px; min-width: 50px; }
 QToolBar#BtnBarH QToolButton[popupMode="1"], QToolBar#BtnBarH QToolButton[popupMode="2"] {
@@ -77,20 +127,35 @@ QToolBar#ToolbarMenus QToolButton { padding: 2px 7px; }
 QToolBar#ToolbarMenus QToolButton::menu-indicator { image: none; width: 0px; }
 QToolBar#ToolbarMenus QToolButton[popupMode="1"] { padding-right: 17px; }
 QToolBar#ToolbarMenus QToolButton::menu-button { border: none; width: 14px; }
-QToolBar#BtnBarVTools QToolButton { padding: 7px 10px; margin: 1px 0; min-width: 170px;
-  font-weight: bold; }
-QToolBar#BtnBarVTools QToolButton[popupMode="1"] { padding-right: 22px; }
-QToolBar#BtnBarVTools QToolButton::menu-button { border: none; width: 20px; }
+QToolBar#BtnBarVTools QToolButton { padding: 6px 8px; margin: 1px 0; min-width: 150px;
+  font-size: 15px; font-weight: bold; }
+QToolBar#BtnBarVTools QToolButton[popupMode="1"], QToolBar#BtnBarVTools QToolButton[popupMode="2"] {
+  padding-right: 20px; }
+QToolBar#BtnBarVTools QToolButton::menu-button { border: none; width: 18px; }
+QToolBar#BtnBarVTools QToolButton::menu-indicator { subcontrol-origin: padding;
+  subcontrol-position: center right; right: 4px; }
 QTabWidget#pg::pane { background: @pane; }
-QLabel#lbServiceQQ { color: @accentdark; }
-QLabel#lbServiceQQ:hover { color: @accent; text-decoration: underline; }
+QLabel#lbTitleM { color: @title; }
+QLabel#lbTitleS1, QLabel#lbTitleS2 { color: @subtitle; }
+QLabel#lbTitleH { color: @titleh; }
+QLabel#lbServiceQQ, QLabel#lbFootLeft1, QLabel#lbFootLeft2, QLabel#lbFootRight { color: @headtext; }
+QLabel#lbServiceQQ:hover { text-decoration: underline; }
 )");
-  const auto hex = [](const QColor &c) { return c.name(QColor::HexRgb); };
-  sheet.replace(QStringLiteral("@accentdark"), hex(k.accentDark));
-  sheet.replace(QStringLiteral("@accent"), hex(k.accent));
-  sheet.replace(QStringLiteral("@border"), hex(k.border));
-  sheet.replace(QStringLiteral("@text"), hex(k.text));
-  sheet.replace(QStringLiteral("@pane"), hex(k.window));
+  const auto rgba = [](const QColor &c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+  };
+  sheet.replace(QStringLiteral("@headtext"), rgba(m.headText));
+  sheet.replace(QStringLiteral("@hoverborder"), rgba(m.hoverBorder));
+  sheet.replace(QStringLiteral("@hover"), rgba(m.hover));
+  sheet.replace(QStringLiteral("@pressed"), rgba(m.pressed));
+  sheet.replace(QStringLiteral("@pane"), rgba(m.pane));
+  sheet.replace(QStringLiteral("@titleh"), rgba(m.titleH));
+  sheet.replace(QStringLiteral("@title"), rgba(m.title));
+  sheet.replace(QStringLiteral("@subtitle"), rgba(m.subtitle));
   return sheet;
 }
 
@@ -114,19 +179,12 @@ Tmainform::Tmainform(QWidget *Owner) : QWidget(Owner, Qt::Window) {
   TurnToInstudioTab(nullptr);
 
   // The light panel scheme of the "Luna" style; the other style's panels follow its colours.
-  const BrandLook &k = brandLook(activeBrandStyle());
-  if (ProgramState().LunaStyleActive) {
-    plHead->setGradient(QColor(236, 245, 253), QColor(171, 209, 248));
-    pl0->setGradient(QColor(171, 209, 248), QColor(218, 234, 252));
-    BtnBarV->setGradient(QColor(171, 209, 248), QColor(236, 245, 253));
-    plMainFoot->setGradient(QColor(171, 209, 248), QColor(236, 245, 253));
-  } else {
-    plHead->setGradient(k.window, k.panelBottom);
-    pl0->setGradient(k.panelBottom, k.panelTop);
-    BtnBarV->setGradient(k.panelBottom, k.window);
-    plMainFoot->setGradient(k.panelBottom, k.window);
-  }
-  setStyleSheet(mainStyleSheet(k));
+  const MainLook look = mainLook(ProgramState().LunaStyleActive);
+  plHead->setGradient(look.headTop, look.headBottom);
+  pl0->setGradient(look.bodyTop, look.bodyBottom);
+  BtnBarV->setGradient(look.barTop, look.barBottom);
+  plMainFoot->setGradient(look.barTop, look.barBottom);
+  setStyleSheet(mainStyleSheet(look));
 
   setExceptionHandler(
       [this](QObject *sender, std::exception_ptr error) { HandleException(sender, error); });
@@ -304,7 +362,6 @@ void Tmainform::buildMenus() {
 }
 
 void Tmainform::buildLayout() {
-  const BrandLook &k = brandLook(activeBrandStyle());
   setWindowIcon(QIcon(productEmblem(64)));
   setMinimumSize(designPx(980), designPx(660));
   resize(designPx(1018), designPx(660));
@@ -376,15 +433,12 @@ void Tmainform::buildLayout() {
   lbTitleM = new QLabel(plHead);
   lbTitleM->setObjectName(QStringLiteral("lbTitleM"));
   lbTitleM->setFont(partFont(QStringLiteral("微软雅黑"), 26, true));
-  lbTitleM->setStyleSheet(QStringLiteral("color: %1;").arg(k.accentDark.name()));
   lbTitleS1 = new QLabel(plHead);
   lbTitleS1->setObjectName(QStringLiteral("lbTitleS1"));
   lbTitleS1->setFont(partFont(QStringLiteral("微软雅黑"), 12));
   lbTitleS2 = new QLabel(plHead);
   lbTitleS2->setObjectName(QStringLiteral("lbTitleS2"));
   lbTitleS2->setFont(partFont(QStringLiteral("微软雅黑"), 12));
-  for (QLabel *l : {lbTitleS1, lbTitleS2})
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(k.text.lighter(160).name()));
   titles->addStretch(1);
   titles->addWidget(lbTitleM);
   titles->addWidget(lbTitleS1);
@@ -414,7 +468,6 @@ void Tmainform::buildLayout() {
   lbTitleH = new QLabel(plHead);
   lbTitleH->setObjectName(QStringLiteral("lbTitleH"));
   lbTitleH->setFont(partFont(QStringLiteral("微软雅黑"), 20, true));
-  lbTitleH->setStyleSheet(QStringLiteral("color: %1;").arg(k.accent.name()));
   banner->addWidget(lbTitleH, 0, Qt::AlignVCenter);
 
   // Body: the browser, the pages or the start picture, and the vertical bar on the right.
@@ -471,11 +524,13 @@ void Tmainform::buildLayout() {
   plLink2->setObjectName(QStringLiteral("plLink2"));
   auto *link2 = new QHBoxLayout(plLink2);
   link2->setContentsMargins(0, 0, 0, 0);
+  link2->setAlignment(Qt::AlignCenter);
   vbar->addWidget(plLink2);
   body->addWidget(BtnBarV);
 
   // The contact: its picture and caption, moved into plLink1 or plLink2 by the orientation.
   plServiceQQ = new QWidget(plLink1);
+  plServiceQQ->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   auto *contact = new QHBoxLayout(plServiceQQ);
   contact->setContentsMargins(0, 0, 0, 0);
   contact->setSpacing(designPx(4));
@@ -502,8 +557,9 @@ void Tmainform::buildLayout() {
   lbFootLeft1 = new QLabel(plMainFoot);
   lbFootLeft2 = new QLabel(plMainFoot);
   lbFootRight = new QLabel(plMainFoot);
-  for (QLabel *l : {lbFootLeft1, lbFootLeft2, lbFootRight})
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(k.text.lighter(150).name()));
+  lbFootLeft1->setObjectName(QStringLiteral("lbFootLeft1"));
+  lbFootLeft2->setObjectName(QStringLiteral("lbFootLeft2"));
+  lbFootRight->setObjectName(QStringLiteral("lbFootRight"));
   foot->addWidget(lbFootLeft1);
   foot->addWidget(lbFootLeft2);
   foot->addStretch(1);
@@ -547,7 +603,7 @@ void Tmainform::FormShow() {
   const TBrandInfo &brand = BrandInfo();
   const TProgramState &state = ProgramState();
 
-  setWindowTitle(MainFormCaption(v.iv_MFM_Caption, brand.MFM_Caption, state.CurrentUserCode));
+  setWindowTitle(MainFormCaption(v.iv_MFM_Caption, brand.MFM_Caption, CurrentUserCode()));
   lbTitleM->setText(!v.TitleM.isEmpty() ? v.TitleM : brand.NameCH + QStringLiteral("分班"));
   lbTitleS1->setText(v.TitleS1);
   lbTitleS2->setText(v.TitleS2);
@@ -782,11 +838,10 @@ void Tmainform::closeEvent(QCloseEvent *event) {
   guardSlot(this, [&] {
     if (!prompter().confirmYesNo(QStringLiteral("确定要退出程序吗？！"), kHint))
       return;
-    const TProgramState &state = ProgramState();
-    if (!state.CurrentUserCode.isEmpty()) {
+    if (!CurrentUserCode().isEmpty()) {
       DoBeforeUserLogout();
       try {
-        GetISr()->Logout(state.CurrentUserCode, state.CurrentPassword);
+        GetISr()->Logout(CurrentUserCode(), CurrentPassword());
       } catch (const SoapTransportError &) {
         // The window stays open, with its handler back, and says why.
         setExceptionHandler(

@@ -323,16 +323,16 @@ void TStartPicture::paintEvent(QPaintEvent *) {
   const QRectF r = rect();
   QLinearGradient bg(0, 0, 0, r.height());
   bg.setColorAt(0, QColor(255, 255, 255));
-  bg.setColorAt(1, k.panelTop);
+  bg.setColorAt(1, k.button);
   p.fillRect(r, bg);
 
   // Soft rings in the corners.
   p.setPen(Qt::NoPen);
-  QColor ring = k.panelBottom;
-  ring.setAlpha(60);
+  QColor ring = k.border;
+  ring.setAlpha(55);
   p.setBrush(ring);
   p.drawEllipse(QPointF(r.width() * 0.92, r.height() * 0.08), r.height() * 0.34, r.height() * 0.34);
-  ring.setAlpha(40);
+  ring.setAlpha(35);
   p.setBrush(ring);
   p.drawEllipse(QPointF(r.width() * 0.04, r.height() * 1.0), r.height() * 0.42, r.height() * 0.42);
 
