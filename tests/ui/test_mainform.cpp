@@ -4,11 +4,7 @@
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/soaperror.h"
-#include "support/fakeisr.h"
-#include "support/fakewelcomebrowser.h"
-#include "support/fixturetask.h"
-#include "support/loggedinstate.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowtest.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlooks.h"
 #include "ui/main/mainrules.h"
@@ -27,14 +23,6 @@
 namespace {
 
 const QString kWelcomeFailed = QStringLiteral("请检查本机网络及系统环境正常！");
-
-// A fixture task without a division result (faster to build).
-TInst *plainTask() {
-  FixtureTaskOptions o;
-  o.divide = false;
-  o.students = 40;
-  return MakeFixtureTask(o);
-}
 
 bool hasTask(TInst *inst) {
   return InstManager() && InstManager()->Insts().contains(inst);
@@ -66,43 +54,17 @@ private slots:
   void failedLogoutKeepsWindowAndSaysWhy();
 
 private:
-  Tmainform &window(const LoggedInOptions &o = {});
+  Tmainform &window(const LoggedInOptions &o = {}) { return m_env->open(o); }
 
-  std::unique_ptr<ScriptedPrompter> m_prompter;
-  std::unique_ptr<FakeIsr> m_isr;
-  std::unique_ptr<FakeIsrScope> m_isrScope;
-  std::unique_ptr<FakeWelcomeBrowserScope> m_browsers;
-  std::unique_ptr<Tmainform> m_window;
-  QList<QUrl> m_opened;
+  std::unique_ptr<MainWindowTestEnv> m_env;
 };
 
 void TestMainForm::init() {
-  m_prompter = std::make_unique<ScriptedPrompter>();
-  m_isr = std::make_unique<FakeIsr>();
-  m_isrScope = std::make_unique<FakeIsrScope>(*m_isr);
-  m_browsers = std::make_unique<FakeWelcomeBrowserScope>();
-  m_opened.clear();
-  Tmainform::OpenUrl = [this](const QUrl &url) { m_opened.append(url); };
+  m_env = std::make_unique<MainWindowTestEnv>();
 }
 
 void TestMainForm::cleanup() {
-  m_window.reset();
-  if (InstManager())
-    ModelShutdown();
-  m_browsers.reset();
-  m_isrScope.reset();
-  m_isr.reset();
-  m_prompter.reset();
-}
-
-// A logged-in window, shown. The fixture tasks install their own profile: tasks are made
-// before.
-Tmainform &TestMainForm::window(const LoggedInOptions &o) {
-  InstallLoggedInState(o);
-  m_window = std::make_unique<Tmainform>();
-  m_window->DoAfterUserLogin();
-  m_window->show();
-  return *m_window;
+  m_env.reset();
 }
 
 void TestMainForm::captionTable_data() {
@@ -158,17 +120,17 @@ void TestMainForm::welcomePageOrStartPicture() {
   Tmainform &w = window({.embedWeb = false});
   QVERIFY(w.img分班从此简单->isVisible());
   QVERIFY(!w.Browser());
-  QCOMPARE(m_browsers->last(), nullptr);
+  QCOMPARE(m_env->browsers->last(), nullptr);
 
   // With it, the welcome page of the brand (no local file in the program folder).
-  m_window.reset();
+  m_env->window.reset();
   Tmainform &w2 = window({.embedWeb = true});
-  FakeWelcomeBrowser *b = m_browsers->last();
+  FakeWelcomeBrowser *b = m_env->browsers->last();
   QVERIFY(b);
   QCOMPARE(b->loaded, QList<QUrl>{QUrl(BrandInfo().PageWelcome)});
   QVERIFY(b->view->isVisible());
   QVERIFY(!w2.img分班从此简单->isVisible());
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
 }
 
 void TestMainForm::pseudoLinkOpensNewTaskMenu_data() {
@@ -181,7 +143,7 @@ void TestMainForm::pseudoLinkOpensNewTaskMenu_data() {
 void TestMainForm::pseudoLinkOpensNewTaskMenu() {
   QFETCH(QString, link);
   Tmainform &w = window({.embedWeb = true});
-  FakeWelcomeBrowser *b = m_browsers->last();
+  FakeWelcomeBrowser *b = m_env->browsers->last();
   const qsizetype loaded = b->loaded.size();
   QVERIFY(!b->follow(QUrl(link)));
   QCOMPARE(b->loaded.size(), loaded);
@@ -189,27 +151,27 @@ void TestMainForm::pseudoLinkOpensNewTaskMenu() {
   QCOMPARE(w.pmNew->actions().size(), 4); // the profile's class counts 4, 6, 8, 10
   QCOMPARE(w.pmNew->actions().first()->text(), QStringLiteral("分4个班"));
   w.pmNew->hide();
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
 }
 
 void TestMainForm::otherLinksProceedWithoutFailure() {
   Tmainform &w = window({.embedWeb = true});
-  FakeWelcomeBrowser *b = m_browsers->last();
+  FakeWelcomeBrowser *b = m_env->browsers->last();
   QVERIFY(b->follow(QUrl(QStringLiteral("http://127.0.0.1:8717/help"))));
   QVERIFY(b->follow(QUrl(QStringLiteral("http://NewTask/more"))));
   QVERIFY(!w.pmNew->isVisible());
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
   // A load that fails says so once.
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("welcome page did not load"));
   b->events.wbNavigateError(QUrl(QStringLiteral("http://127.0.0.1:1/")));
-  QCOMPARE(m_prompter->shown().size(), 1);
-  QCOMPARE(m_prompter->lastText(), kWelcomeFailed);
-  QCOMPARE(m_prompter->shown()[0].icon, PromptIcon::None);
+  QCOMPARE(m_env->prompter.shown().size(), 1);
+  QCOMPARE(m_env->prompter.lastText(), kWelcomeFailed);
+  QCOMPARE(m_env->prompter.shown()[0].icon, PromptIcon::None);
 }
 
 void TestMainForm::contextMenuOnlyWithCtrl() {
   window({.embedWeb = true});
-  WelcomeBrowserEvents &events = m_browsers->last()->events;
+  WelcomeBrowserEvents &events = m_env->browsers->last()->events;
   QVERIFY(!events.wbShowContextMenu(Qt::NoModifier));
   QVERIFY(!events.wbShowContextMenu(Qt::ShiftModifier));
   QVERIFY(events.wbShowContextMenu(Qt::ControlModifier));
@@ -217,7 +179,7 @@ void TestMainForm::contextMenuOnlyWithCtrl() {
 
 void TestMainForm::brokenBrowserShowsStartPicture() {
   // No browser can be made: the start picture.
-  m_browsers.reset();
+  m_env->browsers.reset();
   setWelcomeBrowserFactory([](QWidget *, WelcomeBrowserEvents &, QString &whyNot) {
     whyNot = QStringLiteral("no engine");
     return std::unique_ptr<WelcomeBrowser>();
@@ -226,23 +188,23 @@ void TestMainForm::brokenBrowserShowsStartPicture() {
   Tmainform &w = window({.embedWeb = true});
   QVERIFY(w.img分班从此简单->isVisible());
   QVERIFY(!w.Browser());
-  m_window.reset();
+  m_env->window.reset();
   setWelcomeBrowserFactory({});
 
   // The browser stops later: the start picture takes its place.
-  m_browsers = std::make_unique<FakeWelcomeBrowserScope>();
+  m_env->browsers = std::make_unique<FakeWelcomeBrowserScope>();
   Tmainform &w2 = window({.embedWeb = true});
-  QVERIFY(m_browsers->last()->view->isVisible());
+  QVERIFY(m_env->browsers->last()->view->isVisible());
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the browser stopped: gone"));
-  m_browsers->last()->events.wbEngineFailed(QStringLiteral("gone"));
-  QVERIFY(!m_browsers->last()->view->isVisible());
+  m_env->browsers->last()->events.wbEngineFailed(QStringLiteral("gone"));
+  QVERIFY(!m_env->browsers->last()->view->isVisible());
   QVERIFY(w2.img分班从此简单->isVisible());
 }
 
 void TestMainForm::switchingPagesFollowsTheTask() {
-  TInst *a = plainTask();
+  TInst *a = PlainFixtureTask();
   a->生Execinfo.SetllTimesAnd试抽真假(3, 1);
-  TInst *b = plainTask();
+  TInst *b = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
   w.OpenInstudioTab(b);
@@ -274,9 +236,9 @@ void TestMainForm::switchingPagesFollowsTheTask() {
 }
 
 void TestMainForm::closingAnInactivePageFreesItsTask() {
-  TInst *a = plainTask();
-  TInst *b = plainTask();
-  TInst *c = plainTask();
+  TInst *a = PlainFixtureTask();
+  TInst *b = PlainFixtureTask();
+  TInst *c = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
   w.OpenInstudioTab(b);
@@ -288,7 +250,7 @@ void TestMainForm::closingAnInactivePageFreesItsTask() {
   QCOMPARE(w.pg->count(), 2);
   QCOMPARE(InstudioTabs().Count(), 2);
   QCOMPARE(CurrentInst(), w.ActiveInst());
-  QVERIFY(m_prompter->shown().isEmpty()); // never a save question
+  QVERIFY(m_env->prompter.shown().isEmpty()); // never a save question
 
   // "关闭当前任务" closes the active page.
   w.pg->setCurrentIndex(1);
@@ -299,7 +261,7 @@ void TestMainForm::closingAnInactivePageFreesItsTask() {
 }
 
 void TestMainForm::lastPageClosingBringsBackTheWelcome() {
-  TInst *a = plainTask();
+  TInst *a = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
   QVERIFY(!w.img分班从此简单->isVisible());
@@ -309,15 +271,15 @@ void TestMainForm::lastPageClosingBringsBackTheWelcome() {
   QVERIFY(w.img分班从此简单->isVisible());
   QCOMPARE(CurrentInst(), nullptr);
   QVERIFY(!w.ac抽班主任->isVisible());
-  m_window.reset();
+  m_env->window.reset();
 
   // With the embedded browser, the browser comes back.
-  TInst *b = plainTask();
+  TInst *b = PlainFixtureTask();
   Tmainform &w2 = window({.embedWeb = true});
   w2.OpenInstudioTab(b);
-  QVERIFY(!m_browsers->last()->view->isVisible());
+  QVERIFY(!m_env->browsers->last()->view->isVisible());
   w2.CloseAllInstTabs();
-  QVERIFY(m_browsers->last()->view->isVisible());
+  QVERIFY(m_env->browsers->last()->view->isVisible());
   QVERIFY(!w2.img分班从此简单->isVisible());
 }
 
@@ -328,19 +290,19 @@ void TestMainForm::contactTable() {
   QCOMPARE(w.lbServiceQQ->text(), QStringLiteral("在线客服咨询"));
   QVERIFY(w.lbServiceQQ->isVisible());
   QTest::mouseClick(w.lbServiceQQ, Qt::LeftButton);
-  QCOMPARE(m_opened, QList<QUrl>{QUrl(address)});
+  QCOMPARE(m_env->opened, QList<QUrl>{QUrl(address)});
   w.lbServiceQQMouseDown(Qt::RightButton, QPoint(10, 10));
   QVERIFY(!w.pmQQCopy->isVisible());
-  m_window.reset();
-  m_opened.clear();
+  m_env->window.reset();
+  m_env->opened.clear();
 
   // A number: "客服:" + the number, the messenger's chat, the copy item added once.
   Tmainform &w2 = window({.contact = QStringLiteral("12345")});
   QCOMPARE(w2.lbServiceQQ->text(), QStringLiteral("客服:12345"));
   QTest::mouseClick(w2.lbServiceQQ, Qt::LeftButton);
-  QCOMPARE(m_opened.size(), 1);
-  QCOMPARE(m_opened[0].scheme(), QStringLiteral("tencent"));
-  QVERIFY(m_opened[0].toString().contains(QStringLiteral("uin=12345")));
+  QCOMPARE(m_env->opened.size(), 1);
+  QCOMPARE(m_env->opened[0].scheme(), QStringLiteral("tencent"));
+  QVERIFY(m_env->opened[0].toString().contains(QStringLiteral("uin=12345")));
   for (int i = 0; i < 2; ++i) {
     QTest::mousePress(w2.lbServiceQQ, Qt::RightButton);
     QTRY_VERIFY(w2.pmQQCopy->isVisible());
@@ -351,7 +313,7 @@ void TestMainForm::contactTable() {
   QCOMPARE(copy->text(), QStringLiteral("QQ号复制:12345"));
   copy->trigger();
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12345"));
-  m_window.reset();
+  m_env->window.reset();
 
   // Switched off or empty: hidden.
   Tmainform &w3 = window({.contact = QString()});
@@ -359,54 +321,54 @@ void TestMainForm::contactTable() {
 }
 
 void TestMainForm::closingAnsweredNoKeepsEverything() {
-  TInst *a = plainTask();
+  TInst *a = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
-  m_prompter->answer(PromptAnswer::No);
+  m_env->prompter.answer(PromptAnswer::No);
   QVERIFY(!w.close());
   QVERIFY(w.isVisible());
   QCOMPARE(w.pg->count(), 1);
   QVERIFY(hasTask(a));
-  QVERIFY(m_isr->calls().isEmpty());
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("确定要退出程序吗？！"));
-  QCOMPARE(m_prompter->shown()[0].buttons, PromptButtons::YesNo);
+  QVERIFY(m_env->isr.calls().isEmpty());
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("确定要退出程序吗？！"));
+  QCOMPARE(m_env->prompter.shown()[0].buttons, PromptButtons::YesNo);
 }
 
 void TestMainForm::closingAnsweredYesLogsOutOnce() {
-  TInst *a = plainTask();
-  TInst *b = plainTask();
+  TInst *a = PlainFixtureTask();
+  TInst *b = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
   w.OpenInstudioTab(b);
-  m_prompter->answer(PromptAnswer::Yes);
+  m_env->prompter.answer(PromptAnswer::Yes);
   QVERIFY(w.close());
   QCOMPARE(w.pg->count(), 0);
   QVERIFY(!hasTask(a) && !hasTask(b));
-  QCOMPARE(m_prompter->shown().size(), 1); // the question only: no save question
-  QCOMPARE(m_isr->calls(), QStringList{QStringLiteral("Logout|demo|session-token")});
+  QCOMPARE(m_env->prompter.shown().size(), 1); // the question only: no save question
+  QCOMPARE(m_env->isr.calls(), QStringList{QStringLiteral("Logout|demo|session-token")});
 }
 
 void TestMainForm::failedLogoutKeepsWindowAndSaysWhy() {
-  TInst *a = plainTask();
+  TInst *a = PlainFixtureTask();
   Tmainform &w = window();
   w.OpenInstudioTab(a);
-  m_isr->failTransport(QStringLiteral("Logout"));
-  m_prompter->answer(PromptAnswer::Yes);
+  m_env->isr.failTransport(QStringLiteral("Logout"));
+  m_env->prompter.answer(PromptAnswer::Yes);
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service transport failure"));
   QVERIFY(!w.close());
   QVERIFY(w.isVisible());
   QCOMPARE(w.pg->count(), 0);
-  QCOMPARE(m_prompter->lastText(), kTransportFailureText);
+  QCOMPARE(m_env->prompter.lastText(), kTransportFailureText);
 
   // The window's handler is back: a later failure is shown again, and closing once more
   // tells the service.
-  m_prompter->clear();
+  m_env->prompter.clear();
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service transport failure"));
   handleException(&w, std::make_exception_ptr(SoapTransportError(QStringLiteral("down"))));
-  QCOMPARE(m_prompter->lastText(), kTransportFailureText);
-  m_prompter->answer(PromptAnswer::Yes);
+  QCOMPARE(m_env->prompter.lastText(), kTransportFailureText);
+  m_env->prompter.answer(PromptAnswer::Yes);
   QVERIFY(w.close());
-  QCOMPARE(m_isr->callsOf(QStringLiteral("Logout")).size(), 2);
+  QCOMPARE(m_env->isr.callsOf(QStringLiteral("Logout")).size(), 2);
 }
 
 QTEST_MAIN(TestMainForm)

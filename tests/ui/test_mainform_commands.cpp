@@ -7,11 +7,7 @@
 #include "model/instmanager.h"
 #include "model/mubject.h"
 #include "model/mubjects.h"
-#include "support/fakeisr.h"
-#include "support/fakewelcomebrowser.h"
-#include "support/fixturetask.h"
-#include "support/loggedinstate.h"
-#include "support/scriptedprompter.h"
+#include "support/mainwindowtest.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlooks.h"
@@ -34,14 +30,6 @@ namespace {
 
 const QString kNoTask = QStringLiteral("当前没有分班任务！");
 const QString kMarksOff = QStringLiteral("当前无法执行该做操作！");
-
-TInst *plainTask(bool headTeachers = true) {
-  FixtureTaskOptions o;
-  o.divide = false;
-  o.students = 40;
-  o.headTeachers = headTeachers;
-  return MakeFixtureTask(o);
-}
 
 QStringList texts(const QList<QAction *> &actions) {
   QStringList out;
@@ -89,40 +77,17 @@ private slots:
   void leaveWord();
 
 private:
-  Tmainform &window();
+  Tmainform &window(const LoggedInOptions &o = {}) { return m_env->open(o); }
 
-  std::unique_ptr<ScriptedPrompter> m_prompter;
-  std::unique_ptr<FakeIsr> m_isr;
-  std::unique_ptr<FakeIsrScope> m_isrScope;
-  std::unique_ptr<FakeWelcomeBrowserScope> m_browsers;
-  std::unique_ptr<Tmainform> m_window;
+  std::unique_ptr<MainWindowTestEnv> m_env;
 };
 
 void TestMainFormCommands::init() {
-  m_prompter = std::make_unique<ScriptedPrompter>();
-  m_isr = std::make_unique<FakeIsr>();
-  m_isrScope = std::make_unique<FakeIsrScope>(*m_isr);
-  m_browsers = std::make_unique<FakeWelcomeBrowserScope>();
-  Tmainform::OpenUrl = [](const QUrl &) {};
+  m_env = std::make_unique<MainWindowTestEnv>();
 }
 
 void TestMainFormCommands::cleanup() {
-  m_window.reset();
-  if (InstManager())
-    ModelShutdown();
-  m_browsers.reset();
-  m_isrScope.reset();
-  m_isr.reset();
-  m_prompter.reset();
-}
-
-// A logged-in window, shown (tasks are made before: they install a profile of their own).
-Tmainform &TestMainFormCommands::window() {
-  InstallLoggedInState();
-  m_window = std::make_unique<Tmainform>();
-  m_window->DoAfterUserLogin();
-  m_window->show();
-  return *m_window;
+  m_env.reset();
 }
 
 void TestMainFormCommands::classCountMenu_data() {
@@ -162,7 +127,7 @@ void TestMainFormCommands::newTaskFollowUp() {
   QFETCH(int, timing);
   QFETCH(int, answer);
   QFETCH(int, runs);
-  TInst *made = plainTask();
+  TInst *made = PlainFixtureTask();
   Tmainform &w = window();
   ClientUser().自动分班时机 = timing;
   int wizardCount = -1;
@@ -178,29 +143,29 @@ void TestMainFormCommands::newTaskFollowUp() {
   };
   MainCommandsScope scope(commands);
   if (answer >= 0) // after the OK of "已成功创建分班任务！"
-    m_prompter->answer(PromptAnswer::Ok).answer(PromptAnswer(answer));
+    m_env->prompter.answer(PromptAnswer::Ok).answer(PromptAnswer(answer));
 
   w.pmNewPopup();
   w.pmNew->actions().at(1)->trigger(); // "分6个班"
   QCOMPARE(wizardCount, 6);
   QCOMPARE(w.ActiveInst(), made);
-  QCOMPARE(m_prompter->shown().first().text, QStringLiteral("已成功创建分班任务！"));
+  QCOMPARE(m_env->prompter.shown().first().text, QStringLiteral("已成功创建分班任务！"));
   QCOMPARE(divisions, runs);
-  QCOMPARE(m_prompter->shown().size(), answer >= 0 ? 2 : 1);
+  QCOMPARE(m_env->prompter.shown().size(), answer >= 0 ? 2 : 1);
   if (answer >= 0) {
     QCOMPARE(
-        m_prompter->shown()[1].text,
+        m_env->prompter.shown()[1].text,
         QStringLiteral("是否立即执行自动分班？\n选择'是'立即执行自动分班,选择'否'稍候再执行。"));
-    QCOMPARE(m_prompter->shown()[1].buttons, PromptButtons::YesNo);
+    QCOMPARE(m_env->prompter.shown()[1].buttons, PromptButtons::YesNo);
   }
 
   // A wizard that gives no task opens nothing more.
   commands.ShowNewTaskWizard = [](QWidget *, int) -> TInst * { return nullptr; };
   MainCommandsScope none(commands);
-  m_prompter->clear();
+  m_env->prompter.clear();
   w.NewTaskWithClassCount(4);
   QCOMPARE(w.pg->count(), 1);
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
 }
 
 void TestMainFormCommands::preferredCounts_data() {
@@ -235,14 +200,14 @@ void TestMainFormCommands::preferredCounts() {
   });
   w.ac分班轨数设置->trigger();
   QCOMPARE(offered, QStringLiteral("4,6"));
-  QCOMPARE(m_prompter->lastText(), message);
+  QCOMPARE(m_env->prompter.lastText(), message);
   if (sent.isEmpty()) {
-    QVERIFY(m_isr->calls().isEmpty());
-    QCOMPARE(m_prompter->shown().last().icon, PromptIcon::Warning);
+    QVERIFY(m_env->isr.calls().isEmpty());
+    QCOMPARE(m_env->prompter.shown().last().icon, PromptIcon::Warning);
     QCOMPARE(ClientUser().MenuedTracks, (QList<int>{4, 6}));
     return;
   }
-  QCOMPARE(m_isr->calls(),
+  QCOMPARE(m_env->isr.calls(),
            QStringList{QStringLiteral("UpdateMenuedTracks|demo|session-token|") + sent});
   QStringList counts = sent.split(u',');
   w.pmNewPopup();
@@ -250,12 +215,12 @@ void TestMainFormCommands::preferredCounts() {
   QCOMPARE(w.pmNew->actions().first()->text(), QStringLiteral("分%1个班").arg(counts.first()));
 
   // Refused: the profile stays.
-  m_isr->answer(QStringLiteral("UpdateMenuedTracks"), false);
+  m_env->isr.answer(QStringLiteral("UpdateMenuedTracks"), false);
   const QList<int> before = ClientUser().MenuedTracks;
   ModalHookScope again(typeAndAccept(QStringLiteral("5")));
   w.mi分班轨数设置Click();
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("操作失败！"));
-  QCOMPARE(m_prompter->shown().last().icon, PromptIcon::Error);
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("操作失败！"));
+  QCOMPARE(m_env->prompter.shown().last().icon, PromptIcon::Error);
   QCOMPARE(ClientUser().MenuedTracks, before);
 }
 
@@ -265,37 +230,39 @@ void TestMainFormCommands::accountOptionAcceptedAndRefused() {
   QVERIFY(w.ac分值显示->isChecked());
 
   // Refused: the old mark and value stay (Qt's own flip is put back).
-  m_isr->answer(QStringLiteral("UpdateIV_M"), false);
+  m_env->isr.answer(QStringLiteral("UpdateIV_M"), false);
   w.ac分值显示->trigger();
   QVERIFY(w.ac分值显示->isChecked());
   QVERIFY(ClientUser().cuv.iv_M);
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("操作失败！"));
-  QCOMPARE(m_prompter->shown().last().caption, QStringLiteral("异常"));
-  QCOMPARE(m_prompter->shown().last().icon, PromptIcon::Error);
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("操作失败！"));
+  QCOMPARE(m_env->prompter.shown().last().caption, QStringLiteral("异常"));
+  QCOMPARE(m_env->prompter.shown().last().icon, PromptIcon::Error);
 
   // Accepted: mark and value follow.
-  m_isr->answer(QStringLiteral("UpdateIV_M"), true);
+  m_env->isr.answer(QStringLiteral("UpdateIV_M"), true);
   w.ac分值显示->trigger();
   QVERIFY(!w.ac分值显示->isChecked());
   QVERIFY(!ClientUser().cuv.iv_M);
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("操作成功！"));
-  QCOMPARE(m_isr->calls().last(), QStringLiteral("UpdateIV_M|demo|session-token|false"));
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("操作成功！"));
+  QCOMPARE(m_env->isr.calls().last(), QStringLiteral("UpdateIV_M|demo|session-token|false"));
 
   // The other two options call their own operations.
   w.ac显示预设班级->trigger();
-  QCOMPARE(m_isr->calls().last(), QStringLiteral("UpdatePresetVisible|demo|session-token|false"));
+  QCOMPARE(m_env->isr.calls().last(),
+           QStringLiteral("UpdatePresetVisible|demo|session-token|false"));
   QVERIFY(!w.ac显示预设班级->isChecked());
   w.ac分班结果异常警示->trigger();
-  QCOMPARE(m_isr->calls().last(), QStringLiteral("UpdateIV_RetAllert|demo|session-token|false"));
+  QCOMPARE(m_env->isr.calls().last(),
+           QStringLiteral("UpdateIV_RetAllert|demo|session-token|false"));
   QVERIFY(!ClientUser().cuv.iv_RetAllert);
 
   // A transport failure changes nothing.
-  m_isr->failTransport(QStringLiteral("UpdateIV_M"));
+  m_env->isr.failTransport(QStringLiteral("UpdateIV_M"));
   QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service transport failure"));
   w.ac分值显示->trigger();
   QVERIFY(!w.ac分值显示->isChecked());
   QVERIFY(!ClientUser().cuv.iv_M);
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("服务连接失败，请检查网络"));
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("服务连接失败，请检查网络"));
 }
 
 void TestMainFormCommands::toolBarOrientationOption() {
@@ -303,31 +270,31 @@ void TestMainFormCommands::toolBarOrientationOption() {
   QVERIFY(w.BtnBarH->isVisible());
   QVERIFY(w.plServiceQQ->parentWidget() == w.plLink1);
   w.ac主界面右侧显示工具栏->trigger();
-  QCOMPARE(m_isr->calls().last(), QStringLiteral("UpdateBtnBarHV|demo|session-token|纵"));
+  QCOMPARE(m_env->isr.calls().last(), QStringLiteral("UpdateBtnBarHV|demo|session-token|纵"));
   QCOMPARE(ClientUser().cuv.BtnBarHV, THV::V);
   QVERIFY(w.ac主界面右侧显示工具栏->isChecked());
   QVERIFY(w.BtnBarV->isVisible() && !w.BtnBarH->isVisible() && w.lbTitleH->isVisible());
   QVERIFY(w.plServiceQQ->parentWidget() == w.plLink2);
   QVERIFY(w.lbServiceQQ->isVisible());
 
-  m_isr->answer(QStringLiteral("UpdateBtnBarHV"), false);
+  m_env->isr.answer(QStringLiteral("UpdateBtnBarHV"), false);
   w.ac主界面右侧显示工具栏->trigger();
-  QCOMPARE(m_isr->calls().last(), QStringLiteral("UpdateBtnBarHV|demo|session-token|横"));
+  QCOMPARE(m_env->isr.calls().last(), QStringLiteral("UpdateBtnBarHV|demo|session-token|横"));
   QVERIFY(w.BtnBarV->isVisible());
   QVERIFY(w.ac主界面右侧显示工具栏->isChecked());
 }
 
 void TestMainFormCommands::jointModeRefusedWhenStatesDiffer() {
-  TInst *withTeachers = plainTask(true);
+  TInst *withTeachers = PlainFixtureTask(true);
   withTeachers->生Execinfo.SetllTimesAnd试抽真假(3, 1);
-  TInst *without = plainTask(false);
+  TInst *without = PlainFixtureTask(false);
   without->生Execinfo.SetllTimesAnd试抽真假(3, 1);
   Tmainform &w = window();
   w.OpenInstudioTab(withTeachers);
   w.ac生师合抽->trigger();
-  QCOMPARE(m_prompter->lastText(),
+  QCOMPARE(m_env->prompter.lastText(),
            QStringLiteral("当前学生分班与抽班主任方式选项不一致，无法合并进行!"));
-  QCOMPARE(m_prompter->shown().last().caption, QStringLiteral("错误"));
+  QCOMPARE(m_env->prompter.shown().last().caption, QStringLiteral("错误"));
   QVERIFY(!withTeachers->生师ExecTogether);
   QVERIFY(!w.ac生师合抽->isChecked());
   QVERIFY(w.ac生师分抽->isChecked());
@@ -350,14 +317,14 @@ void TestMainFormCommands::jointModeRefusedWhenStatesDiffer() {
 
   // A task without head teachers is always accepted.
   w.OpenInstudioTab(without);
-  m_prompter->clear();
+  m_env->prompter.clear();
   w.ac生师合抽->trigger();
   QVERIFY(without->生师ExecTogether);
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
 }
 
 void TestMainFormCommands::lockSwitchWithJointCopy() {
-  TInst *inst = plainTask();
+  TInst *inst = PlainFixtureTask();
   inst->生师ExecTogether = true;
   Tmainform &w = window();
   ClientUser().生llTimes = 3;
@@ -379,7 +346,7 @@ void TestMainFormCommands::lockSwitchWithJointCopy() {
   QCOMPARE(inst->生Execinfo.试抽真假, 0);
   QCOMPARE(inst->师Execinfo.llTimes, -1);
   QVERIFY(!w.ac学生分班限次锁定->isChecked() && !w.ac教师抽班限次锁定->isChecked());
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
 
   // Separate mode: the student lock stays with the students.
   inst->生师ExecTogether = false;
@@ -390,12 +357,12 @@ void TestMainFormCommands::lockSwitchWithJointCopy() {
   // A draw that has run refuses and keeps the mark.
   inst->师Execinfo.Executed = true;
   w.ac教师抽班限次锁定->trigger();
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("抽班主任已进行，无法进行有关操作！"));
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("抽班主任已进行，无法进行有关操作！"));
   QVERIFY(!w.ac教师抽班限次锁定->isChecked());
 }
 
 void TestMainFormCommands::lockSwitchAsksForTheLimit() {
-  TInst *inst = plainTask();
+  TInst *inst = PlainFixtureTask();
   Tmainform &w = window(); // the profile's limits are 0: the dialog decides
   w.OpenInstudioTab(inst);
   T生师班 asked = T生师班::班;
@@ -432,11 +399,11 @@ void TestMainFormCommands::liveEffectSwitchesKeepTheirMark() {
   w.ac教师抽班场景效果启用->trigger();
   QVERIFY(!ClientUser().师VFX);
   QVERIFY(!w.ac教师抽班场景效果启用->isChecked());
-  QVERIFY(m_isr->calls().isEmpty()); // in memory only
+  QVERIFY(m_env->isr.calls().isEmpty()); // in memory only
 }
 
 void TestMainFormCommands::segmentBalance() {
-  TInst *inst = plainTask();
+  TInst *inst = PlainFixtureTask();
   Tmainform &w = window();
   TMubject *opened = nullptr;
   TMainCommands commands;
@@ -445,7 +412,7 @@ void TestMainFormCommands::segmentBalance() {
 
   // No page: the buttons still answer.
   w.acMexprButton->trigger();
-  QCOMPARE(m_prompter->lastText(), kNoTask);
+  QCOMPARE(m_env->prompter.lastText(), kNoTask);
 
   w.OpenInstudioTab(inst);
   QVERIFY(w.MexprButtonsLive());
@@ -458,9 +425,9 @@ void TestMainFormCommands::segmentBalance() {
   ClientUser().cuv.iv_M = false;
   opened = nullptr;
   w.acMexpr->trigger();
-  QCOMPARE(m_prompter->lastText(), kMarksOff);
+  QCOMPARE(m_env->prompter.lastText(), kMarksOff);
   w.miMexpr_Click(0);
-  QCOMPARE(m_prompter->lastText(), kMarksOff);
+  QCOMPARE(m_env->prompter.lastText(), kMarksOff);
   QCOMPARE(opened, nullptr);
   ClientUser().cuv.iv_M = true;
 
@@ -469,11 +436,11 @@ void TestMainFormCommands::segmentBalance() {
   inst->OMubject = nullptr;
   w.TurnToInstudioTab(w.ActiveInstudioTab());
   QVERIFY(!w.MexprButtonsLive());
-  m_prompter->clear();
+  m_env->prompter.clear();
   w.acMexprButton->trigger();
-  QVERIFY(m_prompter->shown().isEmpty());
+  QVERIFY(m_env->prompter.shown().isEmpty());
   w.acMexpr->trigger();
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("当前任务没有设定总分！"));
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("当前任务没有设定总分！"));
   inst->OMubject = overall;
 
   // The workspace's segment menu opens the subject at the item's tag.
@@ -483,7 +450,7 @@ void TestMainFormCommands::segmentBalance() {
 }
 
 void TestMainFormCommands::segmentItemsOfTheSettingsMenu() {
-  TInst *inst = plainTask();
+  TInst *inst = PlainFixtureTask();
   Tmainform &w = window();
   TMubject *opened = nullptr;
   TMainCommands commands;
@@ -548,17 +515,17 @@ void TestMainFormCommands::commandsWithoutATask() {
                                  w.ac生师合抽,
                                  w.ac生师分抽};
   for (QAction *a : actions) {
-    m_prompter->clear();
+    m_env->prompter.clear();
     a->trigger();
-    QCOMPARE(m_prompter->shown().size(), 1);
-    QCOMPARE(m_prompter->lastText(), kNoTask);
+    QCOMPARE(m_env->prompter.shown().size(), 1);
+    QCOMPARE(m_env->prompter.lastText(), kNoTask);
     QVERIFY(!a->isChecked());
   }
   QCOMPARE(called, 0);
 }
 
 void TestMainFormCommands::headTeacherCommandsNeedHeadTeachers() {
-  TInst *inst = plainTask(false);
+  TInst *inst = PlainFixtureTask(false);
   Tmainform &w = window();
   w.OpenInstudioTab(inst);
   int called = 0;
@@ -571,9 +538,10 @@ void TestMainFormCommands::headTeacherCommandsNeedHeadTeachers() {
   };
   MainCommandsScope scope(commands);
   for (QAction *a : {w.ac抽班主任, w.ac清除教师抽班结果, w.ac教师抽班撤销复位}) {
-    m_prompter->clear();
+    m_env->prompter.clear();
     a->trigger();
-    QCOMPARE(m_prompter->lastText(), QStringLiteral("当前任务未设置班主任，无法进行相关操作！"));
+    QCOMPARE(m_env->prompter.lastText(),
+             QStringLiteral("当前任务未设置班主任，无法进行相关操作！"));
   }
   QCOMPARE(called, 0);
   w.ac学生分班->trigger();
@@ -586,13 +554,13 @@ void TestMainFormCommands::leaveWord() {
     ModalHookScope cancel([](QDialog &) { return int(QDialog::Rejected); });
     w.acLeaveWord->trigger();
   }
-  QVERIFY(m_isr->calls().isEmpty());
+  QVERIFY(m_env->isr.calls().isEmpty());
   ModalHookScope hook(typeAndAccept(QStringLiteral("第一行\n第二行")));
   w.acLeaveWord->trigger();
-  QCOMPARE(m_isr->calls(),
+  QCOMPARE(m_env->isr.calls(),
            QStringList{QStringLiteral("LeaveWord|demo|session-token|第一行\n第二行")});
-  QCOMPARE(m_prompter->lastText(), QStringLiteral("感谢您的留言，我们将认真阅览！"));
-  QCOMPARE(m_prompter->shown().last().icon, PromptIcon::None);
+  QCOMPARE(m_env->prompter.lastText(), QStringLiteral("感谢您的留言，我们将认真阅览！"));
+  QCOMPARE(m_env->prompter.shown().last().icon, PromptIcon::None);
 }
 
 QTEST_MAIN(TestMainFormCommands)
