@@ -127,6 +127,33 @@ TEST_F(InstTest, ClassAndHeadTeacherNamesMayNotClash) {
   EXPECT_FALSE(inst->SBBContains(QStringLiteral("WANG")));
 }
 
+// "-" opens a must-not preset item, so a class or head teacher named "-1班" beside "1班"
+// would read back as "not 1班": such names are refused where classes and head teachers are
+// named; a "-" further inside a name reads back as written.
+TEST_F(InstTest, NamesStartingWithAMinusAreRefused) {
+  EXPECT_EQ(errorOf([&] {
+              bans({QStringLiteral("1班"), QStringLiteral("-1班")});
+            }),
+            QStringLiteral("班级名称“-1班”不能以“-”开头：预设中“-”表示排除。"));
+  EXPECT_EQ(inst->Bans(), nullptr);
+  EXPECT_EQ(inst->SBBCount(), 0);
+  bans({QStringLiteral("1班"), QStringLiteral("1-班")});
+  EXPECT_EQ(errorOf([&] { inst->Bzrs().AddItem(QStringLiteral("-王"), QString(), QString()); }),
+            QStringLiteral("班主任名称“-王”不能以“-”开头：预设中“-”表示排除。"));
+  EXPECT_EQ(inst->Bzrs().Count(), 0);
+  inst->Bzrs().AddItem(QStringLiteral("王-"), QString(), QStringLiteral("1-班"));
+  inst->Bzrs().AddItem(QStringLiteral("李"), QString(), QStringLiteral("-1-班"));
+  EXPECT_EQ(inst->Bzrs()[0]->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), 1);
+  EXPECT_EQ(inst->Bzrs()[1]->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), -1);
+  TStudent *s = student(QStringLiteral("甲"), QStringLiteral("1-班,-王-"));
+  const QString text = s->GetTextOf预涉();
+  s->预涉Clear(true);
+  s->预涉Get(text, true);
+  EXPECT_EQ(s->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), 1);
+  EXPECT_EQ(s->预涉Bzrs.SignOf(inst->Bzrs()[0]), -1);
+  EXPECT_FALSE(s->预涉Bans.Contains(ban(QStringLiteral("1班"))));
+}
+
 TEST_F(InstTest, DerivationAfterStudentsLoaded) {
   bans({QStringLiteral("A"), QStringLiteral("B:30"), QStringLiteral("C"), QStringLiteral("D")});
   students(100);
