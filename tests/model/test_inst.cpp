@@ -1,7 +1,9 @@
 #include "modelfixture.h"
 
+#include "engine/evo.h"
 #include "foundation/kwerror.h"
 #include "model/kubject.h"
+#include "model/retcolguide.h"
 
 #include <QJsonArray>
 
@@ -16,6 +18,52 @@ TEST(InstCurrent, CreatingMakesCurrentAndSelectingSwitchesBack) {
   EXPECT_EQ(CurrentInst(), first);
   EXPECT_EQ(CurrentEVO(), nullptr);
   EXPECT_EQ(CurrentRetColGuide(), nullptr);
+}
+
+// Each task with an evaluation and a result-column guide of its own: selecting a task
+// publishes its two objects, a task without them publishes none, and freeing the current
+// task's evaluation unpublishes it.
+TEST(InstCurrent, SelectingATaskPublishesItsOwnEvaluationAndGuide) {
+  TInstManager manager;
+  auto withObjects = [&] {
+    TInst *inst = manager.NewTask();
+    inst->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班")});
+    CreateObjEV(*inst);
+    inst->SetObjRetColGuide(new TRetColGuide(TRetColGuide::TLayout{}),
+                            [](TRetColGuide *g) { delete g; });
+    return inst;
+  };
+  TInst *first = withObjects();
+  TInst *second = withObjects();
+  TInst *bare = manager.NewTask();
+  ASSERT_NE(first->ObjEV(), nullptr);
+  ASSERT_NE(first->ObjRetColGuide(), nullptr);
+  ASSERT_NE(second->ObjEV(), first->ObjEV());
+  ASSERT_NE(second->ObjRetColGuide(), first->ObjRetColGuide());
+
+  SetCurrentInst(first);
+  EXPECT_EQ(CurrentEVO(), first->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
+  SetCurrentInst(bare);
+  EXPECT_EQ(CurrentEVO(), nullptr);
+  EXPECT_EQ(CurrentRetColGuide(), nullptr);
+  SetCurrentInst(second);
+  EXPECT_EQ(CurrentEVO(), second->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), second->ObjRetColGuide());
+  {
+    TCurrentInstScope scope(first);
+    EXPECT_EQ(CurrentEVO(), first->ObjEV());
+    EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
+  }
+  EXPECT_EQ(CurrentEVO(), second->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), second->ObjRetColGuide());
+  second->FreeNiObjEV();
+  second->FreeNilObjRetColGuide();
+  EXPECT_EQ(CurrentEVO(), nullptr);
+  EXPECT_EQ(CurrentRetColGuide(), nullptr);
+  SetCurrentInst(first);
+  EXPECT_EQ(CurrentEVO(), first->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
 }
 
 TEST(InstCurrent, RemovingNonCurrentTaskRaisesAndKeepsIt) {
