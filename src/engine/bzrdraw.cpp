@@ -120,6 +120,55 @@ QList<T再排除CheckItem> BuildTeacherCheckItems(const TInst &inst) {
   return items;
 }
 
+namespace {
+
+// The check items that keep the remaining head teachers (players, in the draw's numbering)
+// out of the settled students' way, for every student in a class still without head
+// teacher: a student that must not be with a player forbids the player its class; a
+// student that must be with one of some head teachers needs its class to go to one of
+// those among the players (unless its class presets admit the class by themselves).
+QList<T再排除CheckItem> settledStudentCheckItems(const TInst &inst, const QList<TBzr *> &players,
+                                                 const QList<TBan *> &freeBans) {
+  QList<T再排除CheckItem> items;
+  auto addOnce = [&items](const T再排除CheckItem &item) {
+    for (const T再排除CheckItem &have : items)
+      if (have.dr == item.dr && have.concernedballs == item.concernedballs &&
+          have.concernedbaskets == item.concernedbaskets)
+        return;
+    items.append(item);
+  };
+  for (const TStudent *s : inst.Students()) {
+    const int basket = s->SettledBan ? int(freeBans.indexOf(s->SettledBan)) : -1;
+    if (basket < 0 || s->预涉Bzrs.IsNone())
+      continue;
+    for (TBzr *bzr : s->预涉Bzrs.fzArray_Items(-1)) {
+      const int ball = int(players.indexOf(bzr));
+      if (ball >= 0)
+        addOnce(T再排除CheckItem::Create({ball}, {basket}, -1));
+    }
+    const QList<TBzr *> &with = s->预涉Bzrs.fzArray_Items(1);
+    if (with.isEmpty())
+      continue;
+    const bool classAdmits = !s->预涉Bans.IsNone() && !s->预涉Bans.Mixed() &&
+                             s->预涉Bans.fzUniform() == 1 && s->预涉Bans.Contains(s->SettledBan);
+    if (classAdmits)
+      continue;
+    QList<int> balls;
+    for (TBzr *bzr : with)
+      if (players.contains(bzr))
+        balls.append(int(players.indexOf(bzr)));
+    // Fires when none of them takes the class (with none among the players: always).
+    QList<int> elsewhere;
+    for (int b = 0; b < freeBans.size(); ++b)
+      if (b != basket)
+        elsewhere.append(b);
+    addOnce(T再排除CheckItem::Create(balls, elsewhere, -1));
+  }
+  return items;
+}
+
+} // namespace
+
 bool IsJointDrawMode() {
   const TInst &inst = currentInst();
   return inst.BzrsHaved() && inst.生师ExecTogether;
@@ -167,7 +216,8 @@ bool DrawRemainingTeachers() {
   }
   QList<int> solution;
   DrawSearchStats stats;
-  if (!DrawBallsIntoBaskets(int(players.size()), candidates, {}, solution, &stats)) {
+  if (!DrawBallsIntoBaskets(int(players.size()), candidates,
+                            settledStudentCheckItems(inst, players, freeBans), solution, &stats)) {
     informNoDraw(stats);
     return false;
   }
