@@ -9,7 +9,10 @@
 #include "model/inst.h"
 #include "model/student.h"
 
+#include <QLoggingCategory>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcTeacherDraw, "kw.engine.teacherdraw")
 
 namespace {
 
@@ -169,6 +172,11 @@ QList<T再排除CheckItem> settledStudentCheckItems(const TInst &inst, const QLi
 
 } // namespace
 
+TBatchBudgets &LinkedTeachersBatchBudgets() {
+  static TBatchBudgets budgets;
+  return budgets;
+}
+
 bool IsJointDrawMode() {
   const TInst &inst = currentInst();
   return inst.BzrsHaved() && inst.生师ExecTogether;
@@ -239,12 +247,20 @@ bool DrawLinkedTeachersFirst() {
   bool whole = batch.size() == n; // solution is a complete assignment, not the batch's own
   if (!whole) {
     DrawSearchStats stats;
-    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats)) {
+    const TBatchBudgets &budgets = LinkedTeachersBatchBudgets();
+    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats,
+                              budgets.choices, budgets.countWork)) {
       if (!stats.budgetExhausted)
         return false;
       // Too many batch choices to weigh them all: the batch takes its classes from one
       // random admissible draw of every head teacher, which leaves the others at least one
       // complete assignment.
+      qCWarning(lcTeacherDraw).noquote()
+          << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级组合超出计算预算"
+                            "（已枚举 %3 种），改为一次完整抽班确定其班级")
+                 .arg(batch.size())
+                 .arg(n)
+                 .arg(stats.nodes);
       whole = true;
     }
   }

@@ -445,3 +445,33 @@ TEST(TeacherDraw, RemainingTeachersKeepToTheSettledStudentsPresets) {
     }
   }
 }
+
+namespace {
+QStringList g_logged;
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &text) {
+  g_logged.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + text);
+}
+} // namespace
+
+// Beyond the budgets the linked head teachers take their classes from one whole draw, and
+// the log says so; within them nothing is written.
+TEST(TeacherDraw, LinkedTeachersBeyondTheBudgetsAreDrawnWholeAndLogged) {
+  DrawTask t(4, {"", "", "", ""}, {"师A", "-师B"});
+  g_logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+  ASSERT_TRUE(DrawLinkedTeachersFirst());
+  EXPECT_TRUE(g_logged.isEmpty());
+  UnsettleAllTeachers();
+  LinkedTeachersBatchBudgets().choices = 1;
+  const bool drawn = DrawLinkedTeachersFirst();
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(drawn);
+  EXPECT_NE(t.placement()[0], -1);
+  EXPECT_NE(t.placement()[1], -1);
+  EXPECT_EQ(t.placement()[2], -1);
+  EXPECT_EQ(t.placement()[3], -1);
+  ASSERT_EQ(g_logged.size(), 1);
+  EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("kw.engine.teacherdraw ")));
+  EXPECT_TRUE(g_logged[0].contains(QStringLiteral("超出计算预算"))) << g_logged[0].toStdString();
+}
