@@ -289,6 +289,23 @@ void LocalIsr::refuseOnce(const QString &operation) {
   m_refusals.insert(operation);
 }
 
+void LocalIsr::setClientUpdate(const QString &version, const QByteArray &program,
+                               const QByteArray &signature) {
+  std::lock_guard lock(m_mutex);
+  m_updateVersion = version;
+  m_updateProgram = program;
+  m_updateSignature = signature;
+}
+
+bool LocalIsr::clientUpdate(QByteArray &program, QByteArray &signature) {
+  std::lock_guard lock(m_mutex);
+  if (m_updateVersion.isEmpty())
+    return false;
+  program = m_updateProgram;
+  signature = m_updateSignature;
+  return true;
+}
+
 QString LocalIsr::lastSmsCode(const QString &mp) {
   std::lock_guard lock(m_mutex);
   auto q = m_db->prepare("SELECT code FROM sms_codes WHERE mp = ?1 ORDER BY id DESC LIMIT 1");
@@ -386,6 +403,8 @@ bool LocalIsr::TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment)
   QJsonObject config = QJsonDocument::fromJson(text.toUtf8()).object();
   const QString digest = QString::fromLatin1(
       QCryptographicHash::hash(welcomePage(), QCryptographicHash::Md5).toHex().toUpper());
+  if (!m_updateVersion.isEmpty())
+    config.insert(u"ClientExeLegalVersion"_s, m_updateVersion);
   for (const char *prefix : {"Pelsa", "Zelkor"}) {
     config.insert(QLatin1String(prefix) + u"ClientWelcomeLegalVersion"_s, digest);
     config.insert(QLatin1String(prefix) + u"ClientWelcomeDownloadURL"_s, base + u"/welcome.mht"_s);

@@ -39,6 +39,13 @@ public:
   QString lastSmsCode(const QString &mp);
   // The welcome page and its MD5 digest (32 upper-case hexadecimal digits).
   QByteArray welcomePage();
+  // Hands out a newer program (tests of the self-update): the start-up configuration names
+  // version as "ClientExeLegalVersion", and the download address serves program and its
+  // detached signature. An empty version goes back to the build's own version.
+  void setClientUpdate(const QString &version, const QByteArray &program,
+                       const QByteArray &signature);
+  // The program and signature set above; false when none is set.
+  bool clientUpdate(QByteArray &program, QByteArray &signature);
   // The next call of the operation refuses (False, no attachment, a refusal kind, or a
   // fault for operations without a Boolean result).
   void refuseOnce(const QString &operation);
@@ -125,6 +132,9 @@ private:
   std::unique_ptr<SqliteDb> m_db;
   bool m_seededNow = false;
   QSet<QString> m_refusals;
+  QString m_updateVersion;
+  QByteArray m_updateProgram;
+  QByteArray m_updateSignature;
   // user code -> SHA-256 of passwords already checked against the stored hash, so that the
   // password sent with every call costs one PBKDF2 run per session, not one per call.
   QHash<QString, QSet<QString>> m_verified;

@@ -87,6 +87,18 @@ void LocalService::start() {
   m_server->Get("/welcome.mht", [this](const httplib::Request &, httplib::Response &res) {
     res.set_content(toStd(m_isr->welcomePage()), "message/rfc822");
   });
+  // The program of the self-update and its signature, when a test has set one.
+  for (const bool sig : {false, true}) {
+    m_server->Get(sig ? "/download/PelsaClient.sig" : "/download/PelsaClient",
+                  [this, sig](const httplib::Request &, httplib::Response &res) {
+                    QByteArray program, signature;
+                    if (!m_isr->clientUpdate(program, signature)) {
+                      res.status = 404;
+                      return;
+                    }
+                    res.set_content(toStd(sig ? signature : program), "application/octet-stream");
+                  });
+  }
   m_server->Get("/", [](const httplib::Request &, httplib::Response &res) {
     sendPage(res, u"Pelsa 均衡分班"_s, u"本地开发服务的首页。"_s);
   });

@@ -3,7 +3,8 @@
 // answers the ISr SOAP interface at "/soap/ISr", serves the welcome page and a few pages of
 // the brand, and keeps its state in one SQLite file in its data folder. It listens on
 // 127.0.0.1 unless told otherwise. For tests it offers fault injection per operation and
-// the last SMS code sent to a number, in process and (with testHooks) over HTTP.
+// the last SMS code sent to a number, in process and (with testHooks) over HTTP, and a
+// newer signed program for the self-update (LocalIsr::setClientUpdate).
 
 #include "localservice/localisr.h"
 

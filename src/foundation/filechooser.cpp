@@ -7,6 +7,11 @@ NullFileChooser g_nullChooser;
 std::atomic<FileChooser *> g_chooser{nullptr};
 } // namespace
 
+std::optional<QString> FileChooser::chooseSaveFile(const QString &, const QString &,
+                                                   const QString &) {
+  return std::nullopt;
+}
+
 FileChooser &fileChooser() {
   FileChooser *c = g_chooser.load();
   return c ? *c : g_nullChooser;

@@ -1,6 +1,6 @@
 #pragma once
-// The open-file dialog of the core goes through a FileChooser. The desktop program
-// installs one built on QFileDialog; tests install one that answers from a script.
+// The open-file and save-file dialogs of the core go through a FileChooser. The desktop
+// program installs one built on QFileDialog; tests install one that answers from a script.
 // Without one installed, every request is cancelled (NullFileChooser).
 
 #include <QString>
@@ -13,6 +13,12 @@ public:
   // callers write; gives the chosen path, or nothing when the operator cancels.
   virtual std::optional<QString> chooseOpenFile(const QString &title, const QString &initialFolder,
                                                 const QString &filter) = 0;
+  // Asks the operator for a file to write: title, the proposed file name (a bare name or a
+  // path), the filter as above. Gives the chosen path, or nothing when the operator
+  // cancels. The dialog does not ask about overwriting: the caller does, through the
+  // Prompter, when the chosen file exists. The default cancels.
+  virtual std::optional<QString> chooseSaveFile(const QString &title, const QString &proposedName,
+                                                const QString &filter);
 };
 
 // Cancels every request; shows nothing.

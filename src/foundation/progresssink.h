@@ -15,6 +15,10 @@ public:
   virtual void reset(int totalParts, int partsComplete) = 0;
   // Adds num to the completed parts and lets the window system breathe.
   virtual void increase(int num) = 0;
+  // Shows percent (0..100) of the work as done, for work measured in bytes rather than
+  // steps (downloads). By default the total parts become 100 and the completed parts
+  // percent.
+  virtual void setPercent(int percent) { reset(100, percent); }
   // The work is over: the window goes away.
   virtual void finish() = 0;
 };

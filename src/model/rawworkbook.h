@@ -9,6 +9,8 @@
 // kMaxSheetColumns columns is refused. Every refusal is a KwError whose message is meant
 // for the operator.
 
+#include "service/attachmentcodec.h" // kMaxInflatedBytes, the one bound on inflated input
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -23,7 +25,6 @@ struct RawSheetInfo {
   SheetVisibility visibility = SheetVisibility::Visible;
 };
 
-constexpr qint64 kMaxInflatedBytes = qint64(256) << 20;
 // A header row and at most 32767 students.
 constexpr int kMaxSheetRows = 32768;
 constexpr int kMaxSheetColumns = 256;

@@ -35,6 +35,7 @@ InstallSettings InstallSettings::loadFrom(const QString &path) {
   s.forcedVerificationKey = ini.value(QStringLiteral("Keys/ForcedVerificationKey")).toString();
   s.updatePublicKey = ini.value(QStringLiteral("Keys/UpdatePublicKey")).toString();
   s.resetPassword = ini.value(QStringLiteral("Account/ResetPassword")).toString();
+  s.aliasBrandName = ini.value(QStringLiteral("Brand/AliasBrandName")).toString();
   const QUrl url(s.endpoint, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() ||
@@ -51,6 +52,7 @@ void InstallSettings::saveTo(const QString &path) const {
   ini.setValue(QStringLiteral("Keys/ForcedVerificationKey"), forcedVerificationKey);
   ini.setValue(QStringLiteral("Keys/UpdatePublicKey"), updatePublicKey);
   ini.setValue(QStringLiteral("Account/ResetPassword"), resetPassword);
+  ini.setValue(QStringLiteral("Brand/AliasBrandName"), aliasBrandName);
   ini.sync();
   if (ini.status() != QSettings::NoError)
     kwRaise(QStringLiteral("安装文件无法写入：") + path);

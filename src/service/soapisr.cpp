@@ -19,13 +19,6 @@ namespace {
 
 std::function<std::unique_ptr<ISr>()> g_factory;
 
-bool isLoopbackHost(const QString &host) {
-  if (host.compare("localhost"_L1, Qt::CaseInsensitive) == 0)
-    return true;
-  QHostAddress a;
-  return a.setAddress(host) && a.isLoopback();
-}
-
 // Network-level failures (connection, proxy, TLS, time-out, broken HTTP framing).
 bool isTransportError(QNetworkReply::NetworkError e) {
   const int code = int(e);
@@ -41,6 +34,13 @@ SoapMessage userRequest(const QString &operation, const QString &UserCode, const
 }
 
 } // namespace
+
+bool isLoopbackHost(const QString &host) {
+  if (host.compare("localhost"_L1, Qt::CaseInsensitive) == 0)
+    return true;
+  QHostAddress a;
+  return a.setAddress(host) && a.isLoopback();
+}
 
 SoapMessage readSoapReply(const QString &operation, int httpStatus, const QByteArray &contentType,
                           const QByteArray &body) {

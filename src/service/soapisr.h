@@ -14,6 +14,9 @@
 
 class QNetworkAccessManager;
 
+// "localhost" or a loopback address: such hosts are reached without the system's proxy.
+bool isLoopbackHost(const QString &host);
+
 class SoapIsr : public ISr {
 public:
   // timeoutMs applies to connecting, sending and receiving: a call fails when nothing moves

@@ -19,6 +19,7 @@ TEST(InstallSettings, ReadsWhatWasWrittenAndChecksTheEndpoint) {
   s.forcedVerificationKey = QStringLiteral("AbCdEfGhIj");
   s.updatePublicKey = QStringLiteral("pub");
   s.resetPassword = QStringLiteral("重置");
+  s.aliasBrandName = QStringLiteral("旧名");
   s.saveTo(path);
   const InstallSettings r = InstallSettings::loadFrom(path);
   EXPECT_EQ(r.endpoint, s.endpoint);
@@ -27,6 +28,7 @@ TEST(InstallSettings, ReadsWhatWasWrittenAndChecksTheEndpoint) {
   EXPECT_EQ(r.forcedVerificationKey, s.forcedVerificationKey);
   EXPECT_EQ(r.updatePublicKey, s.updatePublicKey);
   EXPECT_EQ(r.resetPassword, s.resetPassword);
+  EXPECT_EQ(r.aliasBrandName, s.aliasBrandName);
   EXPECT_EQ(r.timeoutMs, 100000);
 
   for (const char *bad : {"file:///etc/passwd", "ftp://x/soap/ISr", "not a url", "http://"}) {

@@ -1,0 +1,34 @@
+#pragma once
+// The program-wide state that the start-up sets and the rest of the program reads: the
+// program file, its version record, the start-up configuration, the brand style and the
+// two customer-service contacts. The program folder and base name live in AppPaths; the
+// brand record in BrandInfo(); the installation's brand in Culinfo().
+
+#include "foundation/basics.h"
+
+#include <QJsonObject>
+#include <QString>
+
+struct TProgramState {
+  // The program file's full path (the running executable, not argv[0]).
+  QString ProgramFilePath;
+  // The program file's version record.
+  TFileInfo FileInfo;
+  // The start-up configuration document, kept until the program ends.
+  QJsonObject StartupConfig;
+  // The "Luna" style was chosen: the main window uses its light panel scheme.
+  bool LunaStyleActive = false;
+  // One contact drawn from each of the brand record's two pools.
+  QString ServiceContact1;
+  QString ServiceContact2;
+};
+
+TProgramState &ProgramState();
+// The program file's name without folder.
+QString ProgramFileName();
+// That name without extension (AppPaths::baseName()).
+QString ProgramBaseName();
+// The program file's folder, with a trailing "/" (AppPaths::programFolder()).
+QString ProgramFolder();
+// Clears the state, the brand record and the settings (the program ends).
+void ClearProgramState();

@@ -1,0 +1,101 @@
+#include "ui/widgets/dialogfilechooser.h"
+
+#include "ui/widgets/messageboxprompter.h"
+#include "ui/widgets/modal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+
+QStringList qtNameFilters(const QString &filter) {
+  QStringList out;
+  const QStringList parts = filter.split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString &p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      const QString t = p.trimmed();
+      for (const QString &v : {t, t.toLower(), t.toUpper()})
+        if (!v.isEmpty() && !patterns.contains(v))
+          patterns.append(v);
+    }
+    out.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') +
+               QStringLiteral(")"));
+  }
+  return out;
+}
+
+namespace {
+
+// Runs the dialog and frees it.
+std::optional<QString> runFileDialog(QFileDialog *made, QString &lastFolder) {
+  QPointer<QFileDialog> dlg = made;
+  const bool accepted = execModal(*dlg) == QDialog::Accepted && dlg;
+  const QStringList files = accepted ? dlg->selectedFiles() : QStringList();
+  delete dlg.data();
+  if (!accepted)
+    return std::nullopt;
+  if (files.isEmpty() || files.first().isEmpty())
+    return std::nullopt;
+  lastFolder = QFileInfo(files.first()).absolutePath();
+  return QDir::toNativeSeparators(files.first());
+}
+
+// The first pattern's extension ("*.XLS" -> "xls"), for the default suffix.
+QString firstSuffix(const QStringList &nameFilters) {
+  if (nameFilters.isEmpty())
+    return QString();
+  const QString f = nameFilters.first();
+  const qsizetype open = f.lastIndexOf(QStringLiteral("(*."));
+  if (open < 0)
+    return QString();
+  QString ext = f.mid(open + 3);
+  ext = ext.left(ext.indexOf(QRegularExpression(QStringLiteral("[ )]"))));
+  return ext.contains(u'*') ? QString() : ext.toLower();
+}
+
+} // namespace
+
+QFileDialog *DialogFileChooser::makeOpenDialog(const QString &title, const QString &folder,
+                                               const QString &filter) {
+  auto *dlg = new QFileDialog(MessageBoxPrompter::boxParent(), title);
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setAcceptMode(QFileDialog::AcceptOpen);
+  dlg->setFileMode(QFileDialog::ExistingFile);
+  dlg->setNameFilters(qtNameFilters(filter));
+  dlg->setDirectory(folder);
+  return dlg;
+}
+
+QFileDialog *DialogFileChooser::makeSaveDialog(const QString &title, const QString &proposedName,
+                                               const QString &filter, const QString &folder) {
+  auto *dlg = new QFileDialog(MessageBoxPrompter::boxParent(), title);
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setFileMode(QFileDialog::AnyFile);
+  dlg->setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = qtNameFilters(filter);
+  dlg->setNameFilters(filters);
+  dlg->setDefaultSuffix(firstSuffix(filters));
+  const QFileInfo proposed(proposedName);
+  dlg->setDirectory(proposedName.contains(u'/') ? proposed.absolutePath() : folder);
+  dlg->selectFile(proposed.fileName());
+  return dlg;
+}
+
+std::optional<QString> DialogFileChooser::chooseOpenFile(const QString &title,
+                                                         const QString &initialFolder,
+                                                         const QString &filter) {
+  const QString folder = !initialFolder.isEmpty()  ? initialFolder
+                         : !m_lastFolder.isEmpty() ? m_lastFolder
+                                                   : QDir::homePath();
+  return runFileDialog(makeOpenDialog(title, folder, filter), m_lastFolder);
+}
+
+std::optional<QString> DialogFileChooser::chooseSaveFile(const QString &title,
+                                                         const QString &proposedName,
+                                                         const QString &filter) {
+  const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+  return runFileDialog(makeSaveDialog(title, proposedName, filter, folder), m_lastFolder);
+}

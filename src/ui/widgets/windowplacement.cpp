@@ -1,0 +1,24 @@
+#include "ui/widgets/windowplacement.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+void centreOn(QWidget &w, const QWidget *owner) {
+  QRect area;
+  if (owner && owner->window()->isVisible())
+    area = owner->window()->frameGeometry();
+  else if (const QScreen *screen = QGuiApplication::primaryScreen())
+    area = screen->availableGeometry();
+  else
+    return;
+  QRect g = w.frameGeometry();
+  g.moveCenter(area.center());
+  w.move(g.topLeft());
+}
+
+void breathe() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

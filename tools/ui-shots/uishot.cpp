@@ -1,0 +1,16 @@
+#include "uishot.h"
+
+namespace {
+std::vector<const UiShot *> &registry() {
+  static std::vector<const UiShot *> shots;
+  return shots;
+}
+} // namespace
+
+UiShot::UiShot(const char *n, Factory f) : name(QString::fromUtf8(n)), make(std::move(f)) {
+  registry().push_back(this);
+}
+
+const std::vector<const UiShot *> &uiShots() {
+  return registry();
+}
