@@ -5,14 +5,30 @@
 
 #include "model/inst.h"
 #include "ui/main/commandhost.h"
+#include "ui/main/mainform.h"
 #include "ui/workspace/instudiotab.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+// The addresses and files the commands open (Tmainform::OpenUrl), caught for the life of
+// the object: web addresses as they are, local files as their paths.
+struct CaughtUrls {
+  QStringList opened;
+  std::function<void(const QUrl &)> previous = Tmainform::OpenUrl;
+  CaughtUrls() {
+    Tmainform::OpenUrl = [this](const QUrl &url) {
+      opened.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    };
+  }
+  ~CaughtUrls() { Tmainform::OpenUrl = previous; }
+};
 
 class CommandHostStub : public TMainCommandHost {
 public:

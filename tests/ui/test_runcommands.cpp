@@ -20,7 +20,6 @@
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/shadowlabel.h"
-#include "ui/widgets/shellopen.h"
 #include "ui/wizardtestdata.h"
 
 #include <QJsonDocument>
@@ -43,16 +42,12 @@ FixtureTaskOptions undivided() {
 // recorded, addresses recorded instead of opened.
 struct Notices {
   QStringList messages;
-  QStringList opened;
+  CaughtUrls urls;
   ModalHookScope modal{[this](QDialog &d) {
     if (auto *m = qobject_cast<TFMMessage *>(&d))
       messages.append(m->lbText->text());
     return int(QDialog::Accepted);
   }};
-  Notices() {
-    setShellOpener([this](const QUrl &url) { opened.append(url.toString()); });
-  }
-  ~Notices() { setShellOpener({}); }
 };
 
 bool everyStudentPlaced(const TInst &inst) {
@@ -247,7 +242,7 @@ void TestRunCommands::runThatRaises() {
   QCOMPARE(hookSequence(rec.log), QList<int>{2});
   QCOMPARE(m_host->lastCsp, inst);
   QCOMPARE(notices.messages, QStringList{u"分班后请核对名单"_s});
-  QCOMPARE(notices.opened, QStringList{u"http://example.com/after"_s});
+  QCOMPARE(notices.urls.opened, QStringList{u"http://example.com/after"_s});
   QVERIFY(!inst->生Execinfo.Executed);
   QCOMPARE(inst->生Execinfo.ll已抽次数, 0);
   QVERIFY(m_host->allEnabled());

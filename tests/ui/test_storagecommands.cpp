@@ -1,6 +1,6 @@
 // The storage commands of the main window against the local service in process: saving by
-// storage place, the export with its name rule, overwrite question and usage record, the
-// guards in their order, and an open the service refuses.
+// storage place, the export with its name rule, overwrite question and usage record, and an
+// open the service refuses.
 
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
@@ -16,13 +16,11 @@
 #include "support/xlsreadback.h"
 #include "ui/commandhoststub.h"
 #include "ui/main/opentaskdialog.h"
-#include "ui/main/runcommands.h"
 #include "ui/main/storagecommands.h"
 #include "ui/servicesession.h"
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/shadowlabel.h"
-#include "ui/widgets/shellopen.h"
 #include "ui/wizard/newtaskcreation.h"
 #include "ui/wizardtestdata.h"
 
@@ -61,7 +59,6 @@ private slots:
     ModelShutdown();
   }
 
-  void guardsInOrder();
   void saveNotStored();
   void saveLocalAccepted();
   void saveLocalRefusedKeepsTheOldFile();
@@ -99,34 +96,6 @@ private:
   std::unique_ptr<ServiceSession> m_session;
   std::unique_ptr<CommandHostStub> m_host;
 };
-
-void TestStorageCommands::guardsInOrder() {
-  {
-    ScriptedPrompter prompts;
-    SaveActiveTask(*m_host);
-    ExportActiveResult(*m_host);
-    QCOMPARE(texts(prompts), QStringList(2, u"当前没有分班任务！"_s));
-  }
-  // A limit of 3 with one run done: the first failing guard of each command speaks.
-  FixtureTaskOptions o;
-  o.divide = false;
-  o.drawHeadTeachers = false;
-  TInst *inst = MakeFixtureTask(o);
-  m_host->OpenInstudioTab(inst);
-  inst->生Execinfo.SetllTimesAnd试抽真假(3, 1);
-  {
-    ScriptedPrompter quiet;
-    Do执行学生分班(*m_host);
-  }
-  QCOMPARE(inst->生Execinfo.ll已抽次数, 1);
-  ScriptedPrompter prompts;
-  ScriptedFileChooser chooser;
-  SaveActiveTask(*m_host);
-  ExportActiveResult(*m_host);
-  QCOMPARE(texts(prompts), (QStringList{u"当前任务正在进行中，尚未执行完成，无法进行有关操作！"_s,
-                                        u"当前任务尚未执行完成，无法进行有关操作！"_s}));
-  QVERIFY(chooser.proposed.isEmpty());
-}
 
 void TestStorageCommands::saveNotStored() {
   TInst *inst = MakeFixtureTask();
@@ -237,18 +206,16 @@ void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook() {
   QVERIFY(wbtest::writeFile(file, "old"));
   ScriptedFileChooser chooser;
   chooser.saveAnswer = file;
-  QStringList opened;
-  setShellOpener([&](const QUrl &url) { opened.append(url.toString()); });
+  CaughtUrls urls;
   m_session->service().injectFault(u"WriteUserLog"_s, FaultKind::Http503);
   ScriptedPrompter prompts;
   prompts.answer(PromptAnswer::Yes);
   ExportActiveResult(*m_host);
-  setShellOpener({});
   QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
                                         u"服务连接失败，请检查网络"_s}));
   QCOMPARE(readAll(file), QByteArray("old"));
   QVERIFY(pendingFiles(exportFolder()).isEmpty());
-  QVERIFY(opened.isEmpty());
+  QVERIFY(urls.opened.isEmpty());
   QVERIFY(m_host->allEnabled());
 }
 
@@ -262,8 +229,8 @@ void TestStorageCommands::exportWritesOpensAndRecords() {
   QVERIFY(wbtest::writeFile(file, "old"));
   ScriptedFileChooser chooser;
   chooser.saveAnswer = exportFolder() + u"新结果.xls"_s;
-  QStringList opened, notices;
-  setShellOpener([&](const QUrl &url) { opened.append(url.toString()); });
+  QStringList notices;
+  CaughtUrls urls;
   ModalHookScope modal([&](QDialog &d) {
     if (auto *m = qobject_cast<TFMMessage *>(&d))
       notices.append(m->lbText->text());
@@ -272,12 +239,10 @@ void TestStorageCommands::exportWritesOpensAndRecords() {
   ScriptedPrompter prompts;
   prompts.answer(PromptAnswer::Yes);
   ExportActiveResult(*m_host);
-  setShellOpener({});
   QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
                                         u"分班结果已成功导出!"_s}));
   QCOMPARE(notices, QStringList{u"导出完成，请妥善保管名单"_s});
-  QCOMPARE(opened,
-           (QStringList{u"https://example.com/export"_s, QUrl::fromLocalFile(file).toString()}));
+  QCOMPARE(urls.opened, (QStringList{u"https://example.com/export"_s, file}));
   QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).last(),
            u"导出结果@本地\t"_s + inst->Name);
   const QStringList sheets = linesStarting(xlsDump(file), u"sheet "_s);

@@ -16,8 +16,8 @@
 #include "service/installsettings.h"
 #include "service/isr.h"
 #include "ui/main/commandhost.h"
+#include "ui/main/mainform.h"
 #include "ui/widgets/fmmessage.h"
-#include "ui/widgets/shellopen.h"
 #include "ui/widgets/slotguard.h"
 #include "ui/workspace/instudiotab.h"
 
@@ -110,8 +110,7 @@ void showExecuteAfterTips(QWidget *window) {
   const TTipInfo &tips = ClientUser().TipInfo;
   if (!tips.ExecuteAfterMessage.isEmpty())
     ShowMessageForm(window, tips.ExecuteAfterMessage, QString());
-  if (!tips.ExecuteAfterPage.isEmpty())
-    ShellOpenAddress(tips.ExecuteAfterPage);
+  Tmainform::OpenServicePage(tips.ExecuteAfterPage);
 }
 
 void announce(const TExecinfo &e, bool teacher) {

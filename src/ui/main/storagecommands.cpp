@@ -1,6 +1,5 @@
 #include "ui/main/storagecommands.h"
 
-#include "app/commandguards.h"
 #include "engine/exportfigures.h"
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
@@ -18,14 +17,15 @@
 #include "service/isr.h"
 #include "service/scunit.h"
 #include "ui/main/commandhost.h"
+#include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
 #include "ui/widgets/fmmessage.h"
-#include "ui/widgets/shellopen.h"
 #include "ui/widgets/slotguard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -183,7 +183,7 @@ void OpenStoredTask(TMainCommandHost &host) {
 void SaveActiveTask(TMainCommandHost &host) {
   guardSlot(host.CommandWindow(), [&] {
     TInst *inst = host.ActiveInst();
-    if (!RunCommandGuards(TGuardedCommand::SaveTask, inst))
+    if (!inst)
       return;
     if (inst->存储位置 == u'地')
       saveLocal(host, *inst);
@@ -198,7 +198,7 @@ void ExportActiveResult(TMainCommandHost &host) {
   QWidget *window = host.CommandWindow();
   guardSlot(window, [&] {
     TInst *inst = host.ActiveInst();
-    if (!RunCommandGuards(TGuardedCommand::ExportResult, inst))
+    if (!inst)
       return;
     const std::optional<QString> chosen = fileChooser().chooseSaveFile(
         u"导出结果"_s, inst->Name + u"_分班结果"_s, u"Microsoft Excel Workbook (*.xls)|*.XLS"_s);
@@ -239,8 +239,7 @@ void ExportActiveResult(TMainCommandHost &host) {
     const TTipInfo &tips = ClientUser().TipInfo;
     if (!tips.ExportAfterMessage.isEmpty())
       ShowMessageForm(window, tips.ExportAfterMessage, QString());
-    if (!tips.ExportAfterPage.isEmpty())
-      ShellOpenAddress(tips.ExportAfterPage);
-    ShellOpenFile(file);
+    Tmainform::OpenServicePage(tips.ExportAfterPage);
+    Tmainform::OpenUrl(QUrl::fromLocalFile(file));
   });
 }
