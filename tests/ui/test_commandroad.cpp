@@ -44,13 +44,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Rows = QList<QList<QString>>;
-const Rows kBans{{u"名称"_s, u"班额指定"_s}, {u"1班"_s, u"20"_s}, {u"2班"_s, u"20"_s}, {u"3班"_s}};
-const Rows kBzrs{{u"名称"_s, u"预设班级"_s},
-                 {u"王老师"_s, u"1班"_s},
-                 {u"李老师"_s},
-                 {u"张老师"_s, u"-1班,-2班"_s}};
-
 // The task as its document says it (the form every round trip must keep).
 QByteArray documentOf(TInst &inst) {
   return QJsonDocument(TInstDocument::SaveToJosn(inst)).toJson(QJsonDocument::Compact);

@@ -77,6 +77,9 @@ public:
       m_window->activateWindow();
   }
   QWidget *window() const { return m_window.data(); }
+  // The failure message of a run that raised (nothing without an exception), over the
+  // enabled window.
+  void informFailure(const std::exception_ptr &error);
 
 private:
   QPointer<QWidget> m_window;
@@ -106,6 +109,14 @@ void informRunFailed(const std::exception_ptr &error) {
                     PromptIcon::Information);
 }
 
+void TRunBusy::informFailure(const std::exception_ptr &error) {
+  if (!error)
+    return;
+  windowOn();
+  informRunFailed(error);
+  windowOff();
+}
+
 void showExecuteAfterTips(QWidget *window) {
   const TTipInfo &tips = ClientUser().TipInfo;
   if (!tips.ExecuteAfterMessage.isEmpty())
@@ -132,6 +143,55 @@ void report(QObject *sender, const std::function<void(ISr &)> &call) {
         qMax(1, installSettings().retryCount), [&] { call(*isr); },
         [&](const KwError &) { handleException(sender, std::current_exception()); });
   });
+}
+
+// The result a clear or undo-reset works on: the student division (in joint mode both
+// results) or the head-teacher draw.
+enum TResultKind { kStudents, kTeachers };
+
+bool confirmClearStudents() {
+  return IsJointDrawMode() ? ConfirmClearJointDraw() : ConfirmClearStudentDivision();
+}
+void clearStudents() {
+  IsJointDrawMode() ? ClearJointDrawResult() : ClearStudentDivisionResult();
+}
+
+// A clear or undo-reset (also the clear that starts a run on a task with a result): the
+// engine's confirmation; on yes the before-hooks of the page (students, then in joint mode
+// head teachers), the operation, the tool-bar refresh and the message (none when empty).
+// The joint mode is taken afresh at each step. Gives the confirmation.
+bool clearOrReset(TMainCommandHost &host, TInstudioTab &tab, TResultKind kind,
+                  const std::function<bool()> &confirm, const std::function<void()> &operation,
+                  const QString &done) {
+  if (!confirm())
+    return false;
+  if (kind == kStudents)
+    tab.DoBefore_ud生抽();
+  if (kind == kTeachers || IsJointDrawMode())
+    tab.DoBefore_Ud师抽();
+  operation();
+  host.CSPInst(tab.Inst());
+  if (!done.isEmpty())
+    prompter().inform(done, kCaption, PromptIcon::Information);
+  return true;
+}
+
+// How an engine run ended: done (false also when the engine found nothing and said so) and
+// the exception it raised, if any.
+struct TRunOutcome {
+  bool done = false;
+  std::exception_ptr error;
+};
+
+TRunOutcome runEngine(const std::function<bool()> &run) {
+  TRunOutcome outcome;
+  try {
+    outcome.done = run();
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  swallowPendingInput();
+  return outcome;
 }
 
 } // namespace
@@ -208,50 +268,29 @@ void Do执行学生分班(TMainCommandHost &host) {
       runLiveDraw(host, joint ? 3 : 1);
       return;
     }
-    bool go;
-    if (!inst->生Execinfo.Executed) {
-      go = joint ? ConfirmJointDraw() : ConfirmStudentDivision();
-    } else {
-      // The run starts with clearing the result: the engine's clear question (which also
-      // refuses a locked result).
-      go = joint ? ConfirmClearJointDraw() : ConfirmClearStudentDivision();
-      if (go) {
-        tab->DoBefore_ud生抽();
-        if (joint)
-          tab->DoBefore_Ud师抽();
-        joint ? ClearJointDrawResult() : ClearStudentDivisionResult();
-        host.CSPInst(inst);
-      }
-    }
+    // With a result the run starts by clearing it: the engine's clear question (which also
+    // refuses a locked result), not its re-run question.
+    const bool go =
+        inst->生Execinfo.Executed
+            ? clearOrReset(host, *tab, kStudents, confirmClearStudents, clearStudents, QString())
+            : (joint ? ConfirmJointDraw() : ConfirmStudentDivision());
     if (!go)
       return;
 
     TRunBusy busy(host);
-    bool divided = false;
-    std::exception_ptr error;
-    try {
-      if (joint) {
+    const TRunOutcome run = runEngine([joint] {
+      if (joint)
         // False: the head-teacher draw found nothing, no one was divided and the engine has
         // told the operator why.
-        divided = ExecuteJointDraw(true);
-      } else {
-        ExecuteStudentDivision(true);
-        divided = true;
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    swallowPendingInput();
-
-    if (divided) {
+        return ExecuteJointDraw(true);
+      ExecuteStudentDivision(true);
+      return true;
+    });
+    if (run.done) {
       学生分班SuccessReportToSvr(*inst, busy.window());
     } else {
       学生分班FailureReportToSvr(*inst, busy.window());
-      if (error) {
-        busy.windowOn();
-        informRunFailed(error);
-        busy.windowOff();
-      }
+      busy.informFailure(run.error);
     }
     tab->DoAfter_Do生抽();
     if (joint)
@@ -261,7 +300,7 @@ void Do执行学生分班(TMainCommandHost &host) {
 
     busy.windowOn();
     showExecuteAfterTips(busy.window());
-    if (divided)
+    if (run.done)
       announce(inst->生Execinfo, false);
     busy.windowOn();
   });
@@ -277,41 +316,23 @@ void Do执行教师抽班(TMainCommandHost &host) {
       runLiveDraw(host, 2);
       return;
     }
-    bool go;
-    if (!inst->师Execinfo.Executed) {
-      go = ConfirmTeacherDraw();
-    } else {
-      go = ConfirmClearTeacherDraw();
-      if (go) {
-        tab->DoBefore_Ud师抽();
-        ClearTeacherDrawResult();
-        host.CSPInst(inst);
-      }
-    }
+    const bool go = inst->师Execinfo.Executed
+                        ? clearOrReset(host, *tab, kTeachers, ConfirmClearTeacherDraw,
+                                       ClearTeacherDrawResult, QString())
+                        : ConfirmTeacherDraw();
     if (!go)
       return;
 
     TRunBusy busy(host);
-    bool drawn = false;
-    std::exception_ptr error;
-    try {
-      // False: no admissible assignment; nothing changed and the operator has been told.
-      drawn = ExecuteTeacherDraw();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    swallowPendingInput();
-    if (error) {
-      busy.windowOn();
-      informRunFailed(error);
-      busy.windowOff();
-    }
+    // False: no admissible assignment; nothing changed and the operator has been told.
+    const TRunOutcome run = runEngine([] { return ExecuteTeacherDraw(); });
+    busy.informFailure(run.error);
     tab->DoAfter_do师抽();
     host.CSPInst(inst);
     swallowPendingInput();
 
     busy.windowOn();
-    if (drawn)
+    if (run.done)
       announce(inst->师Execinfo, true);
     busy.windowOn();
   });
@@ -320,56 +341,36 @@ void Do执行教师抽班(TMainCommandHost &host) {
 bool tryDo清除学生分班结果(TMainCommandHost &host) {
   return guardCall(host.CommandWindow(), false, [&] {
     TInstudioTab *tab = activePage(host);
-    if (!tab)
-      return false;
-    if (!(IsJointDrawMode() ? ConfirmClearJointDraw() : ConfirmClearStudentDivision()))
-      return false;
-    tab->DoBefore_ud生抽();
-    if (IsJointDrawMode())
-      tab->DoBefore_Ud师抽();
-    IsJointDrawMode() ? ClearJointDrawResult() : ClearStudentDivisionResult();
-    host.CSPInst(tab->Inst());
-    return true;
+    return tab &&
+           clearOrReset(host, *tab, kStudents, confirmClearStudents, clearStudents, QString());
   });
 }
 
 void Do学生分班撤销复位(TMainCommandHost &host) {
   guardSlot(host.CommandWindow(), [&] {
-    TInstudioTab *tab = activePage(host);
-    if (!tab)
-      return;
-    if (!(IsJointDrawMode() ? ConfirmResetJointDraw() : ConfirmResetStudentDivision()))
-      return;
-    tab->DoBefore_ud生抽();
-    if (IsJointDrawMode())
-      tab->DoBefore_Ud师抽();
-    IsJointDrawMode() ? ResetJointDraw() : ResetStudentDivision();
-    host.CSPInst(tab->Inst());
-    prompter().inform(u"分班已撤销复位！"_s, kCaption, PromptIcon::Information);
+    if (TInstudioTab *tab = activePage(host))
+      clearOrReset(
+          host, *tab, kStudents,
+          [] {
+            return IsJointDrawMode() ? ConfirmResetJointDraw() : ConfirmResetStudentDivision();
+          },
+          [] { IsJointDrawMode() ? ResetJointDraw() : ResetStudentDivision(); },
+          u"分班已撤销复位！"_s);
   });
 }
 
 bool tryDo清除教师抽班结果(TMainCommandHost &host) {
   return guardCall(host.CommandWindow(), false, [&] {
     TInstudioTab *tab = activePage(host);
-    if (!tab || !ConfirmClearTeacherDraw())
-      return false;
-    tab->DoBefore_Ud师抽();
-    ClearTeacherDrawResult();
-    host.CSPInst(tab->Inst());
-    prompter().inform(u"班主任抽班结果已被清除！"_s, kCaption, PromptIcon::Information);
-    return true;
+    return tab && clearOrReset(host, *tab, kTeachers, ConfirmClearTeacherDraw,
+                               ClearTeacherDrawResult, u"班主任抽班结果已被清除！"_s);
   });
 }
 
 void Do教师抽班撤销复位(TMainCommandHost &host) {
   guardSlot(host.CommandWindow(), [&] {
-    TInstudioTab *tab = activePage(host);
-    if (!tab || !ConfirmResetTeacherDraw())
-      return;
-    tab->DoBefore_Ud师抽();
-    ResetTeacherDraw();
-    host.CSPInst(tab->Inst());
-    prompter().inform(u"班主任抽班已撤销复位！"_s, kCaption, PromptIcon::Information);
+    if (TInstudioTab *tab = activePage(host))
+      clearOrReset(host, *tab, kTeachers, ConfirmResetTeacherDraw, ResetTeacherDraw,
+                   u"班主任抽班已撤销复位！"_s);
   });
 }
