@@ -88,7 +88,7 @@ QJsonObject demoProfile() {
       {u"自动分班时机"_s, 1},
       {u"预设班级可见"_s, true},
       {u"ForceSubmitMP"_s, false},
-      {u"EmbedWeb"_s, false},
+      {u"EmbedWeb"_s, true},
       {u"Mexpredinfos"_s, QString()},
       {u"CKInfo"_s, ck},
       {u"XingmingMarkWarningSetting"_s, warning},

@@ -1,0 +1,47 @@
+#pragma once
+// The desktop program from its start to its end, as main runs it (and as the end-to-end test
+// runs it in process): the model's program-wide objects, the main window's commands, the
+// start-up sequence with the program's hooks (the download window, the brand style, the main
+// window made hidden, the login dialog), then the main window after the login.
+//
+// Use (main, after the application object, the fonts and DesktopSeams):
+//   TClientProgram program;
+//   TStartupSequence startup;
+//   if (program.Start(startup) == StartupOutcome::End) return 0;
+//   return app.exec();
+
+#include "app/startupsequence.h"
+
+#include <functional>
+#include <memory>
+
+class TFMDoing;
+class Tmainform;
+
+class TClientProgram {
+public:
+  // Makes the model's program-wide objects (task manager, normalising constants) and
+  // connects the main window's commands.
+  TClientProgram();
+  // Frees the main window (when the program ends with it still there), every open task, the
+  // model's objects and the program-wide state.
+  ~TClientProgram();
+  TClientProgram(const TClientProgram &) = delete;
+  TClientProgram &operator=(const TClientProgram &) = delete;
+
+  // The login dialog: true when the operator logged in. Empty: the program has nothing to
+  // log in with and ends after the start-up configuration.
+  std::function<bool()> showLogin;
+
+  // Runs startup with the program's hooks (its arguments, program file and lock folder as
+  // set on it). Continue: the operator is logged in, and the main window has appeared with
+  // the welcome page; End: the program ends now.
+  StartupOutcome Start(TStartupSequence &startup);
+
+  // The main window once the start-up made it, else null.
+  Tmainform *MainWindow() const { return m_window.get(); }
+
+private:
+  std::unique_ptr<TFMDoing> m_doing;
+  std::unique_ptr<Tmainform> m_window;
+};
