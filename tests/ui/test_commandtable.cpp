@@ -65,8 +65,8 @@ struct Noticed {
   bool stateChanged = false;
 
   bool anything() const {
-    return !dialogs.isEmpty() || !prompts.isEmpty() || urls > 0 || serviceCalls > 0 ||
-           fileAsked || stateChanged;
+    return !dialogs.isEmpty() || !prompts.isEmpty() || urls > 0 || serviceCalls > 0 || fileAsked ||
+           stateChanged;
   }
 };
 
