@@ -286,7 +286,7 @@ void ClassMoveDialog::edStuArray1DblClick() {
     }
     QList<TStudent *> excluded;
     for (TStudent *s : FBan1->SettledStudents)
-      if (FBan2 ? !CandidateBansOf(s).contains(FBan2) : s->KwingIsFixed())
+      if (FBan2 ? !CandidateBansOf(s).contains(FBan2) : CandidateBansOf(s).size() <= 1)
         excluded.append(s);
     QList<TStudent *> picked = FStuArray1;
     if (!PickStudents(this, QStringLiteral("选择需要调出的学生"), FBan1, 1, -1, excluded, picked,
@@ -389,6 +389,7 @@ void ClassMoveDialog::ComputeRoxList() {
   FPageCount = (FRoxList->Count() + kPageSize - 1) / kPageSize;
   pnlNav->setVisible(FPageCount > 1);
   ShowPage(0);
+  lv->setCurrentRow(0);
   FStuArray2 = FRoxList->Item(0)->Side1;
   ShowStuArray2();
 }

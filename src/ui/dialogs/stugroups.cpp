@@ -175,7 +175,9 @@ bool TStuGroupsForm::LockedRefused() const {
 bool TStuGroupsForm::ResultAllows(bool disturbs) const {
   if (!FInst->生Execinfo.Executed || !disturbs)
     return true;
-  return ClearStudentResultFirst();
+  // The evaluation of a result refers to the scatter groups: the change waits until the
+  // result is really gone.
+  return ClearStudentResultFirst() && !FInst->生Execinfo.Executed;
 }
 
 void TStuGroupsForm::NewClick() {
