@@ -140,6 +140,10 @@ void LocalService::start() {
   }
   m_stopping = false;
   m_thread = std::thread([this] { m_server->listen_after_bind(); });
+  // A stop() before the server runs is lost (it would then listen for ever and stop() would
+  // wait on it): start returns once the server listens.
+  for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_options.log(u"listening on "_s + endpoint());
 }
 

@@ -316,7 +316,9 @@ void TestWidgetSeams::brandStyles() {
   QVERIFY(!qApp->styleSheet().isEmpty());
   QCOMPARE(QApplication::palette().color(QPalette::Highlight),
            brandLook(BrandStyle::SapphireKamri).accent);
-  QVERIFY(applyBrandStyle(BrandStyle::Luna));
+  QVERIFY(!applyBrandStyle(QStringLiteral("Aero")));
+  QCOMPARE(activeBrandStyle(), BrandStyle::SapphireKamri);
+  QVERIFY(applyBrandStyle(QStringLiteral("Luna")));
   QCOMPARE(activeBrandStyle(), BrandStyle::Luna);
 }
 

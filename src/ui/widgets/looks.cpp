@@ -243,3 +243,10 @@ QPixmap productEmblem(int size) {
   p.drawRoundedRect(QRectF(unit * 1.3, unit * 1.5, unit * 5.4, unit * 0.8), unit * 0.3, unit * 0.3);
   return pm;
 }
+
+bool applyBrandStyle(const QString &styleName) {
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri})
+    if (styleName == brandStyleName(style))
+      return applyBrandStyle(style);
+  return false;
+}

@@ -66,3 +66,6 @@ QPixmap productEmblem(int size);
 // Applies Fusion, the palette and the style sheet of style to the application. False
 // (and the default look kept) when Fusion is not available.
 bool applyBrandStyle(BrandStyle style);
+// The same by the style's name ("Luna", "Sapphire Kamri"); false for another name, which
+// leaves the look as it is.
+bool applyBrandStyle(const QString &styleName);
