@@ -2,6 +2,7 @@
 // bundle veto and the presets check, the duplicate check, the automatic same-sound groups, the
 // result guard and the lock refusal.
 
+#include "app/commandwiring.h"
 #include "engine/divisionops.h"
 #include "model/execinfo.h"
 #include "model/inst.h"
@@ -10,9 +11,12 @@
 #include "model/san.h"
 #include "model/student.h"
 #include "support/fixturetask.h"
+#include "support/mainwindowtest.h"
 #include "support/scriptedprompter.h"
+#include "ui/dialogs/classmove.h"
 #include "ui/dialogs/resultguard.h"
 #include "ui/dialogs/stugroups.h"
+#include "ui/main/maincommands.h"
 #include "ui/widgets/modal.h"
 
 #include <QFrame>
@@ -109,6 +113,7 @@ private slots:
   void automaticSameSoundGroups();
   void lockedDivisionRefuses();
   void entryRoutines();
+  void mainWindowCommands();
 };
 
 void TestDialogsGroups::listsAndLayout() {
@@ -431,6 +436,40 @@ void TestDialogsGroups::entryRoutines() {
   OpenKunsDialog(nullptr);
   OpenSansDialog(nullptr);
   QCOMPARE(shown, 2);
+}
+
+void TestDialogsGroups::mainWindowCommands() {
+  MainWindowTestEnv env;
+  TInst *inst = MakeFixtureTask();
+  Tmainform &w = env.open();
+  w.OpenInstudioTab(inst);
+  MainCommandsScope commands{TMainCommands()};
+  InstallMainCommands();
+  const QList<TStudent *> plain = plainStudents(inst, 2);
+  QStringList opened;
+  ModalHookScope hook([&](QDialog &d) {
+    opened.append(d.metaObject()->className());
+    if (auto *sans = qobject_cast<TfmSans *>(&d)) {
+      sans->NewClick();
+    } else if (auto *picker = qobject_cast<TfmStuSelects *>(&d)) {
+      for (const TStudent *s : plain)
+        picker->SetRowChecked(int(picker->ListedTexts().indexOf(s->SN1Xingming())), true);
+      picker->btnOK->click();
+    }
+    return int(QDialog::Rejected);
+  });
+  // "调班" opens the class-move dialog in free mode.
+  w.mi调班Click();
+  // "互斥分散": a new group asks the main window to clear the result first.
+  env.prompter.answer(PromptAnswer::Ok);
+  w.BtnSansClick();
+  w.miKunsClick();
+  QCOMPARE(opened, (QStringList{"ClassMoveDialog", "TfmSans", "TfmStuSelects", "TfmKuns"}));
+  QCOMPARE(env.prompter.shown().size(), 1);
+  QCOMPARE(env.prompter.shown()[0].buttons, PromptButtons::OkCancel);
+  QVERIFY(!inst->生Execinfo.Executed);
+  QCOMPARE(inst->Sans->Count(), 2);
+  QCOMPARE(inst->Sans->Item(1)->Members.Items(), plain);
 }
 
 QTEST_MAIN(TestDialogsGroups)
