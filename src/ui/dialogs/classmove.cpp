@@ -234,21 +234,29 @@ void ClassMoveDialog::ShowStuArray2() {
   edStuArray2->setText(FStuArray2.isEmpty() ? kNoSwapBack : StudentsToSN1XingmingText(FStuArray2));
 }
 
+TBan *ClassMoveDialog::ChosenBan(QComboBox *box, TBan *current, TBan *other,
+                                 const QList<TStudent *> &mustFit, const QString &misfit) {
+  TBan *ban = SelectedBan(box);
+  if (!ban || ban == current)
+    return nullptr;
+  QString refusal;
+  if (ban == other)
+    refusal = QStringLiteral("调出班级不能与目标班级相同！");
+  else if (!AllMayGoTo(mustFit, ban))
+    refusal = misfit;
+  if (refusal.isEmpty())
+    return ban;
+  prompter().inform(refusal);
+  ShowBan(box, current);
+  return nullptr;
+}
+
 void ClassMoveDialog::edBan1Select() {
   guardSlot(this, [this] {
-    TBan *ban = SelectedBan(edBan1);
-    if (!ban || ban == FBan1)
+    TBan *ban =
+        ChosenBan(edBan1, FBan1, FBan2, FStuArray2, QStringLiteral("调出班级与回调学生不匹配！"));
+    if (!ban)
       return;
-    QString refusal;
-    if (ban == FBan2)
-      refusal = QStringLiteral("调出班级不能与目标班级相同！");
-    else if (!AllMayGoTo(FStuArray2, ban))
-      refusal = QStringLiteral("调出班级与回调学生不匹配！");
-    if (!refusal.isEmpty()) {
-      prompter().inform(refusal);
-      ShowBan(edBan1, FBan1);
-      return;
-    }
     ResetRoxList();
     FStuArray1.clear();
     ShowStuArray1();
@@ -258,19 +266,10 @@ void ClassMoveDialog::edBan1Select() {
 
 void ClassMoveDialog::edBan2Select() {
   guardSlot(this, [this] {
-    TBan *ban = SelectedBan(edBan2);
-    if (!ban || ban == FBan2)
+    TBan *ban =
+        ChosenBan(edBan2, FBan2, FBan1, FStuArray1, QStringLiteral("目标班级与调出学生不匹配！"));
+    if (!ban)
       return;
-    QString refusal;
-    if (ban == FBan1)
-      refusal = QStringLiteral("调出班级不能与目标班级相同！");
-    else if (!AllMayGoTo(FStuArray1, ban))
-      refusal = QStringLiteral("目标班级与调出学生不匹配！");
-    if (!refusal.isEmpty()) {
-      prompter().inform(refusal);
-      ShowBan(edBan2, FBan2);
-      return;
-    }
     ResetRoxList();
     FStuArray2.clear();
     ShowStuArray2();

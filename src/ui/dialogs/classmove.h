@@ -123,6 +123,11 @@ private:
   void ShowStuArray2();
   void ShowBan(QComboBox *box, TBan *ban);
   TBan *SelectedBan(const QComboBox *box) const;
+  // The class chosen in box, or none: nothing for none or the current class; refused (and
+  // the current class shown again) when it is the other box's class or one of mustFit may
+  // not go to it (misfit).
+  TBan *ChosenBan(QComboBox *box, TBan *current, TBan *other, const QList<TStudent *> &mustFit,
+                  const QString &misfit);
 
   bool FDoOnce;
   TBan *FBan1;
