@@ -70,49 +70,45 @@ private slots:
 
 void TestDialogsPicker::filterTable_data() {
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<QString>("key");
-  QTest::newRow("number") << "12"
-                          << "12";
-  QTest::newRow("initials in lower case") << "zzy"
-                                          << "ZZY";
-  QTest::newRow("initials in upper case") << "ZZY"
-                                          << "ZZY";
-  QTest::newRow("blanks are dropped") << "1 2"
-                                      << "12";
-  QTest::newRow("name") << "子涵"
-                        << "子涵";
-  QTest::newRow("number and initials") << "_W"
-                                       << "_W";
+  QTest::addColumn<QList<int>>("listed");
+  const QList<int> twelve{12, 112, 120, 121};
+  QTest::newRow("number") << "12" << twelve;
+  QTest::newRow("blanks are dropped") << "1 2" << twelve;
+  QTest::newRow("initials") << "ZS" << QList<int>{121};
+  QTest::newRow("initials typed in lower case") << "zs" << QList<int>{121};
+  QTest::newRow("three initials") << "zzy" << QList<int>{29, 61, 63, 114};
+  QTest::newRow("name") << "子涵" << QList<int>{1, 2, 22, 31, 34, 35, 110};
+  QTest::newRow("number then initials") << "21_z" << QList<int>{21, 121};
+  QTest::newRow("nothing") << "xyz" << QList<int>{};
 }
 
 void TestDialogsPicker::filterTable() {
   QFETCH(QString, typed);
-  QFETCH(QString, key);
+  QFETCH(QList<int>, listed);
   TInst *inst = MakeFixtureTask(undivided());
-  // The students expected, by their parts: number, initials, name.
+  // A 121st student with the initials ZS.
+  TStudent::TRow row;
+  row.Xingming = QStringLiteral("张三");
+  row.XingmingYin = QStringLiteral("ZHang San");
+  row.DMarks = {QStringLiteral("80"), QStringLiteral("90")};
+  row.Divistrings = {QStringLiteral("男"), QStringLiteral("否")};
+  row.Notes = {QString()};
+  TStudent::CreateFromRow(row, false);
   QStringList expected;
-  for (const TStudent *s : inst->Students()) {
-    const QString k =
-        QString::number(s->SN1()) + QLatin1Char('_') + s->PYM() + QLatin1Char('_') + s->Xingming();
-    if (k.contains(key))
-      expected.append(s->SN1Xingming());
-  }
-  QVERIFY(!expected.isEmpty());
-  if (key == QStringLiteral("12"))
-    QCOMPARE(expected.size(), 3); // 12, 112, 120
-  if (key == QStringLiteral("ZZY"))
-    QCOMPARE(expected.size(), 4); // 郑志远, 郑泽宇, 周泽宇, 赵泽宇
+  for (int sn1 : listed)
+    expected.append(inst->Students().GetBySN1(sn1)->SN1Xingming());
   Picker f(TfmStuSelects::CreateEdit(nullptr, QStringLiteral("选择"), nullptr, -1, -1, {}, {},
                                      false, nullptr, nullptr));
-  QCOMPARE(f->ListedTexts().size(), 120);
+  QCOMPARE(f->ListedTexts().size(), 121);
   typeFilter(f.get(), typed);
   QCOMPARE(f->ListedTexts(), expected);
   QCOMPARE(f->FilterStr(), QString(typed).remove(QLatin1Char(' ')));
   // Ticks survive the filter; clearing it lists everyone again.
-  QVERIFY(f->SetRowChecked(0, true));
+  if (!expected.isEmpty())
+    QVERIFY(f->SetRowChecked(0, true));
   typeFilter(f.get(), QString());
-  QCOMPARE(f->ListedTexts().size(), 120);
-  QCOMPARE(f->Book().SelectedCount(), 1);
+  QCOMPARE(f->ListedTexts().size(), 121);
+  QCOMPARE(f->Book().SelectedCount(), expected.isEmpty() ? 0 : 1);
 }
 
 void TestDialogsPicker::filterBoxRestingTexts() {
