@@ -462,10 +462,12 @@ int runTask(const TaskSchool &school, int classes, std::uint64_t seed, const QSt
   }
   std::printf(
       "students=%d classes=%d seed=%llu wall_ms=%lld passes=%d tries=%lld accepted=%lld "
-      "evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f mean_avg_spread=%.4f "
-      "max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f place_ms=%lld improve_ms=%lld%s\n",
+      "ceilinged=%lld workers=%d evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f "
+      "mean_avg_spread=%.4f max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f place_ms=%lld "
+      "improve_ms=%lld%s\n",
       int(school.names.size()), classes, (unsigned long long)seed, (long long)wallMs,
-      figures.passes, figures.tries, figures.accepted, evo->Evaluation(),
+      figures.passes, figures.tries, figures.accepted, figures.ceilinged, figures.workers,
+      evo->Evaluation(),
       evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev, scatterPairs, peakRssMb(),
       figures.placeMs, figures.improveMs, qPrintable(xlsFigure));
   if (!placementOut.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 constexpr double kGain = 1e-8;
 
@@ -227,6 +228,11 @@ bool TRotorRunner::trySwap(const int *side0, int count0, const int *side1, int c
   const int n = m_state.swapMoves(side0, count0, side1, count1, moves);
   const double old = core.evaluation();
   if (m_mode == TRotorTry::Scored) {
+    core.refreshCeiling();
+    if (core.gainCeiling(moves, n, m_scratch, kGain) <= kGain) {
+      ++m_stats.ceilinged;
+      return false;
+    }
     const double score = core.scoreMoves(moves, n, m_scratch);
     if (!(score - old > kGain))
       return false;
@@ -310,7 +316,7 @@ int TRotorRunner::RunRotorPass(const std::vector<TRotor> &list, ProgressSink *pr
 }
 
 void TRotorRunner::queue(const TRotor &r, const Cursor &at) {
-  m_batch.push_back(Pending{r, at, false, 0.0});
+  m_batch.push_back(Pending{r, at, false, false, 0.0});
 }
 
 void TRotorRunner::score(Pending &p, TEvalScratch &scratch) const {
@@ -320,7 +326,10 @@ void TRotorRunner::score(Pending &p, TEvalScratch &scratch) const {
     return;
   TEvalCore::Move moves[4];
   const int n = m_state.swapMoves(side0, count0, side1, count1, moves);
-  p.score = m_state.core().scoreMoves(moves, n, scratch);
+  // A swap that cannot gain needs no score.
+  p.ceilinged = m_state.core().gainCeiling(moves, n, scratch, kGain) <= kGain;
+  p.score = p.ceilinged ? -std::numeric_limits<double>::infinity()
+                        : m_state.core().scoreMoves(moves, n, scratch);
 }
 
 bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
@@ -344,6 +353,7 @@ bool TRotorRunner::flush() {
   if (m_batch.empty())
     return true;
   TEvalCore &core = m_state.core();
+  core.refreshCeiling();
   const int n = int(m_batch.size());
   // Small batches (frequent gains) are scored here: waking the workers would cost more.
   // Whether a swap applies is judged with its score, on the division as it is.
@@ -363,6 +373,7 @@ bool TRotorRunner::flush() {
     ++tried;
     if (p.score - old > kGain)
       break;
+    m_stats.ceilinged += p.ceilinged ? 1 : 0;
   }
   m_stats.tries += tried;
   m_sinceGain += tried;
@@ -582,5 +593,6 @@ TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress, TRo
       break;
   }
   runner.stats().passes = passes;
+  runner.stats().workers = runner.workers();
   return runner.stats();
 }

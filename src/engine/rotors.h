@@ -62,6 +62,8 @@ struct TImproveStats {
   int passes = 0;
   long long tries = 0;    // applicable rotors tried
   long long accepted = 0; // rotors accepted
+  long long ceilinged = 0; // swaps tried and rejected by their gain ceiling, unscored
+  int workers = 0;         // scoring threads besides the caller
 };
 
 class TRotorRunner {
@@ -84,6 +86,7 @@ public:
   const TImproveStats &stats() const { return m_stats; }
   TImproveStats &stats() { return m_stats; }
   const TRotorInputs &inputs() const { return m_inputs; }
+  int workers() const { return m_pool ? m_pool->workers() : 0; }
 
 private:
   // A position of the walk: family (in walk order) and its loop indexes.
@@ -93,7 +96,8 @@ private:
   struct Pending {
     TRotor rotor;
     Cursor at;
-    bool applies; // set with the score
+    bool applies;   // set with the score
+    bool ceilinged; // rejected by its gain ceiling, not scored
     double score;
   };
   // The sides of a swap rotor when it applies now.
