@@ -60,8 +60,11 @@ TRotorRunner::~TRotorRunner() = default;
 
 TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
-  if (mode == TRotorTry::Scored)
-    m_pool = std::make_unique<TScorePool>(workers < 0 ? TScorePool::defaultWorkers() : workers);
+  if (mode == TRotorTry::Scored) {
+    const int n = workers < 0 ? TScorePool::defaultWorkers() : workers;
+    if (n > 0)
+      m_pool = std::make_unique<TScorePool>(n);
+  }
   m_groups = state.groupCount();
   m_shared.resize(size_t(m_groups * m_groups));
   for (int a = 0; a < m_groups; ++a)
@@ -116,10 +119,10 @@ bool TRotorRunner::couple(int i, int j) const {
   return shareTwo(m_stuiGroup[size_t(i)], m_stuiGroup[size_t(j)]);
 }
 
-bool TRotorRunner::bundleWithCouple(int groupK, int i, int j) const {
+bool TRotorRunner::bundleWithCouple(int groupK, int ga, int gb) const {
   const auto &K = m_state.group(groupK).mask;
-  const auto &A = m_state.group(m_stuiGroup[size_t(i)]).mask;
-  const auto &B = m_state.group(m_stuiGroup[size_t(j)]).mask;
+  const auto &A = m_state.group(ga).mask;
+  const auto &B = m_state.group(gb).mask;
   const std::uint64_t x0 = K[0] & A[0], x1 = K[1] & A[1];
   return std::popcount(x0) + std::popcount(x1) >= 2 &&
          std::popcount(x0 & B[0]) + std::popcount(x1 & B[1]) >= 2;
@@ -340,10 +343,14 @@ bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
       ++m_passAccepted;
     return true;
   }
+  // The caller alone: every swap is tried where the walk meets it; after a committed one
+  // the walk starts again right after it, as after a batch.
   if (!m_pool) {
-    if (ApplyRotor(r))
-      ++m_passAccepted;
-    return true;
+    if (!ApplyRotor(r))
+      return true;
+    ++m_passAccepted;
+    m_restart = at;
+    return false;
   }
   queue(r, at);
   return int(m_batch.size()) < m_batchLimit || flush();
@@ -475,6 +482,17 @@ bool TRotorRunner::walk(const Cursor &from, bool skipFirst, PassProgress &pp) {
     for (int k = resumeHere ? from.x : kn - 1; k >= 0; --k) {
       const QList<int> &K = m_state.bundle(KS[k]);
       r.SetSide0(K[0], K[1]);
+      // Which groups of a couple (i, j) make a rotor with this bundle (kept while the walk
+      // stays at the bundle).
+      if (m_withCoupleBundle != k) {
+        m_withCoupleBundle = k;
+        m_withCouple.assign(size_t(m_groups * m_groups), 0);
+        for (int ga = 0; ga < m_groups; ++ga)
+          for (int gb = 0; gb < m_groups; ++gb)
+            m_withCouple[size_t(ga * m_groups + gb)] =
+                shareTwo(ga, gb) && bundleWithCouple(m_kunGroup[size_t(k)], ga, gb);
+      }
+      const int *groupOf = m_stuiGroup.data();
       const bool firstK = resumeHere && k == from.x;
       for (int i = firstK ? from.y : m - 1; i >= 0; --i) {
         const int a = S[i];
@@ -490,7 +508,7 @@ bool TRotorRunner::walk(const Cursor &from, bool skipFirst, PassProgress &pp) {
           const int j = *--it;
           if (j <= i)
             break;
-          if (!couple(i, j) || !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
+          if (!m_withCouple[size_t(groupOf[i] * m_groups + groupOf[j])])
             continue;
           r.SetSide1(a, S[j]);
           if (!visit(r, Cursor{0, k, i, j}))

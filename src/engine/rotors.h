@@ -117,7 +117,8 @@ private:
   bool tryMoveToSmaller(const int *students, int count, int minDifference);
   bool trySwap(const int *side0, int count0, const int *side1, int count1);
   bool couple(int i, int j) const;
-  bool bundleWithCouple(int groupK, int i, int j) const;
+  // Groups of a bundle and of the two students of a couple: a rotor of the two.
+  bool bundleWithCouple(int groupK, int ga, int gb) const;
   bool shareTwo(int g1, int g2) const { return m_shared[size_t(g1 * m_groups + g2)] >= 2; }
 
   TDivisionState &m_state;
@@ -140,6 +141,8 @@ private:
   Cursor m_restart{0, 0, 0, 0};
   std::vector<long long> m_blockEnd[6];    // progress position after each block of the walk
   std::vector<std::vector<int>> m_byClass; // positions in stuis by class, during a walk
+  std::vector<std::uint8_t> m_withCouple;  // group pairs of a couple, for the walk's bundle
+  int m_withCoupleBundle = -1;
   TEvalCheckpoint m_checkpoint;
 };
 
