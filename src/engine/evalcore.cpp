@@ -292,6 +292,7 @@ inline double TEvalCore::valueOf(int item, const Scalars &sc) const {
 }
 
 void TEvalCore::onStudentMoved(int student, int b1, int b2) {
+  ++m_version;
   m_studentClass[size_t(student)] = std::int8_t(b2);
   const int end = m_touchStart[size_t(student) + 1];
   for (int k = m_touchStart[size_t(student)]; k < end; ++k) {
@@ -353,6 +354,7 @@ void TEvalCore::calcEvaluation() {
 }
 
 void TEvalCore::setWeight(int item, double weight) {
+  ++m_version;
   m_items[size_t(item)].weight = weight;
   EvalState &st = m_state[size_t(item)];
   if (st.completed)
@@ -361,6 +363,7 @@ void TEvalCore::setWeight(int item, double weight) {
 }
 
 void TEvalCore::reSum() {
+  ++m_version;
   m_evaluation = 0;
   for (const EvalState &st : m_state)
     if (st.completed)
@@ -369,6 +372,7 @@ void TEvalCore::reSum() {
 }
 
 void TEvalCore::resyncRunningSums() {
+  ++m_version;
   for (int i = 0; i < itemCount(); ++i) {
     markCeilingStale(i);
     const Item &it = m_items[size_t(i)];
@@ -427,6 +431,16 @@ double TEvalCore::spread(int item) const {
 // --- What-if scoring ---
 
 double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch) const {
+  return scoreMovesIn(liveView(), moves, count, scratch);
+}
+
+double TEvalCore::scoreMoves(const Figures &figures, const Move *moves, int count,
+                             TEvalScratch &scratch) const {
+  return scoreMovesIn(figures.view(), moves, count, scratch);
+}
+
+double TEvalCore::scoreMovesIn(const View &v, const Move *moves, int count,
+                               TEvalScratch &scratch) const {
   if (scratch.m_slotOf.size() != m_items.size()) {
     scratch.m_slotOf.assign(m_items.size(), -1);
     scratch.m_slots.resize(m_items.size());
@@ -435,8 +449,8 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   int used = 0;
   TEvalScratch::Slot *slotArray = scratch.m_slots.data();
   int *slotOf = scratch.m_slotOf.data();
-  double evaluation = m_evaluation;
-  int devCount = m_devCount;
+  double evaluation = v.evaluation;
+  int devCount = v.devCount;
   // The scratch copy of a class's cell, made at the first touch.
   auto cellIn = [&](TEvalScratch::Slot &slot, int c) -> Cell * {
     if (c < 0)
@@ -448,7 +462,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
     const int k = slot.cellCount++;
     slot.classes[k] = c;
-    slot.cells[k] = cell(slot.item, c);
+    slot.cells[k] = v.cells[size_t(slot.item) * size_t(m_classCount) + size_t(c)];
     return &slot.cells[k];
   };
   // Every move between the same two classes (a swap): every slot holds the cells of both,
@@ -464,7 +478,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       const Touch &t = m_touches[size_t(k)];
       int s = slotOf[t.item];
       if (s < 0) {
-        const EvalState &st = m_state[size_t(t.item)];
+        const EvalState &st = v.state[t.item];
         if (!st.completed)
           kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
         evaluation -= st.contribution;
@@ -472,7 +486,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
         s = used++;
         TEvalScratch::Slot &slot = slotArray[s];
         slot.item = t.item;
-        slot.scalars = m_scalars[size_t(t.item)];
+        slot.scalars = v.scalars[t.item];
         slot.cellCount = 0;
         slot.changed = false;
         slotOf[t.item] = s;
@@ -480,7 +494,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
           slot.cellCount = 2;
           slot.classes[0] = mv.b1;
           slot.classes[1] = mv.b2;
-          const Cell *row = &m_cells[size_t(t.item) * size_t(m_classCount)];
+          const Cell *row = &v.cells[size_t(t.item) * size_t(m_classCount)];
           slot.cells[0] = row[mv.b1];
           slot.cells[1] = row[mv.b2];
         }
@@ -503,7 +517,8 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   for (int s = 0; s < used; ++s) {
     TEvalScratch::Slot &slot = slotArray[s];
     for (int k = 0; k < slot.cellCount; ++k) {
-      const Cell &before = cell(slot.item, slot.classes[k]);
+      const Cell &before =
+          v.cells[size_t(slot.item) * size_t(m_classCount) + size_t(slot.classes[k])];
       if (!sameCell(before, slot.cells[k])) {
         settle(slot.item, slot.scalars, slot.classes[k], before, slot.cells[k]);
         slot.changed = true;
@@ -512,7 +527,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   }
   // The value of a slot: anew when its figures changed, else the stored one.
   auto slotValue = [&](const TEvalScratch::Slot &slot) {
-    return slot.changed ? valueOf(slot.item, slot.scalars) : m_state[size_t(slot.item)].evaluation;
+    return slot.changed ? valueOf(slot.item, slot.scalars) : v.state[slot.item].evaluation;
   };
   if (devCount >= kRebuildAfterRemovals) {
     evaluation = 0;
@@ -521,7 +536,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       if (s >= 0)
         evaluation += m_items[size_t(i)].weight * slotValue(slotArray[s]);
       else
-        evaluation += m_state[size_t(i)].contribution;
+        evaluation += v.state[i].contribution;
     }
   } else {
     // Item order: the touched items as bits, walked from the lowest.
@@ -654,8 +669,18 @@ void TEvalCore::refreshCeiling() {
 // largest coefficients.
 double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
                                double threshold) const {
+  return gainCeilingIn(liveView(), moves, count, scratch, threshold);
+}
+
+double TEvalCore::gainCeiling(const Figures &figures, const Move *moves, int count,
+                              TEvalScratch &scratch, double threshold) const {
+  return gainCeilingIn(figures.view(), moves, count, scratch, threshold);
+}
+
+double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
+                                TEvalScratch &scratch, double threshold) const {
   constexpr double kNone = std::numeric_limits<double>::infinity();
-  if (!m_ceilReady || !m_ceilStaleList.empty() || count < 2 || count > 4)
+  if (!view.ceilReady || count < 2 || count > 4)
     return kNone;
   const int A = moves[0].b1, B = moves[0].b2;
   if (A < 0 || B < 0 || A == B)
@@ -688,13 +713,13 @@ double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratc
     x.m_coef.assign(items * size_t(m_classCount), TEvalScratch::CeilCoef{});
     x.m_coefStamp.assign(size_t(m_classCount), 0);
     x.m_classParts.assign(size_t(m_classCount), TEvalScratch::ClassPart{});
-    x.m_ceilGeneration = 0;
+    x.m_seenGeneration = 0;
   }
   // The side from A.
   const int s00 = moves[0].student, s01 = n0 == 2 ? moves[1].student : -1;
-  if (x.m_ceilGeneration != m_ceilGeneration || x.m_classA != A || x.m_side0Count != n0 ||
+  if (x.m_seenGeneration != view.ceilGeneration || x.m_classA != A || x.m_side0Count != n0 ||
       x.m_side0[0] != s00 || x.m_side0[1] != s01) {
-    x.m_ceilGeneration = m_ceilGeneration;
+    x.m_seenGeneration = view.ceilGeneration;
     x.m_classA = A;
     x.m_side0Count = n0;
     x.m_side0[0] = s00;
@@ -724,11 +749,11 @@ double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratc
   TEvalScratch::ClassPart &part = x.m_classParts[size_t(B)];
   if (x.m_coefStamp[size_t(B)] != x.m_epoch) {
     x.m_coefStamp[size_t(B)] = x.m_epoch;
-    const double *spA = &m_ceilSlopeP[size_t(A) * items];
-    const double *spB = &m_ceilSlopeP[size_t(B) * items];
-    const double *rA = &m_ceilR[size_t(A) * items];
-    const double *rB = &m_ceilR[size_t(B) * items];
-    const double *sq = m_ceilSlopeQuad.data();
+    const double *spA = &view.ceilSlopeP[size_t(A) * items];
+    const double *spB = &view.ceilSlopeP[size_t(B) * items];
+    const double *rA = &view.ceilR[size_t(A) * items];
+    const double *rB = &view.ceilR[size_t(B) * items];
+    const double *sq = view.ceilSlopeQuad;
     const double *x0 = x.m_x0.data();
     const double keep = 1.0 - 1.0 / m_classCount, cross = 2.0 / m_classCount;
     double shMax = 0, vMax = 0;
@@ -806,7 +831,7 @@ double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratc
   const double norm1 = m_ceilNorm1[size_t(last)];
   const double rough =
       part.wMax * norm1 + part.vMax * (m_ceilNorm2[size_t(last)] + 2.0 * otherMax * norm1);
-  const double ceiling = gain + 1e-8 * (magnitude + rough) + m_ceilSlack;
+  const double ceiling = gain + 1e-8 * (magnitude + rough) + view.ceilSlack;
   if (!(ceiling > threshold))
     return ceiling;
   // The last student's allowance term by term.
@@ -818,7 +843,38 @@ double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratc
     const double other = x1 ? std::fabs(x1[t->item]) : 0.0;
     magnitude += std::fabs(t->value) * (w + std::fabs(c.v) * (std::fabs(t->value) + 2.0 * other));
   }
-  return gain + 1e-8 * magnitude + m_ceilSlack;
+  return gain + 1e-8 * magnitude + view.ceilSlack;
+}
+
+// --- Figures ---
+
+TEvalCore::View TEvalCore::liveView() const {
+  return View{m_scalars.data(),    m_state.data(),
+              m_cells.data(),      m_ceilSlopeP.data(),
+              m_ceilR.data(),      m_ceilSlopeQuad.data(),
+              m_evaluation,        m_devCount,
+              m_ceilSlack,         m_ceilGeneration,
+              m_ceilReady && m_ceilStaleList.empty()};
+}
+
+TEvalCore::View TEvalCore::Figures::view() const {
+  return View{scalars.data(),    state.data(),         cells.data(), ceilSlopeP.data(),
+              ceilR.data(),      ceilSlopeQuad.data(), evaluation,   devCount,
+              ceilSlack,         ceilGeneration,       ceilReady};
+}
+
+void TEvalCore::copyFigures(Figures &into) const {
+  into.scalars = m_scalars;
+  into.state = m_state;
+  into.cells = m_cells;
+  into.ceilSlopeP = m_ceilSlopeP;
+  into.ceilR = m_ceilR;
+  into.ceilSlopeQuad = m_ceilSlopeQuad;
+  into.evaluation = m_evaluation;
+  into.devCount = m_devCount;
+  into.ceilSlack = m_ceilSlack;
+  into.ceilGeneration = m_ceilGeneration;
+  into.ceilReady = m_ceilReady && m_ceilStaleList.empty();
 }
 
 // --- Checkpoints ---
@@ -869,6 +925,7 @@ void TEvalCore::saveCheckpoint(const Move *moves, int count, TEvalCheckpoint &cp
 }
 
 void TEvalCore::restoreCheckpoint(const TEvalCheckpoint &cp) {
+  ++m_version;
   for (const auto &saved : cp.m_items) {
     markCeilingStale(saved.item);
     m_scalars[size_t(saved.item)] = saved.scalars;

@@ -97,6 +97,20 @@ public:
   void refreshCeiling();
   double gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
                      double threshold = std::numeric_limits<double>::infinity()) const;
+
+  // --- Figures for other threads ---
+  // What scoring and the ceiling read of the division, copied (copyFigures) so that other
+  // threads can score against it while this core goes on changing; scoreMoves and
+  // gainCeiling on a copy give exactly what they gave on the core when it was copied.
+  // version() changes with every change of the figures (a move, a resync, a weight, a
+  // restored checkpoint).
+  class Figures;
+  void copyFigures(Figures &into) const;
+  std::uint64_t version() const { return m_version; }
+  double scoreMoves(const Figures &figures, const Move *moves, int count,
+                    TEvalScratch &scratch) const;
+  double gainCeiling(const Figures &figures, const Move *moves, int count, TEvalScratch &scratch,
+                     double threshold = std::numeric_limits<double>::infinity()) const;
   // Weights may change while a result exists: the stored contributions are re-summed.
   void setWeight(int item, double weight);
   void reSum();
@@ -180,6 +194,23 @@ private:
     double value;
   };
 
+  // What scoring reads: the live figures or a copy.
+  struct View {
+    const Scalars *scalars;
+    const EvalState *state;
+    const Cell *cells;
+    const double *ceilSlopeP, *ceilR, *ceilSlopeQuad;
+    double evaluation;
+    int devCount;
+    double ceilSlack;
+    std::uint64_t ceilGeneration;
+    bool ceilReady;
+  };
+  View liveView() const;
+  double scoreMovesIn(const View &v, const Move *moves, int count, TEvalScratch &scratch) const;
+  double gainCeilingIn(const View &view, const Move *moves, int count, TEvalScratch &scratch,
+                       double threshold) const;
+
   int addItem(const Item &item);
   void refreshCeilingItem(int item);
   void markCeilingStale(int item);
@@ -243,6 +274,26 @@ private:
   int m_devCount = 0;
   int m_completedCount = 0;
   bool m_built = false;
+  std::uint64_t m_version = 0;
+
+public:
+  class Figures {
+  public:
+    Figures() = default;
+
+  private:
+    friend class TEvalCore;
+    View view() const;
+    std::vector<Scalars> scalars;
+    std::vector<EvalState> state;
+    std::vector<Cell> cells;
+    std::vector<double> ceilSlopeP, ceilR, ceilSlopeQuad;
+    double evaluation = 0;
+    int devCount = 0;
+    double ceilSlack = 0;
+    std::uint64_t ceilGeneration = 0;
+    bool ceilReady = false;
+  };
 };
 
 // Per-thread work space of TEvalCore::scoreMoves.
@@ -273,7 +324,7 @@ private:
   struct ClassPart {
     double base, baseMagnitude, wMax, vMax;
   };
-  std::uint64_t m_ceilGeneration = 0;
+  std::uint64_t m_seenGeneration = 0; // the ceiling generation the side belongs to
   int m_side0[2] = {-1, -1};
   int m_side0Count = 0;
   int m_classA = -1;
