@@ -470,9 +470,8 @@ int runTask(const TaskSchool &school, int classes, std::uint64_t seed, const QSt
       "improve_ms=%lld%s\n",
       int(school.names.size()), classes, (unsigned long long)seed, (long long)wallMs,
       figures.passes, figures.tries, figures.accepted, figures.ceilinged, figures.workers,
-      evo->Evaluation(),
-      evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev, scatterPairs, peakRssMb(),
-      figures.placeMs, figures.improveMs, qPrintable(xlsFigure));
+      evo->Evaluation(), evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev,
+      scatterPairs, peakRssMb(), figures.placeMs, figures.improveMs, qPrintable(xlsFigure));
   if (!placementOut.isEmpty()) {
     QFile f(placementOut);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {

@@ -618,7 +618,8 @@ void TEvalCore::refreshCeilingItem(int item) {
   }
   const double spread = spreadOf(item, sc);
   if (it.weight >= 0 && it.normaliser > 0 && std::isfinite(it.normaliser) &&
-      std::isfinite(spread) && (it.kind == ItemKind::ClassAverage || sc.settledN == it.contributors))
+      std::isfinite(spread) &&
+      (it.kind == ItemKind::ClassAverage || sc.settledN == it.contributors))
     slope = -1.5 * it.weight * spread / (it.normaliser * it.normaliser * it.normaliser);
   m_ceilSlope[size_t(item)] = slope;
   m_ceilSlopeQuad[size_t(item)] = slope / classes;
@@ -668,7 +669,7 @@ void TEvalCore::refreshCeiling() {
 // the absolute size of every part, for the last student from B through its norms and the
 // largest coefficients.
 double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
-                               double threshold) const {
+                              double threshold) const {
   return gainCeilingIn(liveView(), moves, count, scratch, threshold);
 }
 
@@ -849,18 +850,23 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
 // --- Figures ---
 
 TEvalCore::View TEvalCore::liveView() const {
-  return View{m_scalars.data(),    m_state.data(),
-              m_cells.data(),      m_ceilSlopeP.data(),
-              m_ceilR.data(),      m_ceilSlopeQuad.data(),
-              m_evaluation,        m_devCount,
-              m_ceilSlack,         m_ceilGeneration,
+  return View{m_scalars.data(),
+              m_state.data(),
+              m_cells.data(),
+              m_ceilSlopeP.data(),
+              m_ceilR.data(),
+              m_ceilSlopeQuad.data(),
+              m_evaluation,
+              m_devCount,
+              m_ceilSlack,
+              m_ceilGeneration,
               m_ceilReady && m_ceilStaleList.empty()};
 }
 
 TEvalCore::View TEvalCore::Figures::view() const {
-  return View{scalars.data(),    state.data(),         cells.data(), ceilSlopeP.data(),
-              ceilR.data(),      ceilSlopeQuad.data(), evaluation,   devCount,
-              ceilSlack,         ceilGeneration,       ceilReady};
+  return View{scalars.data(), state.data(),         cells.data(), ceilSlopeP.data(),
+              ceilR.data(),   ceilSlopeQuad.data(), evaluation,   devCount,
+              ceilSlack,      ceilGeneration,       ceilReady};
 }
 
 void TEvalCore::copyFigures(Figures &into) const {

@@ -254,7 +254,7 @@ private:
   std::vector<Cell> m_oldCells;
   std::vector<std::vector<int>> m_dirtyClasses;
   std::vector<std::uint8_t> m_settledTouched; // a move from or to no class since evaluated
-  std::vector<int> m_ceilStart; // student -> first ceiling touch; studentCount + 1 entries
+  std::vector<int> m_ceilStart;         // student -> first ceiling touch; studentCount + 1 entries
   std::vector<CeilTouch> m_ceilTouches; // values of a repeated item added, a scatter member 1
   std::vector<double> m_ceilNorm1, m_ceilNorm2; // per student: sum of |value|, of value^2
   std::vector<int> m_averageSignature;          // per student: which class averages it enters

@@ -286,8 +286,8 @@ bool TRotorRunner::swapSides(const TRotor &r, const std::int8_t *classes, const 
     const int cm = cls(m0), cs = cls(s);
     count0 = 2;
     count1 = 1;
-    return cm != cs && !specified(cm) && !specified(cs) &&
-           settled[cm] > settled[cs] && inGroupOf(cs, m0) && inGroupOf(cm, s);
+    return cm != cs && !specified(cm) && !specified(cs) && settled[cm] > settled[cs] &&
+           inGroupOf(cs, m0) && inGroupOf(cm, s);
   }
   case TRotorKind::rkII22捆二对捆二: {
     const int k0 = side0[0], l0 = side1[0];
@@ -337,8 +337,7 @@ public:
   explicit TRotorBatch(const TRotorRunner &runner) : m_runner(runner) {}
   double cost(int position) const override { return m_runner.blockCost(blocks[size_t(position)]); }
   TScoreResult score(int position, TEvalScratch &scratch) const override {
-    const TRotorRunner::Division d{classes.data(), settled.data(), &figures, &byClass,
-                                   evaluation};
+    const TRotorRunner::Division d{classes.data(), settled.data(), &figures, &byClass, evaluation};
     return m_runner.evalBlock(blocks[size_t(position)], d, scratch);
   }
   std::vector<TRotorRunner::Block> blocks;

@@ -61,8 +61,8 @@ enum class TRotorTry { Scored, ApplyUndo };
 
 struct TImproveStats {
   int passes = 0;
-  long long tries = 0;    // applicable rotors tried
-  long long accepted = 0; // rotors accepted
+  long long tries = 0;     // applicable rotors tried
+  long long accepted = 0;  // rotors accepted
   long long ceilinged = 0; // swaps tried and rejected by their gain ceiling, unscored
   int workers = 0;         // scoring threads besides the caller
 };

@@ -239,8 +239,8 @@ const TScoreResult *TScorePool::take(Batch &batch, int chunk) {
     pauseHint();
     if ((spin & 15) == 15) {
       // The claim time is stored just after the claim: until then, the wait's start.
-      const std::int64_t claimed =
-          std::max(batch.m_claimedAt[size_t(chunk)].load(std::memory_order_relaxed), waiting - patience / 2);
+      const std::int64_t claimed = std::max(
+          batch.m_claimedAt[size_t(chunk)].load(std::memory_order_relaxed), waiting - patience / 2);
       if (nowNanoseconds() - claimed > patience)
         break;
     }

@@ -51,7 +51,7 @@ public:
     std::vector<TScoreResult> m_results;
     std::unique_ptr<std::atomic<std::uint8_t>[]> m_done;
     std::unique_ptr<std::atomic<std::int64_t>[]> m_claimedAt; // steady clock, nanoseconds
-    int m_capacity = 0;                // positions the results and flags are made for
+    int m_capacity = 0; // positions the results and flags are made for
     // Written by the caller, read by the workers.
     alignas(64) std::atomic<int> m_available{0}; // published positions
     std::atomic<bool> m_sealed{false};           // no more positions
