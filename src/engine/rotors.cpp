@@ -358,6 +358,8 @@ namespace {
 constexpr int kBatchBlocks = 1024;
 constexpr int kLargestSpan = 1024;
 constexpr int kSmallestSpan = 64;
+// Tries between gains from which blocks go to the workers.
+constexpr double kParallelGap = 2048;
 } // namespace
 
 bool TRotorRunner::scoreOn(const TRotor &r, const Division &d, TEvalScratch &scratch,
@@ -755,8 +757,10 @@ bool TRotorRunner::walk(Cursor pos, PassProgress &pp) {
       pp.advanceTo(m_blockEnd[b.family][size_t(b.x)]);
       continue;
     }
-    if (!m_pool) {
-      if (!tally(b, evalBlock(b, liveDivision(), m_scratch), pp))
+    // While gains come close together the caller works alone: a copy of the division per
+    // gain and the blocks judged past it would cost more than the workers save.
+    if (!m_pool || m_gainGap < kParallelGap) {
+      if (!takeBlocks(true, pp) || !tally(b, evalBlock(b, liveDivision(), m_scratch), pp))
         return false;
       continue;
     }
