@@ -488,57 +488,43 @@ TScoreResult TRotorRunner::evalBlock(const Block &b, const Division &d,
 bool TRotorRunner::nextBlock(Cursor &pos, Block &b) const {
   const int m = int(m_inputs.stuis.size());
   const int kn = int(m_inputs.kunIIs.size());
+  // At most span inner positions of the run from pos.y down to lowest; then the rest of the
+  // run (rows of bundle couples start again from the top), or the next outer index.
+  auto run = [&](int span, int lowest) {
+    const int end = std::max(pos.y - span + 1, lowest);
+    b = Block{pos.family, pos.x, pos.y, end, pos.z, end == lowest || pos.y < lowest};
+    const int top = pos.family == 0 ? m - 1 : 0;
+    pos = b.last ? Cursor{pos.family, pos.x - 1, m - 1, top}
+                 : Cursor{pos.family, pos.x, end - 1, top};
+  };
   for (;;) {
+    if (pos.family > 5)
+      return false;
+    if (pos.x < 0) {
+      // The next family from its top: bundles outer in families 1-3, students in 4 and 5.
+      const int next = pos.family + 1;
+      const int inner = next == 1 ? kn - 1 : next == 2 || next == 4 ? m - 1 : 0;
+      pos = Cursor{next, next <= 3 ? kn - 1 : m - 1, inner, 0};
+      continue;
+    }
     switch (pos.family) {
     case 0:
-      if (pos.x < 0) {
-        pos = Cursor{1, kn - 1, kn - 1, 0};
-        continue;
-      } else {
-        const int end = std::max(pos.y - m_rows + 1, 0);
-        b = Block{0, pos.x, pos.y, end, pos.z, end == 0 || pos.y < 0};
-        pos = b.last ? Cursor{0, pos.x - 1, m - 1, m - 1} : Cursor{0, pos.x, end - 1, m - 1};
-        return true;
-      }
+      run(m_rows, 0);
+      return true;
     case 1:
-      if (pos.x < 0) {
-        pos = Cursor{2, kn - 1, m - 1, 0};
-        continue;
-      }
       b = Block{1, pos.x, pos.y, pos.x + 1, 0, true};
       pos = Cursor{1, pos.x - 1, kn - 1, 0};
       return true;
     case 2:
-      if (pos.x < 0) {
-        pos = Cursor{3, kn - 1, 0, 0};
-        continue;
-      } else {
-        const int end = std::max(pos.y - m_span + 1, 0);
-        b = Block{2, pos.x, pos.y, end, 0, end == 0 || pos.y < 0};
-        pos = b.last ? Cursor{2, pos.x - 1, m - 1, 0} : Cursor{2, pos.x, end - 1, 0};
-        return true;
-      }
-    case 3:
-    case 5:
-      if (pos.x < 0) {
-        pos = pos.family == 3 ? Cursor{4, m - 1, m - 1, 0} : Cursor{6, 0, 0, 0};
-        continue;
-      }
+      run(m_span, 0);
+      return true;
+    case 4:
+      run(m_span, pos.x + 1);
+      return true;
+    default: // moves, one at a time
       b = Block{pos.family, pos.x, 0, 0, 0, true};
       --pos.x;
       return true;
-    case 4:
-      if (pos.x < 0) {
-        pos = Cursor{5, m - 1, 0, 0};
-        continue;
-      } else {
-        const int end = std::max(pos.y - m_span + 1, pos.x + 1);
-        b = Block{4, pos.x, pos.y, end, 0, end == pos.x + 1 || pos.y <= pos.x};
-        pos = b.last ? Cursor{4, pos.x - 1, m - 1, 0} : Cursor{4, pos.x, end - 1, 0};
-        return true;
-      }
-    default:
-      return false;
     }
   }
 }
