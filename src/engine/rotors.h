@@ -8,9 +8,13 @@
 // and repeat until a pass accepts nothing.
 //
 // The rotors are walked lazily in exactly the order of the full list, which is never
-// built (it grows with the square of the movable students). A swap is scored without
-// being applied (TEvalCore::scoreMoves) and applied only when accepted. The full list and
-// the apply-evaluate-undo try are kept as the reference the tests compare against.
+// built (it grows with the square of the movable students), in blocks of that order. A
+// swap is judged without being applied: passed over when its gain ceiling shows it cannot
+// gain (TEvalCore::gainCeiling), else scored (TEvalCore::scoreMoves), and applied only
+// when accepted. Blocks go to worker threads when gains are far apart; the caller takes
+// their results in walk order, so the decisions are those of the one-by-one walk. The
+// full list and the apply-evaluate-undo try are kept as the reference the tests compare
+// against.
 
 #include "engine/divisionstate.h"
 #include "engine/scorepool.h"
@@ -72,8 +76,9 @@ public:
   // Passes end at this many even when the last one accepted a rotor (a safety net).
   static constexpr int kPassCap = 10000;
 
-  // workers: threads that score swaps besides the caller (-1: TScorePool's default; 0: the
-  // caller scores alone). Scored tries only.
+  // workers: threads that judge blocks besides the caller (-1: TScorePool's default; 0:
+  // the caller alone). The lazy pass always judges by score; mode is the try of
+  // ApplyRotor and of the pass over a built list.
   TRotorRunner(TDivisionState &state, TRotorTry mode = TRotorTry::Scored, int workers = 0);
   ~TRotorRunner();
   // One try of one rotor; true when accepted.
