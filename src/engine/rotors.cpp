@@ -612,6 +612,7 @@ TRotorBatch &TRotorRunner::openBatch() {
   }
   b->blocks.clear();
   m_pool->open(*b, kBatchBlocks);
+  ++m_stats.batches;
   m_open = b;
   m_taken = 0;
   return *b;

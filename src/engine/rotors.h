@@ -69,6 +69,7 @@ struct TImproveStats {
   long long accepted = 0;  // rotors accepted
   long long ceilinged = 0; // swaps tried and rejected by their gain ceiling, unscored
   int workers = 0;         // scoring threads besides the caller
+  long long batches = 0;   // batches of blocks handed to the workers
 };
 
 class TRotorRunner {

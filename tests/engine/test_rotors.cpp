@@ -208,6 +208,7 @@ TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
     CountingSink sink;
     const TImproveStats a = ImproveByRotors(*fast.state, &sink, TRotorTry::Scored, z.workers);
     EXPECT_EQ(a.workers, z.workers);
+    EXPECT_EQ(a.batches > 0, z.workers > 0) << "later passes go to the workers";
     EXPECT_GT(a.ceilinged, a.tries / 2) << "most tries need no score";
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*slow.state, nullptr);
