@@ -62,7 +62,9 @@ TRotorRunner::~TRotorRunner() = default;
 TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
   if (mode == TRotorTry::Scored) {
-    const int n = workers < 0 ? TScorePool::defaultWorkers() : workers;
+    // Workers beyond the processors the process may run on would only wait for them.
+    const int n = std::min(workers < 0 ? TScorePool::defaultWorkers() : workers,
+                           TScorePool::usableProcessors() - 1);
     if (n > 0)
       m_pool = std::make_unique<TScorePool>(n);
   }

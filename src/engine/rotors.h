@@ -78,8 +78,9 @@ public:
   static constexpr int kPassCap = 10000;
 
   // workers: threads that judge blocks besides the caller (-1: TScorePool's default; 0:
-  // the caller alone). The lazy pass always judges by score; mode is the try of
-  // ApplyRotor and of the pass over a built list.
+  // the caller alone), at most one less than the processors the process may run on. The
+  // lazy pass always judges by score; mode is the try of ApplyRotor and of the pass over a
+  // built list.
   TRotorRunner(TDivisionState &state, TRotorTry mode = TRotorTry::Scored, int workers = 0);
   ~TRotorRunner();
   // One try of one rotor; true when accepted.

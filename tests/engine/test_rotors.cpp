@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -191,8 +192,8 @@ TImproveStats improveByBuiltList(TDivisionState &state) {
 } // namespace
 
 // The lazy walk in blocks, swaps passed over by their gain ceiling or scored, by the caller
-// alone or with workers (more than the machine may have), decides as the built list tried
-// one by one with apply, evaluate and undo.
+// alone or with workers, decides as the built list tried one by one with apply, evaluate
+// and undo.
 TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
   struct Size {
     int students, classes, pairs, triples, workers;
@@ -207,8 +208,8 @@ TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
     PlaceInitially(*fast.state, nullptr);
     CountingSink sink;
     const TImproveStats a = ImproveByRotors(*fast.state, &sink, TRotorTry::Scored, z.workers);
-    EXPECT_EQ(a.workers, z.workers);
-    EXPECT_EQ(a.batches > 0, z.workers > 0) << "later passes go to the workers";
+    EXPECT_EQ(a.workers, std::min(z.workers, TScorePool::usableProcessors() - 1));
+    EXPECT_EQ(a.batches > 0, a.workers > 0) << "later passes go to the workers";
     EXPECT_GT(a.ceilinged, a.tries / 2) << "most tries need no score";
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*slow.state, nullptr);
