@@ -2,6 +2,9 @@
 
 #include "app/programstate.h"
 #include "app/selfupdate.h"
+#include "ui/dialogs/classmove.h"
+#include "ui/dialogs/resultguard.h"
+#include "ui/dialogs/stugroups.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
@@ -37,6 +40,16 @@ template <class R> std::function<R(Tmainform &)> onHost(R (*routine)(TMainComman
   };
 }
 
+// A task dialog opened on the main window: a change it makes that a student division result
+// would not survive first goes through the window's tryDo清除学生分班结果.
+std::function<void(QWidget *)> withResultGuard(void (*open)(QWidget *)) {
+  return [open](QWidget *owner) {
+    auto *form = qobject_cast<Tmainform *>(owner);
+    ClearStudentResultFirstScope guard([form] { return form && form->tryDo清除学生分班结果(); });
+    open(owner);
+  };
+}
+
 } // namespace
 
 void InstallMainCommands() {
@@ -55,6 +68,9 @@ void InstallMainCommands() {
   c.Do学生分班撤销复位 = onHost(Do学生分班撤销复位);
   c.tryDo清除教师抽班结果 = onHost(tryDo清除教师抽班结果);
   c.Do教师抽班撤销复位 = onHost(Do教师抽班撤销复位);
+  c.Open调班Dialog = Open调班Dialog;
+  c.OpenKunsDialog = withResultGuard(OpenKunsDialog);
+  c.OpenSansDialog = withResultGuard(OpenSansDialog);
   c.RestartProgram = [](const std::function<void()> &closeAllInstTabs) {
     RestartProgram(closeAllInstTabs);
   };
