@@ -36,6 +36,8 @@
 #include "support/scriptedprompter.h"
 #include "support/workbookbuilders.h"
 #include "support/xlsreadback.h"
+#include "ui/dialogs/classmove.h"
+#include "ui/grid/gridview.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
 #include "ui/widgets/desktopseams.h"
@@ -55,11 +57,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -675,7 +679,83 @@ void TestWholeRoad::step06_threeViews() {
 }
 
 void TestWholeRoad::step07_manualMoveWithSuggestedSwapBack() {
-  QSKIP("the class-move dialog is not on main yet");
+  // In the all-students tab the operator clicks the class cell of a student free to move
+  // and picks another class from its menu.
+  TInstudioForm &ws = workspace();
+  ws.pg()->setCurrentWidget(ws.TabOfStudents());
+  auto *all = dynamic_cast<Tfacetabfm全体总表 *>(ws.TabOfStudents()->TheTabfm());
+  QVERIFY(all);
+  // One of the first students (no preset, bundle or scatter group) outside 6班, whose size
+  // is its own.
+  int sn = 2;
+  while (m_placementAfterRun.at(sn) == u"6班"_s)
+    ++sn;
+  QVERIFY(sn < 7);
+  const QString source = m_placementAfterRun.at(sn);
+  // A class of the same size, so that the move asks for exactly one student back.
+  std::map<QString, int> sizes;
+  for (const auto &[n, ban] : m_placementAfterRun)
+    ++sizes[ban];
+  QString target;
+  for (const QString &ban : kClassNames)
+    if (ban != source && sizes[ban] == sizes[source] && target.isEmpty())
+      target = ban;
+  QVERIFY(!target.isEmpty());
+  GridTable *table = all->gd()->table();
+  const int row = all->model().findRow(all->model().columnOfField(u"SN1"_s), sn);
+  QVERIFY(row >= 0);
+  const QModelIndex cell = all->model().index(row, all->model().columnOfField(u"SettledBan"_s));
+  table->scrollTo(cell);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+  QVERIFY(all->pm录取班级()->isVisible());
+  QAction *to = nullptr;
+  for (QAction *a : all->pm录取班级()->actions())
+    if (a->text() == u"调整到"_s + target)
+      to = a;
+  QVERIFY(to);
+
+  // The class-move dialog opens on the move with its suggestions, the best one chosen;
+  // "执行" makes the exchange.
+  QList<int> swapBack;
+  int suggestions = 0;
+  ModalHookScope hook([&](QDialog &d) {
+    auto *dlg = qobject_cast<ClassMoveDialog *>(&d);
+    if (!dlg) {
+      m_dialogsNotExpected.append(QString::fromLatin1(d.metaObject()->className()));
+      return int(QDialog::Rejected);
+    }
+    suggestions = dlg->lv->count();
+    for (const TStudent *s : dlg->StuArray2())
+      swapBack.append(s->SN1());
+    dlg->BtnDo->click();
+    return dlg->result();
+  });
+  all->pm录取班级()->hide();
+  to->trigger();
+  expectPrompts({u"执行调班成功！"_s});
+  QVERIFY(suggestions > 1);
+  QCOMPARE(swapBack.size(), 1);
+
+  // The student went to the target, the suggested one came back to the source; the views
+  // say so, and the result tab's class averages follow the new placement.
+  std::map<int, QString> expected = m_placementAfterRun;
+  expected[sn] = target;
+  QCOMPARE(m_placementAfterRun.at(swapBack[0]), target);
+  expected[swapBack[0]] = source;
+  QCOMPARE(placement(), expected);
+  const std::map<int, ViewStudent> students = studentsOfView();
+  for (const auto &[n, s] : students)
+    QCOMPARE(s.ban, expected.at(n));
+  auto *ret = dynamic_cast<TfacetabfmRet *>(ws.TabOfRet()->TheTabfm());
+  const GridModel &m = ret->model();
+  const std::map<QString, QList<double>> averages = averagesOf(students);
+  for (int r = 0; r < m.rowCount(); ++r) {
+    const QString ban = m.cellText(r, m.columnOfField(u"Ban"_s));
+    for (int i = 0; i < kSubjects.size(); ++i)
+      QVERIFY(qAbs(m.cell(r, m.columnOfField(kSubjects[i] + u"|Maverage"_s)).number() -
+                   averages.at(ban)[i]) <= 0.0005 + 1e-9);
+  }
+  m_placementAfterRun = expected;
 }
 
 void TestWholeRoad::step08_headTeacherDraw() {
