@@ -685,12 +685,11 @@ void TestWholeRoad::step07_manualMoveWithSuggestedSwapBack() {
   ws.pg()->setCurrentWidget(ws.TabOfStudents());
   auto *all = dynamic_cast<Tfacetabfm全体总表 *>(ws.TabOfStudents()->TheTabfm());
   QVERIFY(all);
-  // One of the first students (no preset, bundle or scatter group) outside 6班, whose size
-  // is its own.
+  // A student without preset, bundle or scatter group, outside 6班 (whose size is its own).
+  auto free = [](int n) { return n % 60 != 7 && n % 60 != 37 && (n < 11 || n > 24); };
   int sn = 2;
-  while (m_placementAfterRun.at(sn) == u"6班"_s)
+  while (!free(sn) || m_placementAfterRun.at(sn) == u"6班"_s)
     ++sn;
-  QVERIFY(sn < 7);
   const QString source = m_placementAfterRun.at(sn);
   // A class of the same size, so that the move asks for exactly one student back.
   std::map<QString, int> sizes;
