@@ -137,9 +137,11 @@ TBuScrb::TBuScrb(QWidget *parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::ClickFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QPalette pal = viewport()->palette();
+  pal.setColor(QPalette::Window, kPanel);
+  viewport()->setPalette(pal);
+  viewport()->setAutoFillBackground(true);
   setStyleSheet(QStringLiteral(
-      "QScrollArea { background: rgb(1,30,108); border: none; }"
-      "QScrollArea > QWidget > QWidget { background: rgb(1,30,108); }"
       "QScrollBar:vertical { background: rgb(1,24,88); width: 10px; margin: 0; border: none; }"
       "QScrollBar::handle:vertical { background: rgb(57,123,247); min-height: 24px;"
       " border-radius: 5px; }"
@@ -151,7 +153,8 @@ void TBuScrb::图表构建(TBuKind kind, const TInst &inst, const TLiveDrawKinds
                        QProgressBar *progress) {
   图表销毁();
   auto *content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
+  content->setAutoFillBackground(true);
+  content->setPalette(viewport()->palette());
   const QList<TBan *> bans = inst.Bans() ? inst.Bans()->Items() : QList<TBan *>();
   const int rowCount = int(std::min<qsizetype>(bans.size(), 128));
   const bool withStudents = kind == TBuKind::buk抽签结果 && kinds.students;

@@ -204,15 +204,11 @@ TfmExecVFX::TfmExecVFX(TLiveDrawHost &host, const TLiveDrawKinds &kinds, const T
   FBtnTeachers = makeButton(u"教师名单"_s, 16, toggleButtonStyle(), this);
   for (QPushButton *b : {FBtnResult, FBtnClasses, FBtnTeachers})
     b->setCheckable(true);
-  FBtndo->resize(designPx(260), designPx(72));
-  FBtnResult->resize(designPx(260), designPx(72));
-  FBtnClasses->resize(designPx(180), designPx(60));
-  FBtnTeachers->resize(designPx(180), designPx(60));
   FBtnExit->resize(designPx(110), designPx(40));
 
   auto *done =
       new ShadowLabel(FKinds.students ? u"学生分班已完成！"_s : u"班主任抽签已完成！"_s, this);
-  done->setFont(LiveFont(36, true));
+  done->setFont(LiveFont(30, true));
   done->setTextColor(QColor(255, 214, 102));
   done->setShadowColor(QColor(0, 0, 0, 170));
   done->setAlignment(Qt::AlignCenter);
@@ -309,6 +305,15 @@ void TfmExecVFX::placeControls() {
   FBackground = LiveBackground(size());
   FMovieScreen->layOut(
       QRect(roundEven(0.1 * W), roundEven(0.15 * H), roundEven(0.8 * W), roundEven(0.7 * H)));
+  // The buttons shrink on small screens so that the three of a row never overlap.
+  const int mainW = std::min(designPx(260), roundEven(0.17 * W));
+  const int mainH = std::min(designPx(72), roundEven(0.085 * H));
+  const int listW = std::min(designPx(180), roundEven(0.215 * W) - mainW / 2);
+  const int listH = std::min(designPx(60), roundEven(0.075 * H));
+  FBtndo->resize(mainW, mainH);
+  FBtnResult->resize(mainW, mainH);
+  FBtnClasses->resize(listW, listH);
+  FBtnTeachers->resize(listW, listH);
   const int cy = roundEven(0.9 * H);
   centreAt(FBtndo, W / 2, cy);
   centreAt(FBtnResult, W / 2, cy);

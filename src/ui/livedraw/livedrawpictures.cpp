@@ -73,8 +73,8 @@ QPixmap LiveBackground(QSize size) {
   gold.setColorAt(0.0, QColor(201, 150, 40, 0));
   gold.setColorAt(0.5, QColor(255, 214, 102));
   gold.setColorAt(1.0, QColor(201, 150, 40, 0));
-  p.fillRect(QRectF(0, r.height() * 0.035, r.width(), band), gold);
-  p.fillRect(QRectF(0, r.height() * 0.965 - band, r.width(), band), gold);
+  p.fillRect(QRectF(0, r.height() * 0.012, r.width(), band), gold);
+  p.fillRect(QRectF(0, r.height() * 0.988 - band, r.width(), band), gold);
   return pm;
 }
 

@@ -38,6 +38,25 @@ void drawInBand(QPainter &p, const QStaticText &t, int left, int width, int top,
   p.drawStaticText(QPointF(left + (width - textWidth) / 2, top + spare / 2), t);
 }
 
+// text centred and word-wrapped in area, centred vertically, over a light halo that keeps
+// it readable on the blue grid.
+void drawCentredText(QPainter &p, const QRect &area, const QString &text, const QFont &font,
+                     const QColor &colour) {
+  p.setFont(font);
+  const QRect need = p.boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, text);
+  const QRect box(area.left(), area.top() + (area.height() - need.height()) / 2, area.width(),
+                  need.height());
+  const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
+  const int r = std::max(1, QFontInfo(font).pixelSize() / 28);
+  p.setPen(QColor(255, 255, 255, 230));
+  for (int dx = -r; dx <= r; dx += r)
+    for (int dy = -r; dy <= r; dy += r)
+      if (dx != 0 || dy != 0)
+        p.drawText(box.translated(dx, dy), flags, text);
+  p.setPen(colour);
+  p.drawText(box, flags, text);
+}
+
 } // namespace
 
 QFont LiveFont(double points, bool bold) {
@@ -73,6 +92,16 @@ void TPlbx::prepare() {
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const int icon = rows.isEmpty() ? 1 : std::max(1, roundEven(0.6 * rows.first().Height));
   FTeacherIcon = TeacherIcon(icon);
+  // The hint in its two colours, drawn once.
+  const QColor hintColours[2] = {kHintA, kHintB};
+  for (int i = 0; i < 2; ++i) {
+    FHint[i] = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    FHint[i].fill(Qt::transparent);
+    QPainter hp(&FHint[i]);
+    hp.setRenderHint(QPainter::TextAntialiasing);
+    drawCentredText(hp, rect(), QStringLiteral("点击下方按钮停止滚动"), LiveFont(60, true),
+                    hintColours[i]);
+  }
 }
 
 void TPlbx::paintEvent(QPaintEvent *) {
@@ -90,8 +119,7 @@ void TPlbx::paintEvent(QPaintEvent *) {
     break;
   case stwaitingok:
     paintResult(p);
-    paintCentred(p, QStringLiteral("点击下方按钮停止滚动"), LiveFont(60, true),
-                 FBlinkState == 0 ? kHintA : kHintB);
+    p.drawImage(0, 0, FHint[FBlinkState == 0 ? 0 : 1]);
     break;
   case stlotted:
     paintResult(p);
@@ -115,7 +143,7 @@ void TPlbx::paintRolling(QPainter &p) {
       p.fillRect(rects[std::size_t(i)], kRolling);
   paintFrames(p);
   p.setFont(FRollFont);
-  p.setPen(Qt::black);
+  p.setPen(Qt::white);
   const int C = cells.colCount();
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const QList<TLeftWidth> &cols = FScreen->colBands();
@@ -189,13 +217,7 @@ void TPlbx::paintResult(QPainter &p) {
 
 void TPlbx::paintCentred(QPainter &p, const QString &text, const QFont &font,
                          const QColor &colour) {
-  p.setFont(font);
-  p.setPen(colour);
-  const QRect area = rect();
-  const QRect need = p.boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, text);
-  p.drawText(QRect(area.left(), area.top() + (area.height() - need.height()) / 2, area.width(),
-                   need.height()),
-             Qt::AlignHCenter | Qt::TextWordWrap, text);
+  drawCentredText(p, rect(), text, font, colour);
 }
 
 TMovieScreen::TMovieScreen(TRC rc, const TLiveItems &items, const TInst &inst, const TState &state,

@@ -10,6 +10,7 @@
 #include "ui/livedraw/moviegrid.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
@@ -51,6 +52,7 @@ private:
   QFont FRollFont;
   QFont FResultFont;
   QPixmap FTeacherIcon;
+  QImage FHint[2];
 };
 
 class TMovieScreen : public QWidget {
