@@ -4,8 +4,9 @@
 #include "foundation/randomsource.h"
 #include "model/inst.h"
 #include "ui/livedraw/livedrawpictures.h"
-#include "ui/livedraw/livedrawreport.h"
 #include "ui/livedraw/moviescreen.h"
+#include "ui/main/commandhost.h"
+#include "ui/main/runcommands.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/messageboxprompter.h"
 #include "ui/widgets/modal.h"
@@ -85,11 +86,32 @@ void centreAt(QWidget *w, int cx, int cy) {
 // ---------------------------------------------------------------------------------------
 
 void TLiveDrawHost::SuccessReportToSvr(TInst &inst, QObject *sender) {
-  LiveDrawSuccessReportToSvr(inst, sender);
+  学生分班SuccessReportToSvr(inst, sender);
 }
 
 void TLiveDrawHost::FailureReportToSvr(TInst &inst, QObject *sender) {
-  LiveDrawFailureReportToSvr(inst, sender);
+  学生分班FailureReportToSvr(inst, sender);
+}
+
+namespace {
+
+// The main window's command host as the screen's host.
+class TCommandLiveDrawHost final : public TLiveDrawHost {
+public:
+  explicit TCommandLiveDrawHost(TMainCommandHost &host) : FHost(host) {}
+  QWidget *Owner() override { return FHost.CommandWindow(); }
+  TInstudioTab *ActiveInstudioTab() override { return FHost.ActiveInstudioTab(); }
+  void CSPInst(TInst *inst) override { FHost.CSPInst(inst); }
+
+private:
+  TMainCommandHost &FHost;
+};
+
+} // namespace
+
+bool RunLiveDraw(TMainCommandHost &host, quint8 bits) {
+  TCommandLiveDrawHost liveHost(host);
+  return RunLiveDraw(liveHost, bits);
 }
 
 bool RunLiveDraw(TLiveDrawHost &host, quint8 bits) {

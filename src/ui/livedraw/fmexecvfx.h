@@ -32,6 +32,7 @@ class QProgressBar;
 class QPushButton;
 class TInst;
 class TInstudioTab;
+class TMainCommandHost;
 class TMovieScreen;
 
 // What the screen needs of the main window.
@@ -44,7 +45,8 @@ public:
   virtual TInstudioTab *ActiveInstudioTab() = 0;
   // Tmainform.CSPInst.
   virtual void CSPInst(TInst *inst) = 0;
-  // Tmainform.学生分班SuccessReportToSvr / 学生分班FailureReportToSvr.
+  // Tmainform.学生分班SuccessReportToSvr / 学生分班FailureReportToSvr (by default the run
+  // commands' reports, ui/main/runcommands.h).
   virtual void SuccessReportToSvr(TInst &inst, QObject *sender);
   virtual void FailureReportToSvr(TInst &inst, QObject *sender);
 };
@@ -55,6 +57,8 @@ public:
 // size (below 2, above 10000) is told so and the screen is not shown: false, and the caller
 // runs the command without the screen.
 bool RunLiveDraw(TLiveDrawHost &host, quint8 bits);
+// The same over the main window's command host (what the run commands install).
+bool RunLiveDraw(TMainCommandHost &host, quint8 bits);
 
 // The worker: runs the engine for the kind, keeps the names rolling until floorMs after
 // it started, and hands back through done(). Exceptions become the failure outcome.
