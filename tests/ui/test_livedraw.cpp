@@ -574,6 +574,12 @@ void TestLiveDraw::runLiveDrawShowsTheScreenModally() {
   });
   QVERIFY(RunLiveDraw(*m_host, 1));
   QVERIFY(seen);
+  // A head-teacher draw on a task without head teachers has no one to show: told, no
+  // screen, and the command goes on without it.
+  seen = false;
+  QVERIFY(!RunLiveDraw(*m_host, 2));
+  QVERIFY(!seen);
+  QVERIFY(m_prompts->lastText().startsWith(QStringLiteral("参加现场抽签的人数少于2人")));
 }
 
 QTEST_MAIN(TestLiveDraw)
