@@ -6,8 +6,10 @@
 #include "ui/widgets/looks.h"
 
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,26 +18,39 @@ const QColor kRolling(0, 0, 255);
 const QColor kHintA(2, 48, 204);
 const QColor kHintB(0, 255, 0);
 
-QStaticText layoutText(const QString &text, const QFont &font, int width) {
+// text laid out centred and word-wrapped to width in font and colour, drawn once: a frame
+// then only copies these pictures.
+QPixmap textPicture(const QString &text, const QFont &font, int width, const QColor &colour,
+                    qreal dpr) {
+  if (text.isEmpty())
+    return QPixmap();
   QStaticText t(text);
   t.setTextFormat(Qt::PlainText);
   t.setTextWidth(width);
   QTextOption o(Qt::AlignHCenter);
   o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   t.setTextOption(o);
-  t.setPerformanceHint(QStaticText::AggressiveCaching);
   t.prepare(QTransform(), font);
-  return t;
+  const QSize size(width, std::max(1, int(std::ceil(t.size().height()))));
+  QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawStaticText(QPointF(0, 0), t);
+  p.end();
+  return QPixmap::fromImage(img);
 }
 
-// Draws t centred in the band (left, top, width, height): measured first, then shifted
-// down by half the spare height.
-void drawInBand(QPainter &p, const QStaticText &t, int left, int width, int top, int height,
+// Draws a text picture centred in the band (left, top, width, height): its height measured
+// first, then shifted down by half the spare height.
+void drawInBand(QPainter &p, const QPixmap &t, int left, int width, int top, int height,
                 int textWidth) {
-  if (t.text().isEmpty())
+  if (t.isNull())
     return;
-  const int spare = height - int(t.size().height());
-  p.drawStaticText(QPointF(left + (width - textWidth) / 2, top + spare / 2), t);
+  const int spare = height - int(t.deviceIndependentSize().height());
+  p.drawPixmap(left + (width - textWidth) / 2, top + spare / 2, t);
 }
 
 // text centred and word-wrapped in area, centred vertically, over a light halo that keeps
@@ -77,18 +92,23 @@ void TPlbx::prepare() {
   FRollFont = LiveFont(f - 1, false);
   FResultFont = LiveFont(roundEven(f * 0.8), false);
   const TLiveItems &items = FScreen->items();
+  const qreal dpr = devicePixelRatioF();
   FRollNames.clear();
   FResultNames.clear();
   FRollNames.reserve(std::size_t(items.count()));
   FResultNames.reserve(std::size_t(items.count()));
   for (const TLiveItem &item : items.items) {
-    FRollNames.push_back(layoutText(item.name, FRollFont, width));
-    FResultNames.push_back(layoutText(item.name, FResultFont, width));
+    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::white, dpr));
+    FResultNames.push_back(textPicture(item.name, FResultFont, width, item.text, dpr));
   }
-  FBanNames.clear();
+  for (std::vector<QPixmap> &names : FBanNames)
+    names.clear();
   if (const TBanGroup *bans = FScreen->inst().Bans())
-    for (const TBan *ban : bans->Items())
-      FBanNames.push_back(layoutText(ban->Name(), FResultFont, width));
+    for (const TBan *ban : bans->Items()) {
+      FBanNames[0].push_back(textPicture(ban->Name(), FResultFont, width, Qt::black, dpr));
+      FBanNames[1].push_back(
+          textPicture(ban->Name(), FResultFont, width, QColor(255, 255, 0), dpr));
+    }
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const int icon = rows.isEmpty() ? 1 : std::max(1, roundEven(0.6 * rows.first().Height));
   FTeacherIcon = TeacherIcon(icon);
@@ -142,8 +162,6 @@ void TPlbx::paintRolling(QPainter &p) {
     if (!cells.cell(i).empty())
       p.fillRect(rects[std::size_t(i)], kRolling);
   paintFrames(p);
-  p.setFont(FRollFont);
-  p.setPen(Qt::white);
   const int C = cells.colCount();
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const QList<TLeftWidth> &cols = FScreen->colBands();
@@ -197,7 +215,6 @@ void TPlbx::paintResult(QPainter &p) {
     p.drawPixmap(roundEven(col.Left + col.Width / 2.0 - iconW / 2.0),
                  row.Top - roundEven(iconH / 3.0), FTeacherIcon);
   }
-  p.setFont(FResultFont);
   for (int i = 0; i < n; ++i) {
     const TCellInfo &c = cells.cell(i);
     if (c.item < 0)
@@ -206,9 +223,9 @@ void TPlbx::paintResult(QPainter &p) {
     const TTopHeight &row = rows[i / C];
     const TLeftWidth &col = cols[i % C];
     const int h = row.Height;
-    p.setPen(item.text);
-    if (c.ban >= 0 && std::size_t(c.ban) < FBanNames.size())
-      drawInBand(p, FBanNames[std::size_t(c.ban)], col.Left, col.Width, row.Top,
+    const std::vector<QPixmap> &banNames = FBanNames[item.teacher() ? 1 : 0];
+    if (c.ban >= 0 && std::size_t(c.ban) < banNames.size())
+      drawInBand(p, banNames[std::size_t(c.ban)], col.Left, col.Width, row.Top,
                  roundEven(5.0 * h / 8.0), textWidth);
     drawInBand(p, FResultNames[std::size_t(c.item)], col.Left, col.Width,
                row.Top + roundEven(3.0 * h / 8.0), roundEven(5.0 * h / 8.0), textWidth);

@@ -3,16 +3,15 @@
 // and TPlbx, the widget that paints it by the screen's state.
 //
 // Painting is built for a full grid repainted ten times a second: the cell rectangles, the
-// fonts, the text layouts of every name and class name (QStaticText) and the colours are
-// made once when the grid is laid out and kept with the items; a frame allocates nothing
-// per cell.
+// fonts, every name and class name laid out and drawn once as a picture in its colour, and
+// the colours are made when the grid is laid out and kept with the items; a frame only
+// fills, frames and copies pictures, allocating nothing per cell.
 
 #include "ui/livedraw/moviegrid.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
 
 #include <vector>
@@ -45,10 +44,11 @@ private:
 
   TMovieScreen *FScreen;
   const TState &FState;
-  // Per item: the name while rolling and in the result states; per class: its name.
-  std::vector<QStaticText> FRollNames;
-  std::vector<QStaticText> FResultNames;
-  std::vector<QStaticText> FBanNames;
+  // Per item: the name while rolling and in the result states; per class: its name in a
+  // student's and in a head teacher's colour.
+  std::vector<QPixmap> FRollNames;
+  std::vector<QPixmap> FResultNames;
+  std::vector<QPixmap> FBanNames[2];
   QFont FRollFont;
   QFont FResultFont;
   QPixmap FTeacherIcon;
