@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,10 +89,12 @@ QString DrawLimitDialog::试抽真假Text() const {
 void DrawLimitDialog::edlltimesSelect() {
   guardSlot(this, [&] {
     const bool trials = GetllTimes2() > 1;
-    ed试抽真假->setEnabled(trials);
     // Disabled, the box shows "不涉及"; enabled again, the choice made before comes back.
+    // (Taking the placeholder away picks the first entry; the choice is set afterwards.)
+    const QSignalBlocker quiet(ed试抽真假);
     ed试抽真假->setPlaceholderText(trials ? QString() : kNotInvolved);
     ed试抽真假->setCurrentIndex(trials ? FTrialChoice : -1);
+    ed试抽真假->setEnabled(trials);
   });
 }
 

@@ -122,7 +122,7 @@ SegmentEditorBase::SegmentEditorBase(QWidget *owner, TFormState fs, const TMexpI
   btn顺倒 = new QPushButton(this);
   btn顺倒->setObjectName(u"btn顺倒"_s);
   btn顺倒->setAutoDefault(false);
-  btn顺倒->setFixedWidth(designPx(48));
+  btn顺倒->setMinimumWidth(designPx(60));
 
   lb均衡模式 = new QLabel(u"均衡模式"_s, this);
   btn均衡模式 = menuButton(this, u"btn均衡模式"_s);
@@ -307,6 +307,7 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
     btn->setMinimumWidth(designPx(86));
     ed = new QLineEdit(gb);
     ed->setObjectName(left ? u"edL"_s : u"edR"_s);
+    ed->setMinimumWidth(designPx(96));
     auto *row = new QHBoxLayout(gb);
     row->setContentsMargins(designPx(8), designPx(4), designPx(8), designPx(6));
     if (left) {
@@ -383,7 +384,7 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
   layout->addWidget(lbNote);
   layout->addStretch(1);
   layout->addLayout(buttons);
-  setFixedSize(designPx(470), designPx(230));
+  setFixedSize(designPx(540), designPx(230));
 
   LoadView();
 }

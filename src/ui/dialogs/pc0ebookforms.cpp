@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 // --- one row ---
@@ -155,20 +157,21 @@ WeightsDialog::WeightsDialog(QWidget *owner)
   gb = new QGroupBox(u"各项目指标强度优化调节"_s, this);
   gb->setObjectName(u"gb"_s);
   auto *grid = new QGridLayout(gb);
-  grid->setContentsMargins(designPx(12), designPx(14), designPx(12), designPx(12));
-  grid->setHorizontalSpacing(designPx(6));
+  grid->setContentsMargins(designPx(8), designPx(14), designPx(8), designPx(12));
+  grid->setHorizontalSpacing(designPx(4));
   grid->setVerticalSpacing(designPx(12));
   int row = 0;
   auto bind = [&](const QString &label, TPC0EKind kind) {
     auto button = [this](const QString &text) {
       auto *b = new QPushButton(text, gb);
       b->setAutoDefault(false);
-      b->setFixedWidth(designPx(56));
+      b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + designPx(16));
       return b;
     };
     QPushButton *lower = button(u"<降低"_s);
     auto *edit = new QLineEdit(gb);
     edit->setAlignment(Qt::AlignCenter);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"标准强度×0.125"_s) + designPx(12));
     QPushButton *raise = button(u"提升>"_s);
     QPushButton *reset = button(u"重置"_s);
     grid->addWidget(new QLabel(label, gb), row, 0);
@@ -200,7 +203,7 @@ WeightsDialog::WeightsDialog(QWidget *owner)
   layout->addSpacing(designPx(6));
   layout->addWidget(gb, 1);
   layout->addLayout(bottom);
-  setFixedSize(designPx(370), designPx(389));
+  setFixedSize(std::max(designPx(370), gb->sizeHint().width() + designPx(28)), designPx(389));
 
   // Once the student division is locked nothing can be changed.
   gb->setEnabled(!CurrentInst()->生Execinfo.Locked());
