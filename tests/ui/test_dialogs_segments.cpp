@@ -111,8 +111,9 @@ PMexpInfo addUserItem(TMubject *m, const QString &title, double l, double r,
   info.Interval.rLimit = r;
   info.PVStyle = pv;
   PMexpInfo item = m->Mexpr->AddFacadeItem(info, false);
-  CurrentRetColGuide()->BlockOf(m->Mexpr.get())->DoAfterAddFacadeItem(m->Mexpr->IndexOfFacade(item),
-                                                                      *item);
+  CurrentRetColGuide()
+      ->BlockOf(m->Mexpr.get())
+      ->DoAfterAddFacadeItem(m->Mexpr->IndexOfFacade(item), *item);
   return item;
 }
 
@@ -282,8 +283,8 @@ void TestDialogsSegments::tickRefusalsComeBeforeTheResultGuard() {
   ScriptedPrompter prompts;
   ClearHook clear;
   TMubject *m = subject(inst);
-  addUserItem(m, u"甲"_s, -1, -1);  // row 3: incomplete
-  addUserItem(m, u"乙"_s, 0, 1);    // row 4: holds no mark
+  addUserItem(m, u"甲"_s, -1, -1); // row 3: incomplete
+  addUserItem(m, u"乙"_s, 0, 1);   // row 4: holds no mark
   TfmMEXPs dlg(nullptr, m);
   QVERIFY(!tick(dlg, 3, true));
   QVERIFY(!tick(dlg, 4, true));
@@ -301,8 +302,8 @@ void TestDialogsSegments::batchEnableReportsFailuresFromTheLastRow() {
   ScriptedPrompter prompts;
   TMubject *m = subject(inst);
   const double top = m->MarkItems.First()->Mark;
-  addUserItem(m, u"甲"_s, -1, -1);     // row 3
-  addUserItem(m, u"乙"_s, 0, 1);       // row 4
+  addUserItem(m, u"甲"_s, -1, -1);                      // row 3
+  addUserItem(m, u"乙"_s, 0, 1);                        // row 4
   PMexpInfo c = addUserItem(m, u"丙"_s, top - 20, top); // row 5
   const int published = m->Mexpr->PublishedMexparaCount;
   TfmMEXPs dlg(nullptr, m);
@@ -518,7 +519,8 @@ void TestDialogsSegments::doubleClickAndEditOpenTheRightEditor() {
     auto &e = dynamic_cast<SegmentEditorBase &>(d);
     opened.append(d.objectName() + u':' + QString::number(int(e.FFormState)) + u':' +
                   (e.BtnOk->isEnabled() ? u"ok"_s : u"-"_s));
-    if (auto *u = dynamic_cast<TfmMexpUserDefined *>(&d); u && e.FFormState == TFormState::fsEditing) {
+    if (auto *u = dynamic_cast<TfmMexpUserDefined *>(&d);
+        u && e.FFormState == TFormState::fsEditing) {
       u->ckTitleNative->setChecked(false);
       u->ckTitleNativeClick();
       u->edTitle->setText(u"尖子"_s);

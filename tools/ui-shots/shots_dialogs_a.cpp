@@ -53,8 +53,9 @@ PMexpInfo addUserItem(TMubject *m, const QString &title, TInterval interval, boo
   if (ranks)
     info.PBStyle = TPBStyle::pbs名次;
   PMexpInfo item = m->Mexpr->AddFacadeItem(info, false);
-  CurrentRetColGuide()->BlockOf(m->Mexpr.get())->DoAfterAddFacadeItem(m->Mexpr->IndexOfFacade(item),
-                                                                      *item);
+  CurrentRetColGuide()
+      ->BlockOf(m->Mexpr.get())
+      ->DoAfterAddFacadeItem(m->Mexpr->IndexOfFacade(item), *item);
   return item;
 }
 

@@ -83,10 +83,10 @@ InstInfoForm::InstInfoForm(QWidget *owner)
   edTrackCount = edit(u"分班轨数"_s, u"edTrackCount"_s, QString::number(inst.TrackCount));
   edNOS = edit(u"人次总数"_s, u"edNOS"_s, QString::number(inst.Students().size()));
   edBans = edit(u"目标班级"_s, u"edBans"_s, inst.Bans() ? inst.Bans()->GetText() : QString());
-  edMubjects = edit(u"分值均衡"_s, u"edMubjects"_s,
-                    inst.Mubjects ? inst.Mubjects->GetText() : QString());
-  edKubjects = edit(u"人数均衡"_s, u"edKubjects"_s,
-                    inst.Kubjects ? inst.Kubjects->GetText() : QString());
+  edMubjects =
+      edit(u"分值均衡"_s, u"edMubjects"_s, inst.Mubjects ? inst.Mubjects->GetText() : QString());
+  edKubjects =
+      edit(u"人数均衡"_s, u"edKubjects"_s, inst.Kubjects ? inst.Kubjects->GetText() : QString());
   edNotes = edit(u"备注信息"_s, u"edNotes"_s, inst.Notes ? inst.Notes->GetText() : QString());
   ed预置 = edit(u"预设班级"_s, u"ed预置"_s, InstPresetStudentsText(inst), &lb预置);
   lb预置->setObjectName(u"lb预置"_s);

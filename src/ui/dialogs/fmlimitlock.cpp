@@ -83,7 +83,8 @@ TN0P DrawLimitDialog::Get试抽真假2() const {
 }
 
 QString DrawLimitDialog::试抽真假Text() const {
-  return ed试抽真假->currentIndex() >= 0 ? ed试抽真假->currentText() : ed试抽真假->placeholderText();
+  return ed试抽真假->currentIndex() >= 0 ? ed试抽真假->currentText()
+                                         : ed试抽真假->placeholderText();
 }
 
 void DrawLimitDialog::edlltimesSelect() {

@@ -199,7 +199,8 @@ PreDefinedSegmentEditor::PreDefinedSegmentEditor(QWidget *owner, TFormState fs,
       edLimit, {[this] { return FMexpInfo.LimitGet_WhenPreDefinedUpDown(); },
                 [this](double v) { FMexpInfo.LimitSet_WhenPreDefinedUpDown(v); },
                 [this] { return FMexpInfo.PBStyle == TPBStyle::pbs名次; },
-                [this] { return FMexpInfo.LimitGetTo第名_WhenPreDefinedUpDown(); }, {}});
+                [this] { return FMexpInfo.LimitGetTo第名_WhenPreDefinedUpDown(); },
+                {}});
   lbNote = redNote(this, QString());
 
   connect(mi分值, &QAction::triggered, this, &PreDefinedSegmentEditor::miMarksClick);

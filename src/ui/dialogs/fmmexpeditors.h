@@ -111,8 +111,8 @@ public:
   void LoadView();
 
 public slots:
-  void miMarksClick();     // mi分值Click
-  void miRanksClick();     // mi名次Click
+  void miMarksClick();      // mi分值Click
+  void miRanksClick();      // mi名次Click
   void btnDirectionClick(); // btn顺倒Click
   void BtnOkClick() override;
 

@@ -189,8 +189,8 @@ SegmentListDialog::SegmentListDialog(QWidget *owner, TMubject *Mubject)
                  ~Qt::WindowContextHelpButtonHint);
   const bool admin = ClientUser().均衡模式Active();
 
-  lbTitle = new QLabel(Mubject->IsOM() ? u"【分段均衡】"_s : u"【分段均衡("_s + Mubject->Name + u")】"_s,
-                       this);
+  lbTitle = new QLabel(
+      Mubject->IsOM() ? u"【分段均衡】"_s : u"【分段均衡("_s + Mubject->Name + u")】"_s, this);
   lbTitle->setObjectName(u"lbTitle"_s);
   lbTitle->setFont(partFont(u"微软雅黑"_s, 16, true));
   lbHint = new QLabel(

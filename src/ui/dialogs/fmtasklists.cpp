@@ -80,8 +80,8 @@ void TaskListForm::BtnApplyClick() {
 }
 
 void TaskListForm::lvResize() {
-  lv->setColumnWidth(
-      0, std::clamp(lv->viewport()->width(), FirstColumnMinWidth, FirstColumnMaxWidth));
+  lv->setColumnWidth(0,
+                     std::clamp(lv->viewport()->width(), FirstColumnMinWidth, FirstColumnMaxWidth));
 }
 
 bool TaskListForm::eventFilter(QObject *watched, QEvent *event) {

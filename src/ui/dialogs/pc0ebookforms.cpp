@@ -21,8 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 
 // --- one row ---
 
-TSettingItem::TSettingItem(TPC0EKind kind, QLineEdit *edit, QPushButton *lower,
-                           QPushButton *raise, QPushButton *reset, QObject *parent)
+TSettingItem::TSettingItem(TPC0EKind kind, QLineEdit *edit, QPushButton *lower, QPushButton *raise,
+                           QPushButton *reset, QObject *parent)
     : QObject(parent), pc0ek(kind), Edit(edit), 提升按钮(raise), 降低按钮(lower), 重置按钮(reset) {
   edit->installEventFilter(this);
   connect(lower, &QPushButton::clicked, this, &TSettingItem::lowerClick);
@@ -143,10 +143,11 @@ WeightsDialog::WeightsDialog(QWidget *owner)
   setObjectName(u"FMPC0EBook"_s);
   setWindowTitle(u"优化调节"_s);
 
-  lbHint = new QLabel(u"通常情况下，系统会自动调节各项指标。\n某些特定情况要求下（如分类人数均衡项目较多、"
-                      u"高低分均衡要求苛刻等），若对某些性能指标不够满意，则用户可以酌情调节相应指"
-                      u"标强度，以进一步优化整体分班效果。"_s,
-                      this);
+  lbHint = new QLabel(
+      u"通常情况下，系统会自动调节各项指标。\n某些特定情况要求下（如分类人数均衡项目较多、"
+      u"高低分均衡要求苛刻等），若对某些性能指标不够满意，则用户可以酌情调节相应指"
+      u"标强度，以进一步优化整体分班效果。"_s,
+      this);
   lbHint->setObjectName(u"lbHint"_s);
   lbHint->setWordWrap(true);
   lbHint->setFont(partFont(u"宋体"_s, 12, true));
@@ -171,7 +172,8 @@ WeightsDialog::WeightsDialog(QWidget *owner)
     QPushButton *lower = button(u"<降低"_s);
     auto *edit = new QLineEdit(gb);
     edit->setAlignment(Qt::AlignCenter);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"标准强度×0.125"_s) + designPx(12));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"标准强度×0.125"_s) +
+                          designPx(12));
     QPushButton *raise = button(u"提升>"_s);
     QPushButton *reset = button(u"重置"_s);
     grid->addWidget(new QLabel(label, gb), row, 0);
