@@ -1,14 +1,20 @@
-// PelsaClient: the desktop program. Until the start-up sequence is in place it opens an
-// empty main window.
+// PelsaClient: the desktop program. Until the login dialog is in place it opens the main
+// window without a login (no profile: the start picture, the commands that need no
+// account); then main runs TStartupSequence (startupsequence.h) with createMainWindow
+// making the Tmainform and showLogin the login dialog.
 
+#include "app/commandwiring.h"
+#include "ui/main/mainform.h"
 #include "ui/widgets/desktopseams.h"
 #include "ui/widgets/guardedapplication.h"
 #include "ui/widgets/looks.h"
 
 #include <QFileInfo>
-#include <QMainWindow>
 
 int main(int argc, char **argv) {
+  // The embedded browser shares its graphics contexts with the application's; this has to
+  // be said before the application exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   GuardedApplication app(argc, argv);
   const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   QApplication::setApplicationName(baseName);
@@ -19,10 +25,10 @@ int main(int argc, char **argv) {
   // reads it; until then the program's own name decides.
   applyBrandStyle(brandStyleFor(baseName));
   DesktopSeams seams;
+  InstallMainCommands();
 
-  QMainWindow window;
-  window.setObjectName(QStringLiteral("mainform"));
-  window.resize(designPx(1018), designPx(631));
+  Tmainform window;
+  window.DoAfterUserLogin();
   window.show();
   return QApplication::exec();
 }

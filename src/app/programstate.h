@@ -1,8 +1,9 @@
 #pragma once
 // The program-wide state that the start-up sets and the rest of the program reads: the
-// program file, its version record, the start-up configuration, the brand style and the
-// two customer-service contacts. The program folder and base name live in AppPaths; the
-// brand record in BrandInfo(); the installation's brand in Culinfo().
+// program file, its version record, the start-up configuration, the brand style, the
+// two customer-service contacts and the account's contact that the login sets. The program folder
+// and base name live in AppPaths; the brand record in BrandInfo(); the installation's brand in
+// Culinfo().
 
 #include "foundation/basics.h"
 
@@ -21,6 +22,11 @@ struct TProgramState {
   // One contact drawn from each of the brand record's two pools.
   QString ServiceContact1;
   QString ServiceContact2;
+
+  // The logged-in account's customer-service contact (a web address or a messenger number;
+  // the login sets it). The account's codes are CurrentUserCode() / CurrentPassword()
+  // (service/currentaccount.h), its profile ClientUser().
+  QString AccountServiceContact;
 };
 
 TProgramState &ProgramState();
