@@ -2,6 +2,11 @@
 
 #include "app/programstate.h"
 #include "app/selfupdate.h"
+#include "ui/dialogs/fminstinfo.h"
+#include "ui/dialogs/fmlimitlock.h"
+#include "ui/dialogs/fmmexps.h"
+#include "ui/dialogs/fmtasklists.h"
+#include "ui/dialogs/pc0ebookforms.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
@@ -55,6 +60,16 @@ void InstallMainCommands() {
   c.Do学生分班撤销复位 = onHost(Do学生分班撤销复位);
   c.tryDo清除教师抽班结果 = onHost(tryDo清除教师抽班结果);
   c.Do教师抽班撤销复位 = onHost(Do教师抽班撤销复位);
+  // Task dialogs; the segment list asks the main window to clear a result before a change.
+  c.OpenMEXPsDialog = OpenMEXPsDialog;
+  c.OpenBansDialog = OpenBansDialog;
+  c.OpenBzrsDialog = OpenBzrsDialog;
+  c.OpenInstInfoDialog = OpenInstInfoDialog;
+  c.Open限次锁定Dialog = Open限次锁定Dialog;
+  c.OpenPC0EBookDialog = OpenPC0EBookDialog;
+  MEXPsMainHooks().tryDo清除学生分班结果 = [] {
+    return mainform && mainform->tryDo清除学生分班结果();
+  };
   c.RestartProgram = [](const std::function<void()> &closeAllInstTabs) {
     RestartProgram(closeAllInstTabs);
   };
