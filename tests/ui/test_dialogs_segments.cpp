@@ -143,21 +143,24 @@ QStringList captions(const GridModel &m) {
   return out;
 }
 
+// Types text into a number box as the operator does: enter, type, leave.
+void typeInto(SegmentNumberBox *box, const QString &text) {
+  box->enter();
+  box->edit()->setText(text);
+  box->leave();
+}
+
 // Fills the range editor: a limited side for each value >= 0 (marks), nothing else.
 void fillRange(TfmMexpUserDefined &e, double l, double r) {
   if (l >= 0) {
     e.gbL->setChecked(true);
     e.gbLCheckBoxChanged();
-    e.LBox->enter();
-    e.edL->setText(QString::number(l));
-    e.LBox->leave();
+    typeInto(e.LBox, QString::number(l));
   }
   if (r >= 0) {
     e.gbR->setChecked(true);
     e.gbRCheckBoxChanged();
-    e.RBox->enter();
-    e.edR->setText(QString::number(r));
-    e.RBox->leave();
+    typeInto(e.RBox, QString::number(r));
   }
 }
 
@@ -715,13 +718,9 @@ void TestDialogsSegments::automaticTitleFollowsTheRange() {
   e.show();
   QVERIFY(e.ckTitleNative->isChecked());
   QCOMPARE(e.edTitle->text(), QString());
-  e.LBox->enter();
-  e.edL->setText(u"60"_s);
-  e.LBox->leave();
+  typeInto(e.LBox, u"60"_s);
   QCOMPARE(e.edTitle->text(), QString()); // the right limit is still unset
-  e.RBox->enter();
-  e.edR->setText(u"80"_s);
-  e.RBox->leave();
+  typeInto(e.RBox, u"80"_s);
   QCOMPARE(e.edTitle->text(), u"分值[60-80]"_s);
   e.miLExcludedClick();
   QCOMPARE(e.edTitle->text(), u"分值(60-80]"_s);
@@ -744,9 +743,7 @@ void TestDialogsSegments::preDefinedEditor() {
   e.miRanksClick();
   QVERIFY(e.btn顺倒->isVisible());
   QCOMPARE(e.edLimit->text(), u"第?名"_s);
-  e.LimitBox->enter();
-  e.edLimit->setText(u"30"_s);
-  e.LimitBox->leave();
+  typeInto(e.LimitBox, u"30"_s);
   QCOMPARE(e.edLimit->text(), u"第30名"_s);
   // "↑" counted from the top is the right limit; from the bottom it is the left one.
   QCOMPARE(e.MexpInfo().Interval.rLimit, 30.0);

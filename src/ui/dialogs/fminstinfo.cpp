@@ -8,11 +8,11 @@
 #include "model/note.h"
 #include "model/san.h"
 #include "service/clientuser.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,15 +33,11 @@ InstInfoForm::InstInfoForm(QWidget *owner)
   setWindowTitle(u"任务概要"_s);
   TInst &inst = *CurrentInst();
 
-  lbHead = new QLabel(u"此为当前分班任务的有关基本信息。\n新建分班任务时，请完整填写基础数据EXCEL工"
-                      u"作表格并正确设置有关项目。"_s,
-                      this);
+  lbHead =
+      greenNotice(u"此为当前分班任务的有关基本信息。\n新建分班任务时，请完整填写基础数据EXCEL工"
+                  u"作表格并正确设置有关项目。"_s,
+                  this);
   lbHead->setObjectName(u"lbHead"_s);
-  lbHead->setWordWrap(true);
-  lbHead->setFont(partFont(u"宋体"_s, 12, true));
-  QPalette green = lbHead->palette();
-  green.setColor(QPalette::WindowText, QColor(0, 0x80, 0));
-  lbHead->setPalette(green);
 
   // Read-only boxes on the information colour.
   auto infoColours = [](QWidget *w) {
@@ -101,16 +97,12 @@ InstInfoForm::InstInfoForm(QWidget *owner)
   btnClose->setObjectName(u"btnClose"_s);
   btnClose->setDefault(true);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnClose);
-  bottom->addStretch(1);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(14), designPx(12), designPx(14), designPx(10));
   layout->addWidget(lbHead);
   layout->addSpacing(designPx(6));
   layout->addLayout(grid, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({btnClose}, true));
   setFixedSize(designPx(380), designPx(455));
 }
 

@@ -1,13 +1,13 @@
 #include "ui/dialogs/fmlimitlock.h"
 
 #include "foundation/prompter.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -60,15 +60,11 @@ DrawLimitDialog::DrawLimitDialog(QWidget *owner, T生师班 sb)
   grid->addWidget(new QLabel(u"试抽预设处理"_s, this), 1, 0);
   grid->addWidget(ed试抽真假, 1, 1);
   grid->setColumnStretch(1, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(18), designPx(16), designPx(18), designPx(12));
   layout->addLayout(grid);
   layout->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({btnOK, btnCancel}, false));
   setFixedSize(designPx(373), designPx(147));
 }
 

@@ -6,6 +6,7 @@
 #include "model/mubject.h"
 #include "model/mubjectmexpr.h"
 #include "service/clientuser.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/dialogs/fmmexps.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -217,17 +218,13 @@ PreDefinedSegmentEditor::PreDefinedSegmentEditor(QWidget *owner, TFormState fs,
   row->addSpacing(designPx(12));
   row->addWidget(lb均衡模式);
   row->addWidget(btn均衡模式);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BtnOk);
-  buttons->addWidget(BtnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(16), designPx(16), designPx(16), designPx(12));
   layout->addLayout(row);
   layout->addSpacing(designPx(8));
   layout->addWidget(lbNote);
   layout->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({BtnOk, BtnCancel}, false));
   setFixedSize(designPx(btn均衡模式->isVisibleTo(this) ? 400 : 330), designPx(140));
 
   LoadView();
@@ -241,23 +238,12 @@ void PreDefinedSegmentEditor::LoadView() {
   showBrowseNote(u"特别提示:如需修改本项，请先取消“启用”。"_s);
 }
 
-void PreDefinedSegmentEditor::miMarksClick() {
+void PreDefinedSegmentEditor::switchBasis(TPBStyle basis) {
   guardSlot(this, [&] {
-    if (FMexpInfo.PBStyle != TPBStyle::pbs名次)
+    // Only a change of basis clears the limit.
+    if (FMexpInfo.PBStyle == basis)
       return;
-    FMexpInfo.PBStyle = TPBStyle::pbs分值;
-    FMexpInfo.IntervalReset_WhenPreDefinedUpDown(-1);
-    showBasis();
-    showDirection();
-    LimitBox->showValue();
-  });
-}
-
-void PreDefinedSegmentEditor::miRanksClick() {
-  guardSlot(this, [&] {
-    if (FMexpInfo.PBStyle != TPBStyle::pbs分值)
-      return;
-    FMexpInfo.PBStyle = TPBStyle::pbs名次;
+    FMexpInfo.PBStyle = basis;
     FMexpInfo.IntervalReset_WhenPreDefinedUpDown(-1);
     showBasis();
     showDirection();
@@ -375,16 +361,12 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
   title->addWidget(edTitle, 1);
   title->addWidget(ckTitleNative);
   grid->addLayout(title, 2, 1);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BtnOk);
-  buttons->addWidget(BtnCancel);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(16), designPx(14), designPx(16), designPx(12));
   layout->addLayout(grid);
   layout->addWidget(lbNote);
   layout->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow({BtnOk, BtnCancel}, false));
   setFixedSize(designPx(540), designPx(230));
 
   LoadView();
@@ -452,34 +434,10 @@ void UserDefinedSegmentEditor::gbRCheckBoxChanged() {
   });
 }
 
-void UserDefinedSegmentEditor::miLIncludedClick() {
+void UserDefinedSegmentEditor::setIncluded(bool left, bool included) {
   guardSlot(this, [&] {
-    FMexpInfo.Interval.lIncluded = true;
-    showSide(true);
-    refreshNativeTitle();
-  });
-}
-
-void UserDefinedSegmentEditor::miLExcludedClick() {
-  guardSlot(this, [&] {
-    FMexpInfo.Interval.lIncluded = false;
-    showSide(true);
-    refreshNativeTitle();
-  });
-}
-
-void UserDefinedSegmentEditor::miRIncludedClick() {
-  guardSlot(this, [&] {
-    FMexpInfo.Interval.rIncluded = true;
-    showSide(false);
-    refreshNativeTitle();
-  });
-}
-
-void UserDefinedSegmentEditor::miRExcludedClick() {
-  guardSlot(this, [&] {
-    FMexpInfo.Interval.rIncluded = false;
-    showSide(false);
+    (left ? FMexpInfo.Interval.lIncluded : FMexpInfo.Interval.rIncluded) = included;
+    showSide(left);
     refreshNativeTitle();
   });
 }

@@ -111,13 +111,16 @@ public:
   void LoadView();
 
 public slots:
-  void miMarksClick();      // mi分值Click
-  void miRanksClick();      // mi名次Click
-  void btnDirectionClick(); // btn顺倒Click
+  void miMarksClick() { switchBasis(TPBStyle::pbs分值); } // mi分值Click
+  void miRanksClick() { switchBasis(TPBStyle::pbs名次); } // mi名次Click
+  void btnDirectionClick();                               // btn顺倒Click
   void BtnOkClick() override;
 
 protected:
   void commitEdits() override;
+
+private:
+  void switchBasis(TPBStyle basis);
 };
 
 // The user-defined range editor: both bounds (each optional, included or not), the basis,
@@ -143,10 +146,10 @@ public:
 public slots:
   void gbLCheckBoxChanged();
   void gbRCheckBoxChanged();
-  void miLIncludedClick();
-  void miLExcludedClick();
-  void miRIncludedClick();
-  void miRExcludedClick();
+  void miLIncludedClick() { setIncluded(true, true); }
+  void miLExcludedClick() { setIncluded(true, false); }
+  void miRIncludedClick() { setIncluded(false, true); }
+  void miRExcludedClick() { setIncluded(false, false); }
   void miMarksClick(); // the basis menu: "分值"
   void miRanksClick(); // the basis menu: "名次"
   void btnDirectionClick();
@@ -159,6 +162,7 @@ protected:
 
 private:
   void showSide(bool left);
+  void setIncluded(bool left, bool included);
   void setBasis(TPBStyle basis);
   // While "自动命名" is ticked: the native title of a complete range, else nothing.
   void refreshNativeTitle();

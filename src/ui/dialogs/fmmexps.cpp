@@ -7,6 +7,7 @@
 #include "model/mubjects.h"
 #include "model/retcolguide.h"
 #include "service/clientuser.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/dialogs/fmmexpeditors.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -204,12 +205,7 @@ SegmentListDialog::SegmentListDialog(QWidget *owner, TMubject *Mubject)
   lv->setObjectName(u"lv"_s);
   lvModel = new SegmentListModel(admin, lv);
   lv->setModel(lvModel);
-  lv->setRootIsDecorated(false);
-  lv->setItemsExpandable(false);
-  lv->setUniformRowHeights(true);
-  lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUpReportList(lv);
   lv->setIconSize(QSize(designPx(16), designPx(16)));
   lv->header()->setStretchLastSection(false);
   const QList<int> widths = admin ? QList<int>{110, 100, 60} : QList<int>{160, 110};
@@ -267,15 +263,12 @@ SegmentListDialog::SegmentListDialog(QWidget *owner, TMubject *Mubject)
   auto *inGroup = new QHBoxLayout(gb);
   inGroup->addWidget(lv, 1);
   inGroup->addLayout(side);
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(BtnApply);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(12), designPx(10), designPx(12), designPx(10));
   layout->addWidget(lbTitle);
   layout->addWidget(lbHint);
   layout->addWidget(gb, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({BtnApply}, false));
   setFixedSize(designPx(admin ? 420 : 440), designPx(400));
 
   // Once the student division is locked the list can only be looked at.

@@ -4,11 +4,11 @@
 #include "model/bzr.h"
 #include "model/inst.h"
 #include "service/clientuser.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -28,12 +28,7 @@ TaskListForm::TaskListForm(QWidget *owner, const QString &caption, int clientHei
   setWindowTitle(caption);
   lv = new QTreeWidget(this);
   lv->setObjectName(u"lv"_s);
-  lv->setRootIsDecorated(false);
-  lv->setItemsExpandable(false);
-  lv->setUniformRowHeights(true);
-  lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUpReportList(lv);
   lv->header()->setStretchLastSection(false);
   lv->setHeaderLabels({u"名称"_s});
   FirstColumnMinWidth = FirstColumnMaxWidth = designPx(firstColumnWidth);
@@ -46,14 +41,10 @@ TaskListForm::TaskListForm(QWidget *owner, const QString &caption, int clientHei
   BtnApply->setDefault(true);
   connect(BtnApply, &QPushButton::clicked, this, &TaskListForm::BtnApplyClick);
 
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(BtnApply);
-  bottom->addStretch(1);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(6), designPx(6), designPx(6), designPx(8));
   layout->addWidget(lv, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({BtnApply}, true));
   setMinimumSize(designPx(300), designPx(300));
   setMaximumSize(designPx(550), designPx(600));
   resize(designPx(300), designPx(clientHeight));

@@ -2,6 +2,7 @@
 
 #include "foundation/textrules.h"
 #include "model/inst.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,17 +143,12 @@ WeightsDialog::WeightsDialog(QWidget *owner)
   setObjectName(u"FMPC0EBook"_s);
   setWindowTitle(u"优化调节"_s);
 
-  lbHint = new QLabel(
+  lbHint = greenNotice(
       u"通常情况下，系统会自动调节各项指标。\n某些特定情况要求下（如分类人数均衡项目较多、"
       u"高低分均衡要求苛刻等），若对某些性能指标不够满意，则用户可以酌情调节相应指"
       u"标强度，以进一步优化整体分班效果。"_s,
       this);
   lbHint->setObjectName(u"lbHint"_s);
-  lbHint->setWordWrap(true);
-  lbHint->setFont(partFont(u"宋体"_s, 12, true));
-  QPalette green = lbHint->palette();
-  green.setColor(QPalette::WindowText, QColor(0, 0x80, 0));
-  lbHint->setPalette(green);
 
   gb = new QGroupBox(u"各项目指标强度优化调节"_s, this);
   gb->setObjectName(u"gb"_s);
@@ -195,16 +190,12 @@ WeightsDialog::WeightsDialog(QWidget *owner)
   btnClose->setObjectName(u"btnClose"_s);
   btnClose->setDefault(true);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-  auto *bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(btnClose);
-  bottom->addStretch(1);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(14), designPx(12), designPx(14), designPx(12));
   layout->addWidget(lbHint);
   layout->addSpacing(designPx(6));
   layout->addWidget(gb, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(buttonRow({btnClose}, true));
   setFixedSize(std::max(designPx(370), gb->sizeHint().width() + designPx(28)), designPx(389));
 
   // Once the student division is locked nothing can be changed.
