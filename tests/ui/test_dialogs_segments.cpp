@@ -16,6 +16,7 @@
 #include "support/scriptedprompter.h"
 #include "ui/dialogs/fmmexpeditors.h"
 #include "ui/dialogs/fmmexps.h"
+#include "ui/dialogs/resultguard.h"
 #include "ui/widgets/modal.h"
 #include "ui/workspace/facetab.h"
 #include "ui/workspace/instudioform.h"
@@ -50,18 +51,15 @@ FixtureTaskOptions undivided() {
 // page told, the result cleared.
 struct ClearHook {
   int calls = 0;
-  ClearHook() {
-    MEXPsMainHooks().tryDo清除学生分班结果 = [this] {
-      ++calls;
-      if (!ConfirmClearStudentDivision())
-        return false;
-      if (TInstudioTab *page = MEXPsActivePage())
-        page->DoBefore_ud生抽();
-      ClearStudentDivisionResult();
-      return true;
-    };
-  }
-  ~ClearHook() { MEXPsMainHooks().tryDo清除学生分班结果 = nullptr; }
+  ClearStudentResultFirstScope scope{[this] {
+    ++calls;
+    if (!ConfirmClearStudentDivision())
+      return false;
+    if (TInstudioTab *page = MEXPsActivePage())
+      page->DoBefore_ud生抽();
+    ClearStudentDivisionResult();
+    return true;
+  }};
 };
 
 // A result form that logs hooks 6 and 7 and lets a test look at the task when they come.

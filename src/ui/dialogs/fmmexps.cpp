@@ -9,6 +9,7 @@
 #include "service/clientuser.h"
 #include "ui/dialogs/dialogparts.h"
 #include "ui/dialogs/fmmexpeditors.h"
+#include "ui/dialogs/resultguard.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -67,11 +68,6 @@ QIcon kindIcon(TMexpKind kind) {
 }
 
 } // namespace
-
-TMEXPsMainHooks &MEXPsMainHooks() {
-  static TMEXPsMainHooks hooks;
-  return hooks;
-}
 
 TMubject *MEXPsMubject() {
   return g_mubject;
@@ -294,8 +290,7 @@ bool SegmentListDialog::resultPresent() const {
 bool SegmentListDialog::clearFirst() const {
   if (!resultPresent())
     return true;
-  const auto &hook = MEXPsMainHooks().tryDo清除学生分班结果;
-  return hook && hook();
+  return ClearStudentResultFirst();
 }
 
 QList<int> SegmentListDialog::SelectedRows() const {

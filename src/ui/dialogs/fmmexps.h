@@ -5,7 +5,8 @@
 // and its parameters, the result-column guide's block of the subject and the result tab
 // (hooks 6 and 7 on the task's page) in step; while the task holds a student division
 // result, a change first asks the main window to clear it and does not happen when that is
-// declined. The list is read-only once the student division is locked.
+// declined (ClearStudentResultFirst, resultguard.h). The list is read-only once the student
+// division is locked.
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -24,15 +25,6 @@ class TMubjectMexpr;
 class TInstudioTab;
 struct TMexpInfo;
 using PMexpInfo = TMexpInfo *;
-
-// What the segment list needs of the main window, connected by the program.
-struct TMEXPsMainHooks {
-  // Tmainform.tryDo清除学生分班结果: asks to clear the active task's student division result
-  // (the engine's question) and clears it on yes, telling the page; true when cleared.
-  // Until it is connected nothing is cleared, so a change that needs it does not happen.
-  std::function<bool()> tryDo清除学生分班结果;
-};
-TMEXPsMainHooks &MEXPsMainHooks();
 
 // The subject whose list is open (none while no list is open); the item editors work on
 // its segment list.
