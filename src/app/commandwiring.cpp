@@ -3,8 +3,14 @@
 #include "app/programstate.h"
 #include "app/selfupdate.h"
 #include "ui/dialogs/classmove.h"
+#include "ui/dialogs/fminstinfo.h"
+#include "ui/dialogs/fmlimitlock.h"
+#include "ui/dialogs/fmmexps.h"
+#include "ui/dialogs/fmtasklists.h"
+#include "ui/dialogs/pc0ebookforms.h"
 #include "ui/dialogs/resultguard.h"
 #include "ui/dialogs/stugroups.h"
+#include "ui/livedraw/fmexecvfx.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
@@ -42,11 +48,12 @@ template <class R> std::function<R(Tmainform &)> onHost(R (*routine)(TMainComman
 
 // A task dialog opened on the main window: a change it makes that a student division result
 // would not survive first goes through the window's tryDo清除学生分班结果.
-std::function<void(QWidget *)> withResultGuard(void (*open)(QWidget *)) {
-  return [open](QWidget *owner) {
+template <class... A>
+std::function<void(QWidget *, A...)> withResultGuard(void (*open)(QWidget *, A...)) {
+  return [open](QWidget *owner, A... args) {
     auto *form = qobject_cast<Tmainform *>(owner);
     ClearStudentResultFirstScope guard([form] { return form && form->tryDo清除学生分班结果(); });
-    open(owner);
+    open(owner, args...);
   };
 }
 
@@ -68,9 +75,17 @@ void InstallMainCommands() {
   c.Do学生分班撤销复位 = onHost(Do学生分班撤销复位);
   c.tryDo清除教师抽班结果 = onHost(tryDo清除教师抽班结果);
   c.Do教师抽班撤销复位 = onHost(Do教师抽班撤销复位);
+  // The live draw screen of the runs with 生VFX / 师VFX.
+  setRunLiveDraw([](TMainCommandHost &host, int bits) { return RunLiveDraw(host, quint8(bits)); });
   c.Open调班Dialog = Open调班Dialog;
   c.OpenKunsDialog = withResultGuard(OpenKunsDialog);
   c.OpenSansDialog = withResultGuard(OpenSansDialog);
+  c.OpenMEXPsDialog = withResultGuard(OpenMEXPsDialog);
+  c.OpenBansDialog = OpenBansDialog;
+  c.OpenBzrsDialog = OpenBzrsDialog;
+  c.OpenInstInfoDialog = OpenInstInfoDialog;
+  c.Open限次锁定Dialog = Open限次锁定Dialog;
+  c.OpenPC0EBookDialog = OpenPC0EBookDialog;
   c.RestartProgram = [](const std::function<void()> &closeAllInstTabs) {
     RestartProgram(closeAllInstTabs);
   };
