@@ -38,6 +38,7 @@
 #include "support/xlsreadback.h"
 #include "ui/dialogs/classmove.h"
 #include "ui/grid/gridview.h"
+#include "ui/livedraw/fmexecvfx.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
 #include "ui/widgets/desktopseams.h"
@@ -510,13 +511,14 @@ void TestWholeRoad::openFromDialog(const QString &place, const QString &name) {
 
 void TestWholeRoad::step01_startUpAndLoginBySmsCode() {
   bool loginShown = false;
+  QString code;
   const StartupOutcome outcome = startProgram({m_programFile}, [&] {
     loginShown = true;
     // By mobile number and SMS code: the code is sent, read through the service's test
     // hook and entered.
     if (!GetISr()->TrySendDuanxin_VerificationCode(u"Pelsa"_s, kDemoMobile, u"手机直登"_s, {}))
       return false;
-    const QString code = smsCode();
+    code = smsCode();
     qint32 kind = 0, band = 0;
     QByteArray reply;
     return GetISr()->Login2023手机(u"Pelsa"_s, {}, kDemoMobile, code, {}, {}, kind, band, reply) &&
@@ -535,6 +537,10 @@ void TestWholeRoad::step01_startUpAndLoginBySmsCode() {
   QVERIFY(!QFile::exists(m_folder + u"started.txt"_s));
   QCOMPARE(CurrentUserCode(), kDemoUser);
   QVERIFY(window().isVisible());
+  // In development the code is in the service's log too (README).
+  QCOMPARE(code.size(), 6);
+  QVERIFY(QString::fromUtf8(m_service.readAllStandardError())
+              .contains(u"SMS to %1 (手机直登): %2"_s.arg(kDemoMobile, code)));
 }
 
 void TestWholeRoad::step02_restartAndLoginByAccountAndPassword() {
@@ -876,7 +882,68 @@ void TestWholeRoad::step11_saveToTheServiceAndOpenFromIt() {
 }
 
 void TestWholeRoad::step12_liveDrawScreen() {
-  QSKIP("the live draw screen is not on main yet");
+  // The screen's timers short, as its test hook allows.
+  TLiveDrawTuning &tuning = LiveDrawTuning();
+  const TLiveDrawTuning before = tuning;
+  tuning.countdownMs = 1;
+  tuning.flashMs = 10;
+  tuning.blinkMs = 20;
+  tuning.bulletinDelayMs = 10;
+  tuning.floorMs = 300;
+  const auto restore = qScopeGuard([&] { tuning = before; });
+
+  // The division of the task from the service cleared ("清除分班结果"), the live effect on,
+  // then "自动分班": the screen takes the run. "开     始", the countdown and the rolling
+  // names, "敲     定", the result, "退出".
+  Tmainform &w = window();
+  m_prompts->answer(PromptAnswer::Ok);
+  w.ac清除学生分班结果->trigger();
+  expectPrompts({u"当前分班结果清除后不可恢复，确定继续吗?"_s});
+  QVERIFY(!w.ActiveInst()->生Execinfo.Executed);
+  w.ac学生分班场景效果启用->trigger();
+  QVERIFY(w.ac学生分班场景效果启用->isChecked());
+  QList<int> states;
+  bool screenSeen = false;
+  auto waitFor = [](TfmExecVFX &screen, TState state) {
+    QElapsedTimer t;
+    t.start();
+    while (screen.state() != state && t.elapsed() < 60000)
+      QTest::qWait(10);
+    return screen.state() == state;
+  };
+  ModalHookScope hook([&](QDialog &d) {
+    auto *screen = qobject_cast<TfmExecVFX *>(&d);
+    if (!screen) {
+      m_dialogsNotExpected.append(QString::fromLatin1(d.metaObject()->className()));
+      return int(QDialog::Rejected);
+    }
+    screenSeen = true;
+    connect(screen, &TfmExecVFX::stateEntered, this, [&](int s) { states.append(s); });
+    if (screen->state() != stbefore || screen->btndo()->text() != u"开     始"_s)
+      return int(QDialog::Rejected);
+    screen->btndo()->click();
+    if (!waitFor(*screen, stwaitingok) || screen->btndo()->text() != u"敲     定"_s)
+      return int(QDialog::Rejected);
+    screen->btndo()->click();
+    if (!waitFor(*screen, stlotted))
+      return int(QDialog::Rejected);
+    screen->btnExit()->click();
+    return screen->result();
+  });
+  w.Btn学生分班Click();
+  QVERIFY(screenSeen);
+  QCOMPARE(states, (QList<int>{st321, stfbing, stwaitingok, stlotted}));
+  expectPrompts({});
+  TInst *inst = w.ActiveInst();
+  QVERIFY(inst->生Execinfo.Executed);
+  for (const auto &[sn, ban] : placement())
+    QVERIFY(!ban.isEmpty());
+  // The views show the new division.
+  const std::map<int, ViewStudent> students = studentsOfView();
+  for (const auto &[sn, ban] : placement())
+    QCOMPARE(students.at(sn).ban, ban);
+  w.ac学生分班场景效果启用->trigger();
+  QVERIFY(!w.ac学生分班场景效果启用->isChecked());
 }
 
 void TestWholeRoad::step13_logout() {
