@@ -3,30 +3,50 @@
 #include "foundation/filechooser.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
-#include "service/cuclasses.h"
 
 namespace {
 
-RawSheet loadNamedSheet(const QString &fileName, const QString &sheetName) {
-  const std::unique_ptr<RawWorkbook> book = openRawWorkbook(fileName);
-  const QList<RawSheetInfo> sheets = book->sheets();
-  for (int i = 0; i < sheets.size(); ++i) {
-    if (sheets[i].name == sheetName)
-      return book->readSheet(i);
+// A sheet with every cell's blanks removed, as the header search and the data rows read it.
+struct BlanklessSheet {
+  QList<QStringList> rows;
+  int columns = 0;
+
+  int rowCount() const { return int(rows.size()); }
+  QString cell(int row, int column) const {
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
+      return QString();
+    return rows[row][column];
   }
-  kwRaise(QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName));
+};
+
+BlanklessSheet loadNamedSheet(const QString &fileName, const QString &sheetName) {
+  RawSheet sheet;
+  {
+    const std::unique_ptr<RawWorkbook> book = openRawWorkbook(fileName);
+    const QList<RawSheetInfo> sheets = book->sheets();
+    const auto found = std::find_if(sheets.cbegin(), sheets.cend(),
+                                    [&](const RawSheetInfo &s) { return s.name == sheetName; });
+    if (found == sheets.cend())
+      kwRaise(QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName));
+    sheet = book->readSheet(int(found - sheets.cbegin()));
+  } // the workbook and its string table are gone: the cells are the texts' only holders
+  BlanklessSheet out;
+  out.columns = sheet.columnCount();
+  out.rows = sheet.takeRows();
+  cleanCellTexts(out.rows, [](QString &text) { text.remove(QLatin1Char(' ')); });
+  return out;
 }
 
-bool findHeader(const RawSheet &sheet, const QStringList &requiredTitles, QStringList &headerTexts,
-                int &headerRow, int &firstColumn) {
+bool findHeader(const BlanklessSheet &sheet, const QStringList &requiredTitles,
+                QStringList &headerTexts, int &headerRow, int &firstColumn) {
   headerTexts.clear();
   headerRow = -1;
   firstColumn = -1;
   for (int r = 0; r < sheet.rowCount(); ++r) {
     QStringList run;
     int start = -1;
-    for (int c = 0; c < sheet.columnCount(); ++c) {
-      const QString text = RemoveBlanks(sheet.cell(r, c));
+    for (int c = 0; c < sheet.columns; ++c) {
+      const QString text = sheet.cell(r, c);
       if (text.isEmpty()) {
         if (start >= 0)
           break;
@@ -53,13 +73,14 @@ bool findHeader(const RawSheet &sheet, const QStringList &requiredTitles, QStrin
   return false;
 }
 
-TStringAArray dataRows(const RawSheet &sheet, int columnCount, int firstColumn, int firstRow) {
+TStringAArray dataRows(const BlanklessSheet &sheet, int columnCount, int firstColumn,
+                       int firstRow) {
   TStringAArray rows;
   for (int r = std::max(firstRow, 0); r < sheet.rowCount(); ++r) {
     QStringList row;
     bool any = false;
     for (int k = 0; k < columnCount; ++k) {
-      row << RemoveBlanks(sheet.cell(r, firstColumn + k));
+      row << sheet.cell(r, firstColumn + k);
       any = any || !row.constLast().isEmpty();
     }
     if (!any)
@@ -113,16 +134,14 @@ TXlsInfo ReadXlsInfo(const QString &fileName) {
 }
 
 bool ReadSheetCells(const QString &fileName, int sheetIndex, TSheetData &data) {
-  const std::unique_ptr<RawWorkbook> book = openRawWorkbook(fileName);
-  const RawSheet sheet = book->readSheet(sheetIndex);
+  RawSheet sheet = openRawWorkbook(fileName)->readSheet(sheetIndex);
+  // The workbook is gone: the cells hold the only references to their texts.
   TSheetData loaded;
   loaded.RowCount = sheet.rowCount();
   loaded.ColCount = sheet.columnCount();
-  loaded.CellAArray = sheet.rows();
-  for (QStringList &row : loaded.CellAArray) {
-    for (QString &cell : row)
-      cell.replace(QChar(0xFF0C), QLatin1Char(','));
-  }
+  loaded.CellAArray = sheet.takeRows();
+  cleanCellTexts(loaded.CellAArray,
+                 [](QString &text) { text.replace(QChar(0xFF0C), QLatin1Char(',')); });
   data = std::move(loaded);
   // The whole sheet is read before anything is filled: a cell either reads or the
   // workbook is refused as a whole.
@@ -132,8 +151,8 @@ bool ReadSheetCells(const QString &fileName, int sheetIndex, TSheetData &data) {
 bool FindHeaderRow(const QString &fileName, const QString &sheetName,
                    const QStringList &requiredTitles, QStringList &headerTexts, int &headerRow,
                    int &firstColumn) {
-  const RawSheet sheet = loadNamedSheet(fileName, sheetName);
-  return findHeader(sheet, requiredTitles, headerTexts, headerRow, firstColumn);
+  return findHeader(loadNamedSheet(fileName, sheetName), requiredTitles, headerTexts, headerRow,
+                    firstColumn);
 }
 
 TStringAArray ReadDataRows(const QString &fileName, const QString &sheetName, int columnCount,
@@ -153,7 +172,7 @@ bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const Q
     if (isRequired)
       required << title;
   }
-  const RawSheet sheet = loadNamedSheet(fileName, sheetName);
+  const BlanklessSheet sheet = loadNamedSheet(fileName, sheetName);
   QStringList header;
   int headerRow = -1;
   int firstColumn = -1;

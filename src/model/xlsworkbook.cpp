@@ -131,8 +131,11 @@ void XlsWorkbook::readGlobals() {
     case kSst: {
       c.u32(); // total references
       const quint32 unique = c.u32();
+      qint64 chars = 0;
       for (quint32 i = 0; i < unique && c.ok(); ++i) {
         QString s = c.unicodeString(2);
+        chars += s.size();
+        workbooktext::checkSharedStrings(m_sst.size() + 1, chars);
         if (c.ok())
           m_sst.append(std::move(s));
       }
@@ -202,8 +205,9 @@ RawSheet XlsWorkbook::readSheet(int index) const {
     }
   }
 
+  workbooktext::NumberCells numbers(m_date1904);
   auto number = [&](quint16 row, quint16 col, quint16 xf, double v) {
-    sheet.set(row, col, workbooktext::numberCell(v, isDateXf(xf), m_date1904));
+    sheet.set(row, col, numbers.text(v, isDateXf(xf)));
   };
   auto sharedString = [&](quint32 i) -> const QString & {
     if (i >= quint32(m_sst.size()))
