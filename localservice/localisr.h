@@ -42,6 +42,9 @@ public:
   // The next call of the operation refuses (False, no attachment, a refusal kind, or a
   // fault for operations without a Boolean result).
   void refuseOnce(const QString &operation);
+  // Whether the user code and password (or session token) are an account's: the check the
+  // service makes before it reads a task attachment.
+  bool checkCredentials(const QString &userCode, const QString &pw);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
@@ -119,9 +122,13 @@ private:
   bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
                     qint32 students, const QByteArray &data, const QString &md5,
                     const QString &fileTime);
+  bool isTaskDocument(const QByteArray &attachment);
 
   LocalIsrConfig m_config;
   std::recursive_mutex m_mutex;
+  // Task documents are checked one at a time, outside m_mutex: the check's memory is that of
+  // one bounded document, and other calls go on meanwhile.
+  std::mutex m_documentMutex;
   std::unique_ptr<SqliteDb> m_db;
   bool m_seededNow = false;
   QSet<QString> m_refusals;

@@ -1,6 +1,9 @@
 // workbook-dump FILE [SHEET]: prints the sheets of a workbook (position, name, visibility)
 // and then the cells of one sheet (by position or name; the first when none is given) as
 // tab-separated rows, exactly as the program's workbook reader sees them.
+// workbook-dump --columns REQUEST FILE SHEET: reads the columns of REQUEST ("*姓名,性别":
+// comma list of titles, "*" marking the required ones) of the named sheet the way the
+// new-task wizard does (ReadSheetColumns), and prints them as tab-separated rows.
 
 #include "foundation/kwerror.h"
 #include "model/workbookreader.h"
@@ -15,8 +18,29 @@ int main(int argc, char **argv) {
   const QStringList args = app.arguments();
   QTextStream out(stdout);
   QTextStream err(stderr);
+  if (args.value(1) == QLatin1String("--columns")) {
+    if (args.size() != 5) {
+      err << "usage: workbook-dump --columns REQUEST FILE SHEET\n";
+      return 2;
+    }
+    try {
+      TVarnData table;
+      if (!ReadSheetColumns(args[3], args[4], args[2], table)) {
+        err << "no row holds every required title\n";
+        return 1;
+      }
+      out << "-- columns: " << table.aa.size() << " rows\n";
+      for (const QStringList &row : std::as_const(table.aa))
+        out << row.join(QLatin1Char('\t')) << '\n';
+    } catch (const KwError &e) {
+      out.flush();
+      err << e.message() << '\n';
+      return 1;
+    }
+    return 0;
+  }
   if (args.size() < 2 || args.size() > 3) {
-    err << "usage: workbook-dump FILE [SHEET]\n";
+    err << "usage: workbook-dump FILE [SHEET] | --columns REQUEST FILE SHEET\n";
     return 2;
   }
   try {

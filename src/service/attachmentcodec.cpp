@@ -83,6 +83,7 @@ class JsonText {
 public:
   void feed(const char *data, qsizetype size) {
     const auto *p = reinterpret_cast<const uchar *>(data);
+    const qsizetype from = m_utf8.size();
     qsizetype i = 0;
     if (m_start) {
       // The first two bytes tell the encoding.
@@ -97,7 +98,6 @@ public:
           latin1(uchar(c));
       }
     }
-    const qsizetype from = m_utf8.size();
     if (m_utf16) {
       for (; i < size; ++i) {
         if (!m_hasLow) {
@@ -118,9 +118,10 @@ public:
   // The document; a null document when the text is not one strict JSON document.
   QJsonDocument finish() {
     if (m_start) {
+      const qsizetype from = m_utf8.size();
       for (char c : std::as_const(m_head))
         latin1(uchar(c));
-      check(0);
+      check(from);
     }
     if (m_utf16 && m_hasLow)
       return {}; // half a character at the end
