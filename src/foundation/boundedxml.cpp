@@ -72,31 +72,36 @@ bool BoundedXmlReader::fill() {
   // What is left is one unfinished token.
   if (m_buf.size() > m_limits.maxTokenBytes)
     fail(QStringLiteral("含有过长的文本、标记或注释"));
-  QByteArray chunk = m_source();
-  if (chunk.isEmpty()) {
-    m_sourceDone = true;
-    return false;
-  }
-  if (m_firstBytes) {
-    m_firstBytes = false;
-    if (chunk.startsWith("\xEF\xBB\xBF")) {
-      chunk.remove(0, 3);
-    } else if (chunk.startsWith("\xFF\xFE") || chunk.startsWith(QByteArrayView("<\0?\0", 4))) {
-      m_decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16LE);
-    } else if (chunk.startsWith("\xFE\xFF") || chunk.startsWith(QByteArrayView("\0<\0?", 4))) {
-      m_decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16BE);
+  // Converted pieces may come out empty (half a UTF-16 character): read on until bytes come.
+  for (;;) {
+    QByteArray chunk = m_source();
+    if (chunk.isEmpty()) {
+      m_sourceDone = true;
+      return false;
+    }
+    if (m_firstBytes) {
+      m_firstBytes = false;
+      if (chunk.startsWith("\xEF\xBB\xBF")) {
+        chunk.remove(0, 3);
+      } else if (chunk.startsWith("\xFF\xFE") || chunk.startsWith(QByteArrayView("<\0?\0", 4))) {
+        m_decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16LE);
+      } else if (chunk.startsWith("\xFE\xFF") || chunk.startsWith(QByteArrayView("\0<\0?", 4))) {
+        m_decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16BE);
+      }
+    }
+    if (m_decoder)
+      chunk = m_encoder(QString((*m_decoder)(chunk))); // a pair split between pieces is kept
+    if (!chunk.isEmpty()) {
+      m_buf.append(chunk);
+      return true;
     }
   }
-  if (m_decoder)
-    chunk = QString((*m_decoder)(chunk)).toUtf8();
-  m_buf.append(chunk);
-  return true;
 }
 
 void BoundedXmlReader::transcodeFrom(qsizetype at) {
   const QByteArray rest = m_buf.mid(at);
   m_buf.truncate(at);
-  m_buf.append(QString((*m_decoder)(rest)).toUtf8());
+  m_buf.append(QByteArray(m_encoder(QString((*m_decoder)(rest)))));
 }
 
 QByteArrayView BoundedXmlReader::openName() const {

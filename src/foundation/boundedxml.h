@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cstring>
 #include <functional>
@@ -103,6 +104,7 @@ private:
   bool m_sourceDone = false;
   bool m_firstBytes = true;
   std::unique_ptr<QStringDecoder> m_decoder;
+  QStringEncoder m_encoder{QStringConverter::Utf8};
 
   // Qualified names of the open elements, one after the other, and where each begins.
   std::string m_openNames;

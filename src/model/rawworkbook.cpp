@@ -72,20 +72,18 @@ void cleanCellTexts(QList<QStringList> &rows, const std::function<void(QString &
     for (QString &cell : row) {
       if (cell.isEmpty())
         continue;
-      if (cell.isDetached()) {
-        clean(cell); // the only holder: changed in place
-        continue;
-      }
       const QChar *key = cell.constData();
       const auto it = cleaned.constFind(key);
       if (it != cleaned.cend()) {
         cell = it.value();
-        continue;
+      } else if (cell.isDetached()) {
+        clean(cell); // the only holder: changed in place
+      } else {
+        QString text = cell;
+        clean(text); // a copy only when something changes
+        cleaned.insert(key, text);
+        cell = text;
       }
-      QString text = cell;
-      clean(text); // a copy only when something changes
-      cleaned.insert(key, text);
-      cell = text;
     }
   }
 }

@@ -131,6 +131,9 @@ void XlsWorkbook::readGlobals() {
     case kSst: {
       c.u32(); // total references
       const quint32 unique = c.u32();
+      // The strings read are at most the ones declared: a declaration beyond the bounds is
+      // refused before any is read.
+      workbooktext::checkSharedStrings(qsizetype(unique), 0);
       qint64 chars = 0;
       for (quint32 i = 0; i < unique && c.ok(); ++i) {
         QString s = c.unicodeString(2);

@@ -324,6 +324,11 @@ void XlsxWorkbook::readSharedParts() const {
     qint64 chars = 0;
     PartReader s(zip, m_stringsPart, true);
     while (s.advance()) {
+      if (s.isStartElement() && s.name_is("sst")) {
+        // An optional declaration, checked early; the strings are counted anyway.
+        workbooktext::checkSharedStrings(s.attr("uniqueCount").toLongLong(), 0);
+        continue;
+      }
       if (!s.isStartElement() || !s.name_is("si"))
         continue;
       m_sharedStrings.append(stringItem(s));

@@ -110,9 +110,20 @@ QByteArray xlsxDeepNesting(const QString &part, qint64 depth) {
        {QStringLiteral("xl/_rels/workbook.xml.rels"), rels}});
 }
 
-QByteArray xlsxEmptySharedStrings(qint64 count) {
+QByteArray xlsxEmptySharedStrings(qint64 count, qint64 declared) {
+  // xlsxFile wraps the items in <sst>; a declaration goes into an inner element that is
+  // read the same way.
+  const QByteArray items = repeated("<si/>", count);
   return wbtest::xlsxFile({{QStringLiteral("S"), QString(), "<row><c t=\"s\"><v>0</v></c></row>"}},
-                          repeated("<si/>", count));
+                          declared < 0 ? items
+                                       : "<sst uniqueCount=\"" + QByteArray::number(declared) +
+                                             "\">" + items + "</sst>");
+}
+
+QByteArray xlsxLongSharedStrings(qint64 count, qint64 chars) {
+  const QByteArray item = "<si><t>" + QByteArray(qsizetype(chars), 'x') + "</t></si>";
+  return wbtest::xlsxFile({{QStringLiteral("S"), QString(), "<row><c t=\"s\"><v>0</v></c></row>"}},
+                          repeated(item, count));
 }
 
 QByteArray xlsxWhitespace(qint64 bytes) {
@@ -143,9 +154,9 @@ namespace {
 
 // SST records for count strings: the SST record and CONTINUE records, each body cut at a
 // string boundary below the 8224-byte limit.
-QByteArray sstRecords(const QList<QByteArray> &distinct, qint64 count) {
+QByteArray sstRecords(const QList<QByteArray> &distinct, qint64 count, qint64 declared) {
   QByteArray out;
-  QByteArray body = wbtest::le32(quint32(count)) + wbtest::le32(quint32(count));
+  QByteArray body = wbtest::le32(quint32(count)) + wbtest::le32(quint32(declared));
   quint16 id = 0x00FC;
   auto flush = [&] {
     out += wbtest::record(id, body);
@@ -168,7 +179,7 @@ QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars) {
   wbtest::XlsBook book;
   // UTF-16 characters, as many as fit in the SST record itself.
   const QString text = longText(std::min(stringChars, 4100));
-  book.sstRecords = sstRecords({wbtest::xlString(text, true)}, 1);
+  book.sstRecords = sstRecords({wbtest::xlString(text, true)}, 1, 1);
   QByteArray cells;
   cells.reserve(qsizetype(rows) * columns * 14);
   for (int r = 0; r < rows; ++r)
@@ -179,9 +190,10 @@ QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars) {
   return wbtest::xlsFile(book);
 }
 
-QByteArray xlsEmptySst(qint64 count) {
+QByteArray xlsEmptySst(qint64 count, qint64 declared) {
   wbtest::XlsBook book;
-  book.sstRecords = sstRecords({QByteArray("\0\0\0", 3)}, count);
+  book.sstRecords =
+      sstRecords({QByteArray("\0\0\0", 3)}, count, declared < 0 ? count : declared);
   book.sheets = {{QStringLiteral("S"), 0,
                   wbtest::record(0x00FD, wbtest::cellHead(0, 0, 0) + wbtest::le32(0))}};
   return wbtest::xlsFile(book);

@@ -15,8 +15,11 @@ QByteArray xlsxSharedStringFlood(int rows, int columns, int stringChars);
 // .xlsx: depth nested elements in one part: "sheet" (inside a cell), "strings", "styles",
 // "workbook" or "rels" (the workbook's relationships).
 QByteArray xlsxDeepNesting(const QString &part, qint64 depth);
-// .xlsx: count empty shared strings, referenced by one cell.
-QByteArray xlsxEmptySharedStrings(qint64 count);
+// .xlsx: count empty shared strings, referenced by one cell; declared says how many the
+// table declares (uniqueCount), -1 for no declaration.
+QByteArray xlsxEmptySharedStrings(qint64 count, qint64 declared = -1);
+// .xlsx: a string table of count strings of chars characters each.
+QByteArray xlsxLongSharedStrings(qint64 count, qint64 chars);
 // .xlsx: a sheet whose sheetData holds bytes of blanks.
 QByteArray xlsxWhitespace(qint64 bytes);
 // .xlsx: a sheet of count empty cells (<c/>) in one row.
@@ -27,8 +30,9 @@ QByteArray xlsxNumberSheet(int rows, int columns);
 // .xls: one SST string of stringChars characters used by every cell of a rows x columns
 // sheet (LABELSST).
 QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars);
-// .xls: an SST of count empty strings (CONTINUE records as needed).
-QByteArray xlsEmptySst(qint64 count);
+// .xls: an SST of count empty strings (CONTINUE records as needed) that declares declared
+// strings (count when -1).
+QByteArray xlsEmptySst(qint64 count, qint64 declared = -1);
 
 // Task files (the attachment byte form): a document whose one member is an array of count
 // zeros, or of count empty objects.
