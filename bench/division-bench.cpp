@@ -565,7 +565,8 @@ int main(int argc, char **argv) {
       return runTask(t, school.classes, school.seed, placementOut, xlsOut);
     } catch (const KwError &e) {
       // A list the task refuses (a mark that is not a number, a duplicate name...).
-      std::fprintf(stderr, "cannot use %s: %s\n", qPrintable(csvIn.isEmpty() ? QStringLiteral("the school") : csvIn),
+      std::fprintf(stderr, "cannot use %s: %s\n",
+                   qPrintable(csvIn.isEmpty() ? QStringLiteral("the school") : csvIn),
                    qPrintable(e.message()));
       return 1;
     }

@@ -108,8 +108,7 @@ public:
 
 private:
   long long remainingMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
   }
   ssize_t receive(char *ptr, size_t size) {
     for (;;) {

@@ -189,14 +189,13 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
     action = action.mid(1, action.size() - 2);
   const QString actionText = QString::fromUtf8(action);
-  const QString operation = actionText.startsWith(kIsrActionPrefix)
-                                ? actionText.mid(kIsrActionPrefix.size())
-                                : QString();
+  const QString operation =
+      actionText.startsWith(kIsrActionPrefix) ? actionText.mid(kIsrActionPrefix.size()) : QString();
   const IsrRequestKind kind = isrRequestKind(operation);
   // The body an operation can need: before login only small texts; a task upload's envelope
   // must arrive whole (and its user be known) before anything of its attachment is kept.
-  const qint64 first = kind == IsrRequestKind::Authenticated ? kMaxSoapEnvelopeBytes
-                                                             : kMaxPublicRequestBytes;
+  const qint64 first =
+      kind == IsrRequestKind::Authenticated ? kMaxSoapEnvelopeBytes : kMaxPublicRequestBytes;
   const qint64 whole = kind == IsrRequestKind::TaskUpload ? kMaxSoapBodyBytes : first;
   if (req.has_header("Content-Length") &&
       req.get_header_value<uint64_t>("Content-Length") > uint64_t(whole)) {
@@ -280,12 +279,11 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     if (!readSoapBody(req, res, reader, body, large))
       return;
     try {
-      request = decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")),
-                               body);
+      request =
+          decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")), body);
       if (request.isFault())
         throw SoapFaultError(u"SOAP-ENV:Client"_s, u"a fault is no request"_s);
-      QByteArray action =
-          QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
+      QByteArray action = QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
       if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
         action = action.mid(1, action.size() - 2);
       if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())

@@ -39,7 +39,8 @@ public:
   using Fail = std::function<void(const QString &detail, qint64 line)>;
 
   BoundedXmlReader(Source source, Fail fail, Limits limits);
-  BoundedXmlReader(Source source, Fail fail) : BoundedXmlReader(std::move(source), std::move(fail), Limits()) {}
+  BoundedXmlReader(Source source, Fail fail)
+      : BoundedXmlReader(std::move(source), std::move(fail), Limits()) {}
 
   enum class Token { StartElement, EndElement, Text, EndDocument };
 

@@ -65,9 +65,9 @@ private:
 };
 
 // Applies clean (which changes its text in place) to every non-empty cell of rows, once per
-// distinct text: cells that
-// share a text (a shared string) share the cleaned text too, so cleaning neither copies a
-// long string once per cell nor scans it once per cell.
+// distinct text: cells that share a text (a shared string) share the cleaned text too, so
+// cleaning neither copies a long string once per cell nor scans it once per cell. A text
+// held by one cell only is changed in place.
 void cleanCellTexts(QList<QStringList> &rows, const std::function<void(QString &)> &clean);
 
 class RawWorkbook {

@@ -4,6 +4,8 @@
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 
+#include <numeric>
+
 namespace {
 
 // A sheet with every cell's blanks removed, as the header search and the data rows read it.
@@ -73,18 +75,34 @@ bool findHeader(const BlanklessSheet &sheet, const QStringList &requiredTitles,
   return false;
 }
 
-TStringAArray dataRows(const BlanklessSheet &sheet, int columnCount, int firstColumn,
-                       int firstRow) {
-  TStringAArray rows;
-  for (int r = std::max(firstRow, 0); r < sheet.rowCount(); ++r) {
-    QStringList row;
+// The end of the data rows from firstRow on: the first row whose columnCount cells from
+// firstColumn are all empty.
+int dataRowsEnd(const BlanklessSheet &sheet, int columnCount, int firstColumn, int firstRow) {
+  int r = std::max(firstRow, 0);
+  for (; r < sheet.rowCount(); ++r) {
     bool any = false;
-    for (int k = 0; k < columnCount; ++k) {
-      row << sheet.cell(r, firstColumn + k);
-      any = any || !row.constLast().isEmpty();
-    }
+    for (int k = 0; k < columnCount && !any; ++k)
+      any = !sheet.cell(r, firstColumn + k).isEmpty();
     if (!any)
       break;
+  }
+  return r;
+}
+
+// The data rows from firstRow on, each with the sheet's columns at columns (-1: an empty
+// cell).
+TStringAArray dataRows(const BlanklessSheet &sheet, const QList<int> &columns, int columnCount,
+                       int firstColumn, int firstRow) {
+  TStringAArray rows;
+  const int begin = std::max(firstRow, 0);
+  const int end = dataRowsEnd(sheet, columnCount, firstColumn, firstRow);
+  rows.reserve(end - begin);
+  for (int r = begin; r < end; ++r) {
+    QStringList row(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+      if (columns[i] >= 0)
+        row[i] = sheet.cell(r, firstColumn + columns[i]);
+    }
     rows << row;
   }
   return rows;
@@ -157,7 +175,9 @@ bool FindHeaderRow(const QString &fileName, const QString &sheetName,
 
 TStringAArray ReadDataRows(const QString &fileName, const QString &sheetName, int columnCount,
                            int firstColumn, int firstRow) {
-  return dataRows(loadNamedSheet(fileName, sheetName), columnCount, firstColumn, firstRow);
+  QList<int> columns(std::max(columnCount, 0));
+  std::iota(columns.begin(), columns.end(), 0);
+  return dataRows(loadNamedSheet(fileName, sheetName), columns, columnCount, firstColumn, firstRow);
 }
 
 bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const QString &request,
@@ -178,17 +198,13 @@ bool ReadSheetColumns(const QString &fileName, const QString &sheetName, const Q
   int firstColumn = -1;
   if (!findHeader(sheet, required, header, headerRow, firstColumn))
     return false;
-  const TStringAArray rows = dataRows(sheet, int(header.size()), firstColumn, headerRow + 1);
-  TStringAArray result(rows.size(), QStringList(titles.size()));
-  for (int i = 0; i < titles.size(); ++i) {
+  // Only the requested columns are copied out (a text shared with the sheet, not a copy).
+  QList<int> columns;
+  for (const QString &title : titles) {
     const auto found = std::find_if(header.cbegin(), header.cend(),
-                                    [&](const QString &h) { return sameText(h, titles[i]); });
-    if (found == header.cend())
-      continue;
-    const qsizetype k = found - header.cbegin();
-    for (qsizetype j = 0; j < rows.size(); ++j)
-      result[j][i] = rows[j][k];
+                                    [&](const QString &h) { return sameText(h, title); });
+    columns << (found == header.cend() ? -1 : int(found - header.cbegin()));
   }
-  table.aa = std::move(result);
+  table.aa = dataRows(sheet, columns, int(header.size()), firstColumn, headerRow + 1);
   return true;
 }

@@ -194,7 +194,8 @@ QHash<QString, Relationship> readRelationships(const ZipPackage &zip, const QStr
   while (r.advance()) {
     if (r.isStartElement() && r.name_is("Relationship") &&
         r.attr("TargetMode") != QLatin1String("External")) {
-      rels.insert(r.attrText("Id"), {r.attrText("Type"), resolveTarget(part, r.attrText("Target"))});
+      rels.insert(r.attrText("Id"),
+                  {r.attrText("Type"), resolveTarget(part, r.attrText("Target"))});
     }
   }
   return rels;

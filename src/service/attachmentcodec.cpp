@@ -261,7 +261,8 @@ private:
 
 QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
   QByteArray out;
-  inflateInto(stream, maxBytes, [&out](const char *data, qsizetype size) { out.append(data, size); });
+  inflateInto(stream, maxBytes,
+              [&out](const char *data, qsizetype size) { out.append(data, size); });
   return out;
 }
 

@@ -171,9 +171,9 @@ TEST_F(ServiceBoundsTest, BodiesAreBoundedByWhatTheirOperationNeedsBeforeTheyAre
   QByteArray deep = hostile::soapDeepHeader(30000);
   {
     RawConnection c(m_service->port());
-    ASSERT_TRUE(c.send(head("Login", "text/xml", "Content-Length: " + QByteArray::number(deep.size()) +
-                                                     "\r\n") +
-                       deep));
+    ASSERT_TRUE(c.send(
+        head("Login", "text/xml", "Content-Length: " + QByteArray::number(deep.size()) + "\r\n") +
+        deep));
     const QByteArray reply = c.reply(3000);
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 500"));
     EXPECT_TRUE(reply.contains("nesting too deep"));
@@ -239,9 +239,9 @@ TEST_F(ServiceBoundsTest, HostileTaskDocumentsAreRefused) {
           .toObject();
   const QString pw = profile.value(u"PW"_s).toString();
   ASSERT_FALSE(pw.isEmpty());
-  for (const QByteArray &task : {hostile::taskArrayOfZeros(kMaxJsonValues + 1),
-                                 hostile::taskArrayOfEmptyObjects(kMaxJsonValues + 1),
-                                 hostile::taskDeepArrays(100000)})
+  for (const QByteArray &task :
+       {hostile::taskArrayOfZeros(kMaxJsonValues + 1),
+        hostile::taskArrayOfEmptyObjects(kMaxJsonValues + 1), hostile::taskDeepArrays(100000)})
     EXPECT_FALSE(isr->NewInstSvr(u"demo"_s, pw, u"坏"_s, 2, 10, task));
   EXPECT_TRUE(isr->NewInstSvr(u"demo"_s, pw, u"好"_s, 2, 10, JsonToAttachment(QJsonObject())));
 }

@@ -514,9 +514,8 @@ TEST(HostileWorkbook, OverlongTextsAndListsAreRefusedEarly) {
   // 2 MiB of blanks: one text token longer than any cell can be.
   EXPECT_TRUE(refusal(hostile::xlsxWhitespace(2 << 20)).contains(u("过长")));
   // Rows beyond what a sheet can list, however short.
-  EXPECT_TRUE(
-      refusal(xlsxFile({{u("S"), {}, QByteArray("<row/>").repeated((1 << 20) + 1)}}))
-          .contains(u("行或单元格过多")));
+  EXPECT_TRUE(refusal(xlsxFile({{u("S"), {}, QByteArray("<row/>").repeated((1 << 20) + 1)}}))
+                  .contains(u("行或单元格过多")));
   // String tables of more strings than a readable sheet has cells, refused by their
   // declaration before a string is read (an .xls table never holds more than it declares);
   // an .xlsx table is counted as it is read: its text is bounded too.

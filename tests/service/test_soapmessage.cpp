@@ -306,8 +306,8 @@ TEST(SoapMime, TheRootEnvelopeIsReadFromTheBodysFirstBytes) {
   }
   // The envelope alone never gives it early; a root that is not the first part is refused.
   EXPECT_FALSE(rootEnvelopeOfPrefix("text/xml", envelope));
-  const QByteArray later = "--b\r\nContent-ID: <x>\r\n\r\nzz\r\n--b\r\nContent-ID: <r>\r\n\r\n" +
-                           envelope + "\r\n--b--";
+  const QByteArray later =
+      "--b\r\nContent-ID: <x>\r\n\r\nzz\r\n--b\r\nContent-ID: <r>\r\n\r\n" + envelope + "\r\n--b--";
   EXPECT_THROW(rootEnvelopeOfPrefix("multipart/related; boundary=b; start=\"<r>\"", later),
                SoapFaultError);
 }

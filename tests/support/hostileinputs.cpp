@@ -184,16 +184,15 @@ QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars) {
   cells.reserve(qsizetype(rows) * columns * 14);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
-      cells += wbtest::record(0x00FD, wbtest::cellHead(quint16(r), quint16(c), 0) +
-                                          wbtest::le32(0));
+      cells +=
+          wbtest::record(0x00FD, wbtest::cellHead(quint16(r), quint16(c), 0) + wbtest::le32(0));
   book.sheets = {{QStringLiteral("S"), 0, cells}};
   return wbtest::xlsFile(book);
 }
 
 QByteArray xlsEmptySst(qint64 count, qint64 declared) {
   wbtest::XlsBook book;
-  book.sstRecords =
-      sstRecords({QByteArray("\0\0\0", 3)}, count, declared < 0 ? count : declared);
+  book.sstRecords = sstRecords({QByteArray("\0\0\0", 3)}, count, declared < 0 ? count : declared);
   book.sheets = {{QStringLiteral("S"), 0,
                   wbtest::record(0x00FD, wbtest::cellHead(0, 0, 0) + wbtest::le32(0))}};
   return wbtest::xlsFile(book);

@@ -46,19 +46,23 @@ int main(int argc, char **argv) {
   if (full) {
     items = {
         {"", "xlsx-shared-flood.xlsx", [] { return xlsxSharedStringFlood(32768, 256, 32767); }},
-        {"", "xlsx-deep-sheet.xlsx", [] { return xlsxDeepNesting(QStringLiteral("sheet"), 10000000); }},
+        {"", "xlsx-deep-sheet.xlsx",
+         [] { return xlsxDeepNesting(QStringLiteral("sheet"), 10000000); }},
         {"", "xlsx-deep-strings.xlsx",
          [] { return xlsxDeepNesting(QStringLiteral("strings"), 10000000); }},
-        {"", "xlsx-deep-styles.xlsx", [] { return xlsxDeepNesting(QStringLiteral("styles"), 10000000); }},
+        {"", "xlsx-deep-styles.xlsx",
+         [] { return xlsxDeepNesting(QStringLiteral("styles"), 10000000); }},
         {"", "xlsx-deep-workbook.xlsx",
          [] { return xlsxDeepNesting(QStringLiteral("workbook"), 10000000); }},
-        {"", "xlsx-deep-rels.xlsx", [] { return xlsxDeepNesting(QStringLiteral("rels"), 10000000); }},
+        {"", "xlsx-deep-rels.xlsx",
+         [] { return xlsxDeepNesting(QStringLiteral("rels"), 10000000); }},
         {"", "xlsx-empty-strings.xlsx", [] { return xlsxEmptySharedStrings(50000000); }},
         {"", "xlsx-whitespace.xlsx", [] { return xlsxWhitespace(qint64(250) << 20); }},
         {"", "xlsx-empty-cells.xlsx", [] { return xlsxEmptyCells(64000000); }},
         {"", "xlsx-numbers.xlsx", [] { return xlsxNumberSheet(32768, 256); }},
         {"", "xls-shared-flood.xls", [] { return xlsSharedStringFlood(32768, 256, 4100); }},
         {"", "xls-empty-sst.xls", [] { return xlsEmptySst(80000000); }},
+        {"", "xls-empty-sst-undeclared.xls", [] { return xlsEmptySst(80000000, 1000); }},
         {"", "task-zeros.jsz", [] { return taskArrayOfZeros(66000000); }},
         {"", "task-empty-objects.jsz", [] { return taskArrayOfEmptyObjects(44000000); }},
         {"", "task-deep.jsz", [] { return taskDeepArrays(10000000); }},
@@ -69,10 +73,12 @@ int main(int argc, char **argv) {
     const QByteArray reply = QByteArray(1, '\0');
     items = {
         {"xlsx", "shared-flood.xlsx", [] { return xlsxSharedStringFlood(2000, 64, 32767); }},
-        {"xlsx", "deep-sheet.xlsx", [] { return xlsxDeepNesting(QStringLiteral("sheet"), 200000); }},
+        {"xlsx", "deep-sheet.xlsx",
+         [] { return xlsxDeepNesting(QStringLiteral("sheet"), 200000); }},
         {"xlsx", "deep-strings.xlsx",
          [] { return xlsxDeepNesting(QStringLiteral("strings"), 200000); }},
-        {"xlsx", "deep-styles.xlsx", [] { return xlsxDeepNesting(QStringLiteral("styles"), 200000); }},
+        {"xlsx", "deep-styles.xlsx",
+         [] { return xlsxDeepNesting(QStringLiteral("styles"), 200000); }},
         {"xlsx", "deep-workbook.xlsx",
          [] { return xlsxDeepNesting(QStringLiteral("workbook"), 200000); }},
         {"xlsx", "deep-rels.xlsx", [] { return xlsxDeepNesting(QStringLiteral("rels"), 200000); }},
@@ -80,6 +86,20 @@ int main(int argc, char **argv) {
         {"xlsx", "whitespace.xlsx", [] { return xlsxWhitespace(qint64(16) << 20); }},
         {"xlsx", "empty-cells.xlsx", [] { return xlsxEmptyCells(4000000); }},
         {"xlsx", "numbers.xlsx", [] { return xlsxNumberSheet(2000, 64); }},
+        // The target's raw form: sheet data, NUL, shared strings, NUL, styles.
+        {"xlsx", "raw-deep-sheet", [] { return "<row><c>" + QByteArray("<a>").repeated(100000); }},
+        {"xlsx", "raw-deep-strings",
+         [] {
+           return QByteArray("<row><c t=\"s\"><v>0</v></c></row>\0<si>", 37) +
+                  QByteArray("<a>").repeated(100000);
+         }},
+        {"xlsx", "raw-empty-cells",
+         [] { return "<row>" + QByteArray("<c/>").repeated(200000) + "</row>"; }},
+        {"xlsx", "raw-shared-flood",
+         [] {
+           return "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(20000) +
+                  QByteArray("</row>\0<si><t>", 14) + QByteArray(30000, 'x') + "</t></si>";
+         }},
         {"xls", "shared-flood.xls", [] { return xlsSharedStringFlood(300, 64, 4100); }},
         {"xls", "empty-sst.xls", [] { return xlsEmptySst(200000); }},
         {"taskdocument", "zeros.jsz", [] { return taskArrayOfZeros(4000000); }},
@@ -88,8 +108,7 @@ int main(int argc, char **argv) {
         {"attachment", "zeros.jsz", [] { return taskArrayOfZeros(4000000); }},
         {"attachment", "empty-objects.jsz", [] { return taskArrayOfEmptyObjects(3000000); }},
         {"attachment", "deep.jsz", [] { return taskDeepArrays(1000000); }},
-        {"soapreply", "deep-header",
-         [reply] { return reply + soapDeepHeader(1000000); }},
+        {"soapreply", "deep-header", [reply] { return reply + soapDeepHeader(1000000); }},
         {"soapreply", "padded", [reply] { return reply + soapPaddedLogin(1000000); }},
     };
   }
