@@ -49,8 +49,16 @@ class DeadlineStream final : public httplib::Stream {
 public:
   DeadlineStream(socket_t fd, int writeMs) : m_fd(fd), m_writeMs(writeMs) {}
 
-  void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
-  void extendDeadline(Clock::time_point deadline) { m_deadline = std::max(m_deadline, deadline); }
+  // A new request: at most budget bytes to arrive by deadline.
+  void startRequest(Clock::time_point deadline, long long budget) {
+    m_deadline = deadline;
+    m_used = 0;
+    m_budget = budget;
+  }
+  void allow(Clock::time_point deadline, long long bytes) {
+    m_deadline = std::max(m_deadline, deadline);
+    m_budget = std::max(m_budget, m_used + bytes);
+  }
   // Bytes of a next request within ms.
   bool waitForRequest(int ms) const { return m_at < m_have || waitFor(m_fd, POLLIN, ms); }
 
@@ -60,6 +68,15 @@ public:
   bool is_writable() const override { return waitFor(m_fd, POLLOUT, m_writeMs); }
 
   ssize_t read(char *ptr, size_t size) override {
+    if (m_used >= m_budget)
+      return -1; // more than the request may hold
+    size = size_t(std::min<long long>(size, m_budget - m_used));
+    const ssize_t n = take(ptr, size);
+    if (n > 0)
+      m_used += n;
+    return n;
+  }
+  ssize_t take(char *ptr, size_t size) {
     if (m_at < m_have) {
       const size_t n = std::min(size, m_have - m_at);
       std::memcpy(ptr, m_buffer.data() + m_at, n);
@@ -122,6 +139,8 @@ private:
   socket_t m_fd;
   int m_writeMs;
   Clock::time_point m_deadline = Clock::now();
+  long long m_used = 0;
+  long long m_budget = 0;
   std::array<char, 4096> m_buffer{};
   size_t m_at = 0;
   size_t m_have = 0;
@@ -145,7 +164,9 @@ void GuardedServer::allowBody(long long bytes) {
     return;
   const long long ms =
       t_current.limits->requestMs + bytes * 1000 / t_current.limits->slowestBodyBytesPerSecond;
-  t_current.stream->extendDeadline(Clock::now() + std::chrono::milliseconds(ms));
+  // Chunked bodies bring their framing: room for it beyond the payload.
+  t_current.stream->allow(Clock::now() + std::chrono::milliseconds(ms),
+                          2 * bytes + t_current.limits->headBytes);
 }
 
 void GuardedServer::closeAfterResponse() {
@@ -178,13 +199,10 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (enter(client)) {
     t_current = {&stream, &m_limits};
     const auto requestTime = std::chrono::milliseconds(m_limits.requestMs);
-    stream.setDeadline(Clock::now() + requestTime);
     for (int n = 0; n < m_limits.requestsPerConnection && svr_sock_ != INVALID_SOCKET; ++n) {
-      if (n > 0) {
-        if (!stream.waitForRequest(m_limits.keepAliveMs))
-          break;
-        stream.setDeadline(Clock::now() + requestTime);
-      }
+      if (n > 0 && !stream.waitForRequest(m_limits.keepAliveMs))
+        break;
+      stream.startRequest(Clock::now() + requestTime, m_limits.headBytes);
       bool closed = false;
       served = process_request(stream, n + 1 == m_limits.requestsPerConnection, closed, nullptr);
       if (!served || closed || stream.closeRequested)

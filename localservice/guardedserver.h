@@ -2,8 +2,9 @@
 // The local service's HTTP server: cpp-httplib's request handling over connections that this
 // class reads itself, so that what a client can hold is bounded:
 // - a request (line, headers and a small body) must arrive whole within requestMs of the
-//   first wait for it, however slowly its bytes trickle in; a handler that accepts a large
-//   body grants it time at the slowest accepted rate (allowBody);
+//   first wait for it, however slowly its bytes trickle in, and within headBytes; a handler
+//   that accepts a larger body grants it the bytes and time at the slowest accepted rate
+//   (allowBody);
 // - each client address holds at most connectionsPerClient connections; more are closed at once;
 // - the connections are served by a pool of threads threads, so that slow clients cannot
 //   take all of them while connectionsPerClient stays below it.
@@ -23,6 +24,7 @@ struct ConnectionLimits {
   int keepAliveMs = 1000;
   int writeMs = 30000;
   int requestsPerConnection = 100;
+  long long headBytes = 64 * 1024;
   long long slowestBodyBytesPerSecond = 64 * 1024;
 };
 
@@ -30,8 +32,8 @@ class GuardedServer : public httplib::Server {
 public:
   explicit GuardedServer(const ConnectionLimits &limits);
 
-  // For the handler of the request being served on the calling thread: bytes more of body
-  // are expected; the time to read the request grows accordingly.
+  // For the handler of the request being served on the calling thread: a body of up to
+  // bytes may follow; the bytes and the time the request may take grow accordingly.
   static void allowBody(long long bytes);
   // For the handler of the request being served on the calling thread: the connection is
   // closed once the response is written.

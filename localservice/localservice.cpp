@@ -82,8 +82,18 @@ void LocalService::start() {
 
   m_server = std::make_unique<GuardedServer>(m_options.limits);
   // The SOAP handler reads its body itself, within the bounds of its operation; the other
-  // routes take small bodies only.
+  // routes take no body beyond the small one a request head may bring.
   m_server->set_payload_max_length(size_t(kMaxSoapBodyBytes));
+  const std::string soapPath = toStd(kIsrPath.toUtf8());
+  m_server->set_pre_routing_handler(
+      [soapPath](const httplib::Request &req, httplib::Response &res) {
+        if ((req.method == "POST" && req.path == soapPath) ||
+            (req.get_header_value<uint64_t>("Content-Length") <= uint64_t(kMaxPublicRequestBytes) &&
+             !req.has_header("Transfer-Encoding")))
+          return httplib::Server::HandlerResponse::Unhandled;
+        refuseUnread(res, 413, "request too large");
+        return httplib::Server::HandlerResponse::Handled;
+      });
 
   m_server->Post(toStd(kIsrPath.toUtf8()),
                  [this](const httplib::Request &req, httplib::Response &res,
@@ -204,6 +214,7 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
     refuseUnread(res, 413, "request too large");
     return false;
   }
+  GuardedServer::allowBody(first);
   const QByteArray contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
   enum class Refusal { None, TooLarge, Unknown, Busy, Malformed } refusal = Refusal::None;
   QString detail;
@@ -223,6 +234,7 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
             return false;
           }
           userKnown = true;
+          GuardedServer::allowBody(whole);
         }
       } catch (const SoapFaultError &e) {
         refusal = Refusal::Malformed;
@@ -230,14 +242,13 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
         return false;
       }
     }
-    if (body.size() > kMaxPublicRequestBytes && !large) {
-      // A large body: one of the few read at a time, given time by its size.
+    if (kind == IsrRequestKind::TaskUpload && body.size() > kMaxPublicRequestBytes && !large) {
+      // A large body: one of the few read at a time.
       if (!m_largeBodies.try_acquire()) {
         refusal = Refusal::Busy;
         return false;
       }
       large.emplace(m_largeBodies);
-      GuardedServer::allowBody(whole);
     }
     return true;
   });

@@ -1,6 +1,7 @@
 #include "foundation/boundedxml.h"
 
 #include "foundation/kwerror.h"
+#include "foundation/textrules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,24 +24,6 @@ QByteArrayView localPart(QByteArrayView qualified) {
 bool isXmlChar(uint c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void appendUtf8(QByteArray &out, uint c) {
-  if (c < 0x80) {
-    out.append(char(c));
-  } else if (c < 0x800) {
-    out.append(char(0xC0 | (c >> 6)));
-    out.append(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.append(char(0xE0 | (c >> 12)));
-    out.append(char(0x80 | ((c >> 6) & 0x3F)));
-    out.append(char(0x80 | (c & 0x3F)));
-  } else {
-    out.append(char(0xF0 | (c >> 18)));
-    out.append(char(0x80 | ((c >> 12) & 0x3F)));
-    out.append(char(0x80 | ((c >> 6) & 0x3F)));
-    out.append(char(0x80 | (c & 0x3F)));
-  }
 }
 
 } // namespace
@@ -428,7 +411,7 @@ QByteArray BoundedXmlReader::decoded(qsizetype at, qsizetype size) const {
       }
       if (!ok || !isXmlChar(code))
         fail(QStringLiteral("字符引用无效"));
-      appendUtf8(out, code);
+      appendUtf8(out, char32_t(code));
     } else {
       fail(QStringLiteral("未知的实体引用 &%1;").arg(QString::fromUtf8(ref)));
     }

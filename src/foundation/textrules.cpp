@@ -99,6 +99,24 @@ bool tryParseNumber(const QString &s, double &out) {
   return tryParseNumber(QByteArrayView(s.toLatin1()), out);
 }
 
+void appendUtf8(QByteArray &out, char32_t c) {
+  if (c < 0x80) {
+    out.append(char(c));
+  } else if (c < 0x800) {
+    out.append(char(0xC0 | (c >> 6)));
+    out.append(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.append(char(0xE0 | (c >> 12)));
+    out.append(char(0x80 | ((c >> 6) & 0x3F)));
+    out.append(char(0x80 | (c & 0x3F)));
+  } else {
+    out.append(char(0xF0 | (c >> 18)));
+    out.append(char(0x80 | ((c >> 12) & 0x3F)));
+    out.append(char(0x80 | ((c >> 6) & 0x3F)));
+    out.append(char(0x80 | (c & 0x3F)));
+  }
+}
+
 QByteArrayView trimmedBlanks(QByteArrayView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && uchar(s[b]) <= 0x20)

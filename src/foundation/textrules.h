@@ -28,6 +28,8 @@ bool isStrictNumber(const QString &s);
 bool tryParseNumber(const QString &s, double &out);
 // The same for ASCII bytes (the digits of a workbook's XML, for instance).
 bool tryParseNumber(QByteArrayView s, double &out);
+// Appends the UTF-8 bytes of the code point code (below 0x110000) to out.
+void appendUtf8(QByteArray &out, char32_t code);
 // s without the characters up to U+0020 at either end (trimBlanks for bytes).
 QByteArrayView trimmedBlanks(QByteArrayView s);
 

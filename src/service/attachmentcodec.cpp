@@ -1,6 +1,7 @@
 #include "service/attachmentcodec.h"
 
 #include "foundation/kwerror.h"
+#include "foundation/textrules.h"
 #include "foundation/wholefile.h"
 
 #include <QFile>
@@ -135,14 +136,7 @@ public:
   }
 
 private:
-  void latin1(uchar c) {
-    if (c < 0x80) {
-      m_utf8.append(char(c));
-    } else {
-      m_utf8.append(char(0xC0 | (c >> 6)));
-      m_utf8.append(char(0x80 | (c & 0x3F)));
-    }
-  }
+  void latin1(uchar c) { appendCode(c); }
   void unit(char16_t u) {
     if (m_high) {
       const char16_t high = m_high;
@@ -160,23 +154,7 @@ private:
     else
       appendCode(u);
   }
-  void appendCode(char32_t c) {
-    if (c < 0x80) {
-      m_utf8.append(char(c));
-    } else if (c < 0x800) {
-      m_utf8.append(char(0xC0 | (c >> 6)));
-      m_utf8.append(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      m_utf8.append(char(0xE0 | (c >> 12)));
-      m_utf8.append(char(0x80 | ((c >> 6) & 0x3F)));
-      m_utf8.append(char(0x80 | (c & 0x3F)));
-    } else {
-      m_utf8.append(char(0xF0 | (c >> 18)));
-      m_utf8.append(char(0x80 | ((c >> 12) & 0x3F)));
-      m_utf8.append(char(0x80 | ((c >> 6) & 0x3F)));
-      m_utf8.append(char(0x80 | (c & 0x3F)));
-    }
-  }
+  void appendCode(char32_t c) { appendUtf8(m_utf8, c); }
 
   // The shape of the UTF-8 bytes from position from on.
   void check(qsizetype from) {

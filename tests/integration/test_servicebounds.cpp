@@ -167,6 +167,20 @@ TEST_F(ServiceBoundsTest, BodiesAreBoundedByWhatTheirOperationNeedsBeforeTheyAre
            QByteArray(kMaxPublicRequestBytes, ' '));
     EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
   }
+  // A request head beyond its bound is not read to its end; nor a body sent to a page.
+  {
+    RawConnection c(m_service->port());
+    c.send("POST /soap/ISr HTTP/1.1\r\nHost: x\r\n");
+    for (int i = 0; i < 2000 && !c.answered(0); ++i)
+      c.send("X-Padding: " + QByteArray(100, 'p') + "\r\n");
+    EXPECT_FALSE(c.reply(3000).startsWith("HTTP/1.1 200"));
+  }
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(
+        c.send("POST /welcome.mht HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n"));
+    EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
+  }
   // A deep Header in a small request is a fault; the service is whole and answers.
   QByteArray deep = hostile::soapDeepHeader(30000);
   {
