@@ -57,7 +57,11 @@ TRotorInputs BuildRotorInputs(const TDivisionState &state) {
   return in;
 }
 
-TRotorRunner::~TRotorRunner() = default;
+TRotorRunner::~TRotorRunner() {
+  // A worker may still be judging a block of a closed batch, reading what the runner holds
+  // (m_withCouple, m_byClass, ...): the threads end before any of it goes.
+  m_pool.reset();
+}
 
 TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
