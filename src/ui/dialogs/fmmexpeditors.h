@@ -71,7 +71,7 @@ public:
   QToolButton *btn界定依据 = nullptr;
   QAction *mi分值 = nullptr;
   QAction *mi名次 = nullptr;
-  QPushButton *btn顺倒 = nullptr;
+  QToolButton *btn顺倒 = nullptr;
   QLabel *lb均衡模式 = nullptr;
   QToolButton *btn均衡模式 = nullptr;
   QAction *mi常规 = nullptr;
