@@ -82,8 +82,9 @@ void SegmentNumberBox::leave() {
   guardSlot(this, [&] {
     const QString text = trimBlanks(m_edit->text());
     if (m_b.rankStyle()) {
-      // A rank box that shows its rank text holds nothing typed.
-      if (!m_typing)
+      // A rank box that still shows its rank text holds nothing typed. (Typed over without
+      // being entered anew, e.g. after a menu choice left it focused, it counts as typed.)
+      if (!m_typing && m_edit->text() == m_b.rankText())
         return;
       bool ok = false;
       const int n = text.toInt(&ok);
@@ -125,6 +126,7 @@ SegmentEditorBase::SegmentEditorBase(QWidget *owner, TFormState fs, const TMexpI
   btn顺倒->setObjectName(u"btn顺倒"_s);
   btn顺倒->setToolButtonStyle(Qt::ToolButtonTextOnly);
   btn顺倒->setMinimumWidth(designPx(60));
+  btn顺倒->setFocusPolicy(Qt::StrongFocus); // a click takes what the number box holds
 
   lb均衡模式 = new QLabel(u"均衡模式"_s, this);
   btn均衡模式 = menuButton(this, u"btn均衡模式"_s);

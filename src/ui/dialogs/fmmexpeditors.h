@@ -45,7 +45,7 @@ public slots:
   // The box is entered: in rank style the plain number for typing.
   void enter();
   // The box is left: the text is read and taken (or the limit cleared). A rank box that
-  // shows its rank text holds nothing typed and keeps its limit.
+  // still shows its rank text holds nothing typed and keeps its limit.
   void leave();
 
 protected:
