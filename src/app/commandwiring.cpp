@@ -10,6 +10,7 @@
 #include "ui/dialogs/pc0ebookforms.h"
 #include "ui/dialogs/resultguard.h"
 #include "ui/dialogs/stugroups.h"
+#include "ui/livedraw/fmexecvfx.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
@@ -74,6 +75,8 @@ void InstallMainCommands() {
   c.Do学生分班撤销复位 = onHost(Do学生分班撤销复位);
   c.tryDo清除教师抽班结果 = onHost(tryDo清除教师抽班结果);
   c.Do教师抽班撤销复位 = onHost(Do教师抽班撤销复位);
+  // The live draw screen of the runs with 生VFX / 师VFX.
+  setRunLiveDraw([](TMainCommandHost &host, int bits) { return RunLiveDraw(host, quint8(bits)); });
   c.Open调班Dialog = Open调班Dialog;
   c.OpenKunsDialog = withResultGuard(OpenKunsDialog);
   c.OpenSansDialog = withResultGuard(OpenSansDialog);

@@ -336,9 +336,11 @@ void TestRunCommands::liveDrawSwitch() {
     QCOMPARE(texts(prompts), (QStringList{LiveDrawMissingText(1), LiveDrawMissingText(2)}));
   }
   QList<int> bits;
+  bool otherHost = false;
   setRunLiveDraw([&](TMainCommandHost &host, int b) {
-    QCOMPARE(&host, static_cast<TMainCommandHost *>(m_host.get()));
+    otherHost |= &host != static_cast<TMainCommandHost *>(m_host.get());
     bits.append(b);
+    return true;
   });
   ScriptedPrompter prompts;
   Do执行学生分班(*m_host);
@@ -348,10 +350,19 @@ void TestRunCommands::liveDrawSwitch() {
   ClientUser().生VFX = false;
   ClientUser().师VFX = false;
   QCOMPARE(bits, (QList<int>{1, 2, 3}));
+  QVERIFY(!otherHost);
   QVERIFY(prompts.shown().isEmpty());
   QVERIFY(!inst->生Execinfo.Executed);
   QVERIFY(!inst->师Execinfo.Executed);
   QCOMPARE(m_host->cspCount, 0);
+
+  // A screen that does not open (too few or too many people) leaves the run to the command.
+  setRunLiveDraw([](TMainCommandHost &, int) { return false; });
+  inst->生师ExecTogether = false;
+  ClientUser().生VFX = true;
+  Do执行学生分班(*m_host);
+  ClientUser().生VFX = false;
+  QVERIFY(inst->生Execinfo.Executed);
 }
 
 void TestRunCommands::clearAndUndoCommands_data() {

@@ -49,11 +49,12 @@ TInstudioTab *activePage(TMainCommandHost &host) {
   return tab;
 }
 
-void runLiveDraw(TMainCommandHost &host, int bits) {
+// True when the command ends here: the screen took the run, or there is no screen.
+bool runLiveDraw(TMainCommandHost &host, int bits) {
   if (const TRunLiveDraw &run = liveDrawSlot())
-    run(host, bits);
-  else
-    prompter().inform(LiveDrawMissingText(bits), kCaption, PromptIcon::Information);
+    return run(host, bits);
+  prompter().inform(LiveDrawMissingText(bits), kCaption, PromptIcon::Information);
+  return true;
 }
 
 // A run: the command actions disabled for the whole command, the window while the engine
@@ -264,10 +265,8 @@ void Do执行学生分班(TMainCommandHost &host) {
       return;
     TInst *inst = tab->Inst();
     const bool joint = IsJointDrawMode();
-    if (ClientUser().生VFX) {
-      runLiveDraw(host, joint ? 3 : 1);
+    if (ClientUser().生VFX && runLiveDraw(host, joint ? 3 : 1))
       return;
-    }
     // With a result the run starts by clearing it: the engine's clear question (which also
     // refuses a locked result), not its re-run question.
     const bool go =
@@ -312,10 +311,8 @@ void Do执行教师抽班(TMainCommandHost &host) {
     if (!tab)
       return;
     TInst *inst = tab->Inst();
-    if (ClientUser().师VFX) {
-      runLiveDraw(host, 2);
+    if (ClientUser().师VFX && runLiveDraw(host, 2))
       return;
-    }
     const bool go = inst->师Execinfo.Executed
                         ? clearOrReset(host, *tab, kTeachers, ConfirmClearTeacherDraw,
                                        ClearTeacherDrawResult, QString())

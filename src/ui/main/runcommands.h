@@ -22,10 +22,12 @@ class TMainCommandHost;
 struct TExecinfo;
 
 // The live draw screen, which opens for a run when the account's 生VFX (students) or 师VFX
-// (head teachers) is set. bits: 1 students, 2 head teachers, 3 both (joint mode). The
-// screen's unit installs it; while none is installed such a run is refused with
-// LiveDrawMissingText.
-using TRunLiveDraw = std::function<void(TMainCommandHost &host, int bits)>;
+// (head teachers) is set. bits: 1 students, 2 head teachers, 3 both (joint mode). True
+// when the screen took the run; false when it did not open (a task with fewer than 2 or
+// more than 10000 people to show, of which the operator has been told): the command then
+// runs as with the switch off. The screen's unit is installed at start-up; while none is
+// installed such a run is refused with LiveDrawMissingText.
+using TRunLiveDraw = std::function<bool(TMainCommandHost &host, int bits)>;
 // Installs the live draw screen (empty: none) and gives the previous one.
 TRunLiveDraw setRunLiveDraw(TRunLiveDraw run);
 // The refusal while no live draw screen is installed, for the student run (bits 1 or 3) or
