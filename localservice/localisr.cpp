@@ -277,6 +277,16 @@ void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QStr
       .run();
 }
 
+QStringList LocalIsr::usageLog(const QString &kind) {
+  std::lock_guard lock(m_mutex);
+  auto q = m_db->prepare("SELECT detail FROM usage_log WHERE kind = ?1 ORDER BY id");
+  q.bind(1, kind);
+  QStringList out;
+  while (q.step())
+    out.append(q.text(0));
+  return out;
+}
+
 bool LocalIsr::refused(const QString &operation) {
   if (!m_refusals.remove(operation))
     return false;

@@ -49,6 +49,9 @@ public:
   // The next call of the operation refuses (False, no attachment, a refusal kind, or a
   // fault for operations without a Boolean result).
   void refuseOnce(const QString &operation);
+  // The details of the usage log's entries of a kind ("usage", "run-success",
+  // "run-failure", "save-task", ...), oldest first (test hook).
+  QStringList usageLog(const QString &kind);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;

@@ -224,8 +224,8 @@ void RunDivision(bool ShowProgress) {
     PlaceInitially(state, progress);
     const qint64 placeMs = timer.restart();
     const TImproveStats stats = ImproveByRotors(state, progress);
-    t_lastFigures =
-        TDivisionRunFigures{stats.passes, stats.tries, stats.accepted, placeMs, timer.elapsed()};
+    t_lastFigures = TDivisionRunFigures{stats.passes,  stats.tries, stats.accepted, stats.ceilinged,
+                                        stats.workers, placeMs,     timer.elapsed()};
 
     // The result into the task.
     for (TStudent *s : inst.Students()) {

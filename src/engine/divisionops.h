@@ -23,6 +23,8 @@ struct TDivisionRunFigures {
   int passes = 0;
   long long tries = 0;
   long long accepted = 0;
+  long long ceilinged = 0; // swaps rejected by their gain ceiling without a score
+  int workers = 0;         // scoring threads besides the caller
   long long placeMs = 0;   // initial placement
   long long improveMs = 0; // rotor passes
 };

@@ -42,12 +42,6 @@ namespace {
 
 using Rows = QList<QList<QString>>;
 
-const Rows kBans{{u"名称"_s, u"班额指定"_s}, {u"1班"_s, u"20"_s}, {u"2班"_s, u"20"_s}, {u"3班"_s}};
-const Rows kBzrs{{u"名称"_s, u"预设班级"_s},
-                 {u"王老师"_s, u"1班"_s},
-                 {u"李老师"_s},
-                 {u"张老师"_s, u"-1班,-2班"_s}};
-
 // A wizard over a new task of the manager, freed with the task.
 struct Wizard {
   explicit Wizard(int classes = 4) {

@@ -35,6 +35,17 @@ inline TMColumns mapping(const QString &text) {
   return cols;
 }
 
+// The class sheet ("目标班级": three classes, 20 + 20 + the rest) and the head-teacher sheet
+// ("班主任", with class presets) of the sample school's workbooks.
+inline const QList<QList<QString>> kBans{{QStringLiteral("名称"), QStringLiteral("班额指定")},
+                                         {QStringLiteral("1班"), QStringLiteral("20")},
+                                         {QStringLiteral("2班"), QStringLiteral("20")},
+                                         {QStringLiteral("3班")}};
+inline const QList<QList<QString>> kBzrs{{QStringLiteral("名称"), QStringLiteral("预设班级")},
+                                         {QStringLiteral("王老师"), QStringLiteral("1班")},
+                                         {QStringLiteral("李老师")},
+                                         {QStringLiteral("张老师"), QStringLiteral("-1班,-2班")}};
+
 inline QStringList texts(const ScriptedPrompter &p) {
   QStringList out;
   for (const ShownPrompt &s : p.shown())

@@ -460,13 +460,13 @@ void Tmainform::btnAboutClick() {
 }
 
 void Tmainform::mtbHelpClick() {
-  openServicePage(BrandInfo().PageHelp);
+  OpenServicePage(BrandInfo().PageHelp);
 }
 
 void Tmainform::mtbHomepageClick() {
-  openServicePage(BrandInfo().PageHome);
+  OpenServicePage(BrandInfo().PageHome);
 }
 
 void Tmainform::btnPaikeClick() {
-  openServicePage(BrandInfo().PagePaike);
+  OpenServicePage(BrandInfo().PagePaike);
 }

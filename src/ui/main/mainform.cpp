@@ -687,7 +687,7 @@ void Tmainform::DoAfterUserLogin() {
     showWelcome();
   if (!cu.TipInfo.LoginAfterMessage.isEmpty())
     ShowMessageForm(this, cu.TipInfo.LoginAfterMessage, QString());
-  openServicePage(cu.TipInfo.LoginAfterPage);
+  OpenServicePage(cu.TipInfo.LoginAfterPage);
 }
 
 void Tmainform::showWelcome() {
@@ -703,7 +703,7 @@ void Tmainform::hideWelcome() {
   img分班从此简单->hide();
 }
 
-void Tmainform::openServicePage(const QString &address) {
+void Tmainform::OpenServicePage(const QString &address) {
   if (address.isEmpty())
     return;
   if (TBrandInfo::IsOpenableAddress(address))
@@ -874,7 +874,7 @@ void Tmainform::DoBeforeUserLogout() {
   const TTipInfo &tips = ClientUser().TipInfo;
   if (!tips.LogoutBeforeMessage.isEmpty())
     ShowMessageForm(this, tips.LogoutBeforeMessage, QString());
-  openServicePage(tips.LogoutBeforePage);
+  OpenServicePage(tips.LogoutBeforePage);
 }
 
 void Tmainform::HandleException(QObject *sender, std::exception_ptr error) {
@@ -945,7 +945,7 @@ void Tmainform::lbServiceQQClick() {
   if (contact.isEmpty())
     return;
   if (TBrandInfo::IsWebContact(contact)) {
-    openServicePage(contact);
+    OpenServicePage(contact);
   } else if (TBrandInfo::IsMessengerNumber(contact)) {
     OpenUrl(messengerChatUrl(contact));
   } else {

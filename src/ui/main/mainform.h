@@ -47,6 +47,9 @@ public:
 
   // Opens an address with the desktop's program for it (tests install their own).
   static std::function<void(const QUrl &)> OpenUrl;
+  // Opens a page the service or the brand names through OpenUrl: only http and https
+  // addresses with a host (TBrandInfo::IsOpenableAddress); nothing for an empty text.
+  static void OpenServicePage(const QString &address);
 
   // --- layout ---
   TGradientPanel *plHead;
@@ -256,7 +259,6 @@ private:
   bool embedWeb() const;
   void closeInstudioTab(TInstudioTab *tab);
   void setHeadTeacherButtonsVisible(bool visible);
-  void openServicePage(const QString &address);
   // The account options stored through the service: flips value through the call and
   // answers whether the service accepted.
   bool updateAccountOption(QAction *item, bool &value, const std::function<bool(bool)> &send);

@@ -104,7 +104,13 @@ QMessageBox *MessageBoxPrompter::makeBox(const QString &text, const QString &cap
 
 PromptAnswer MessageBoxPrompter::ask(const QString &text, const QString &caption, PromptIcon icon,
                                      PromptButtons buttons) {
-  QPointer<QMessageBox> box = makeBox(text, caption, icon, buttons, boxParent());
+  return askOver(boxParent(), text, caption, icon, buttons);
+}
+
+PromptAnswer MessageBoxPrompter::askOver(QWidget *parent, const QString &text,
+                                         const QString &caption, PromptIcon icon,
+                                         PromptButtons buttons) {
+  QPointer<QMessageBox> box = makeBox(text, caption, icon, buttons, parent);
   const int code = execModal(*box);
   PromptAnswer answer;
   if (box && box->clickedButton())

@@ -6,8 +6,8 @@
 #include "foundation/kwerror.h"
 #include "foundation/matterschecker.h"
 #include "foundation/prompter.h"
-#include "foundation/randomsource.h"
 #include "foundation/textrules.h"
+#include "foundation/wholefile.h"
 #include "model/inst.h"
 #include "model/kubject.h"
 #include "model/kun.h"
@@ -34,9 +34,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,39 +55,6 @@ int indexOfText(const QStringList &items, const QString &text) {
       return i;
   return -1;
 }
-
-// "yyyy-MM-dd HH:mm:ss", with or without milliseconds, as a local date-time.
-QDateTime readServiceTime(const QString &text) {
-  for (const QString &format : {u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm:ss.zzz"_s}) {
-    QDateTime t = QDateTime::fromString(text, format);
-    if (t.isValid())
-      return t;
-  }
-  return {};
-}
-
-// A temporary file in the task folder that is removed unless it was put in place.
-class TempTaskFile {
-public:
-  TempTaskFile() {
-    m_path = AppPaths::datasFolder() + u".newtask-"_s + QString::number(RandomBelow(1 << 30), 36) +
-             u".tmp"_s;
-  }
-  ~TempTaskFile() {
-    if (!m_path.isEmpty())
-      QFile::remove(m_path);
-  }
-  const QString &path() const { return m_path; }
-  // Renames the file over target (replacing it). Raises when it cannot.
-  void putInPlace(const QString &target) {
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()))
-      kwRaise(u"无法写入文件“%1”"_s.arg(target));
-    m_path.clear();
-  }
-
-private:
-  QString m_path;
-};
 
 bool refused() {
   prompter().inform(u"创建任务失败！"_s, kCaption, PromptIcon::Error);
@@ -447,13 +411,13 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
       return false;
     }
     const QString target = TaskFilePath(name);
-    TempTaskFile file;
+    TPendingFile file(AppPaths::datasFolder(), u"newtask"_s, u".tmp"_s);
     inst.SaveJSZFileToDisk(file.path());
     QString time;
     if (!isr->NewInstLocal(uc, pw, name, FileMD5Hex(file.path()), tracks, students, time))
       return refused();
     file.putInPlace(target);
-    const QDateTime t = readServiceTime(time);
+    const QDateTime t = ReadServiceFileTime(time);
     if (t.isValid())
       SetFileTimeValue(target, 2, t);
     usedName = name;

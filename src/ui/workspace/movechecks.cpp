@@ -6,10 +6,11 @@
 #include "model/inst.h"
 #include "model/kun.h"
 #include "model/student.h"
+#include "ui/dialogs/classmove.h"
 
 #include <algorithm>
 
-TOpen调班DialogFor Open调班DialogFor;
+TOpen调班DialogFor Open调班DialogFor = &Exec调班DialogFor;
 
 QList<TBan *> CandidateBansOf(const TStudent *student) {
   if (student->KwingShortList)

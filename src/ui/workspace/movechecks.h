@@ -14,8 +14,9 @@ class TInst;
 class TStudent;
 
 // Opens the class-move dialog preselected with the source class, the target class (or
-// none) and the students to move; true after a move, with the swap-back students. Installed
-// by the dialog's unit; while it is empty the move commands do nothing.
+// none) and the students to move; true after a move, with the swap-back students. Holds the
+// dialog's Exec调班DialogFor (ui/dialogs/classmove.h); tests may put another routine in
+// its place; while it is empty the move commands do nothing.
 using TOpen调班DialogFor =
     std::function<bool(QWidget *Owner, TBan *SourceBan, TBan *TargetBan,
                        QList<TStudent *> &SwapBackStudents, const QList<TStudent *> &Students)>;
