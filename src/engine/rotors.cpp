@@ -57,7 +57,10 @@ TRotorInputs BuildRotorInputs(const TDivisionState &state) {
   return in;
 }
 
-TRotorRunner::~TRotorRunner() = default;
+// The workers go first: one may still be finishing a block of a closed batch, and it reads
+// the runner's own tables (the walk's groups, the couple table), which would otherwise be
+// freed before the pool's destructor joins it.
+TRotorRunner::~TRotorRunner() { m_pool.reset(); }
 
 TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
