@@ -31,6 +31,7 @@
 #include "engine/rotors.h"
 #include "engine/scorepool.h"
 #include "foundation/kwcommon.h"
+#include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
 #include "model/ckbook.h"
 #include "model/inst.h"
@@ -573,7 +574,15 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(csvOut));
       return 1;
     }
-    return runTask(t, school.classes, school.seed, placementOut, xlsOut);
+    try {
+      return runTask(t, school.classes, school.seed, placementOut, xlsOut);
+    } catch (const KwError &e) {
+      // A list the task refuses (a mark that is not a number, a duplicate name...).
+      std::fprintf(stderr, "cannot use %s: %s\n",
+                   qPrintable(csvIn.isEmpty() ? QStringLiteral("the school") : csvIn),
+                   qPrintable(e.message()));
+      return 1;
+    }
   }
   school.build();
   QElapsedTimer timer;

@@ -635,18 +635,32 @@ bool LocalIsr::registerTask(const QString &userCode, QChar storage, const QStrin
   return true;
 }
 
-bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
-                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"NewInstSvr"_s) || !authenticate(UserCode, PW))
-    return false;
+bool LocalIsr::isTaskDocument(const QByteArray &attachment) {
+  std::lock_guard lock(m_documentMutex);
   try {
-    if (!AttachmentToJson(Attachment).isObject())
-      return false;
+    return AttachmentToJson(attachment).isObject();
   } catch (const KwError &) {
     return false;
   }
-  return registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
+}
+
+bool LocalIsr::checkCredentials(const QString &userCode, const QString &pw) {
+  std::lock_guard lock(m_mutex);
+  return authenticate(userCode, pw);
+}
+
+bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (refused(u"NewInstSvr"_s) || !authenticate(UserCode, PW))
+      return false;
+  }
+  if (!isTaskDocument(Attachment))
+    return false;
+  std::lock_guard lock(m_mutex);
+  return authenticate(UserCode, PW) &&
+         registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
 }
 
 bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
@@ -701,22 +715,24 @@ bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
 
 bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                            const QByteArray &Attachment, QString &ret) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"SaveInstSvr"_s)) {
-    ret = u"服务拒绝，请稍后重试！"_s;
-    return false;
-  }
-  if (!authenticate(UserCode, PW)) {
-    ret = u"身份验证失败！"_s;
-    return false;
-  }
-  try {
-    if (!AttachmentToJson(Attachment).isObject()) {
-      ret = u"任务数据无效！"_s;
+  {
+    std::lock_guard lock(m_mutex);
+    if (refused(u"SaveInstSvr"_s)) {
+      ret = u"服务拒绝，请稍后重试！"_s;
       return false;
     }
-  } catch (const KwError &) {
+    if (!authenticate(UserCode, PW)) {
+      ret = u"身份验证失败！"_s;
+      return false;
+    }
+  }
+  if (!isTaskDocument(Attachment)) {
     ret = u"任务数据无效！"_s;
+    return false;
+  }
+  std::lock_guard lock(m_mutex);
+  if (!authenticate(UserCode, PW)) {
+    ret = u"身份验证失败！"_s;
     return false;
   }
   auto u = m_db->prepare("UPDATE tasks SET data = ?1, last_post = ?2 WHERE usercode = ?3 AND "

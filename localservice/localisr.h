@@ -52,6 +52,9 @@ public:
   // The details of the usage log's entries of a kind ("usage", "run-success",
   // "run-failure", "save-task", ...), oldest first (test hook).
   QStringList usageLog(const QString &kind);
+  // Whether the user code and password (or session token) are an account's: the check the
+  // service makes before it reads a task attachment.
+  bool checkCredentials(const QString &userCode, const QString &pw);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
@@ -129,9 +132,13 @@ private:
   bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
                     qint32 students, const QByteArray &data, const QString &md5,
                     const QString &fileTime);
+  bool isTaskDocument(const QByteArray &attachment);
 
   LocalIsrConfig m_config;
   std::recursive_mutex m_mutex;
+  // Task documents are checked one at a time, outside m_mutex: the check's memory is that of
+  // one bounded document, and other calls go on meanwhile.
+  std::mutex m_documentMutex;
   std::unique_ptr<SqliteDb> m_db;
   bool m_seededNow = false;
   QSet<QString> m_refusals;

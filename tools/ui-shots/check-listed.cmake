@@ -8,14 +8,18 @@ endif()
 string(REPLACE "\n" ";" listed "${listed}")
 list(FILTER listed EXCLUDE REGEX "^$")
 
-file(STRINGS ${README} lines REGEX "^\\| [a-z0-9-]+ \\|")
+# A row names one window or several, separated by ", ".
+file(STRINGS ${README} lines REGEX "^\\| [a-z0-9, -]+ \\|")
 set(documented "")
 foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^\\| ([a-z0-9-]+) \\|.*" "\\1" name "${line}")
-  # The table's header and rule are no names.
-  if(NOT name STREQUAL "name" AND NOT name MATCHES "^-+$")
-    list(APPEND documented ${name})
-  endif()
+  string(REGEX REPLACE "^\\| ([a-z0-9, -]+) \\|.*" "\\1" names "${line}")
+  string(REPLACE ", " ";" names "${names}")
+  foreach(name IN LISTS names)
+    # The table's header and rule are no names.
+    if(NOT name STREQUAL "name" AND NOT name MATCHES "^-+$")
+      list(APPEND documented ${name})
+    endif()
+  endforeach()
 endforeach()
 
 set(missing ${listed})
