@@ -46,6 +46,8 @@ LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(op
       std::fprintf(stderr, "%s\n", text.constData());
       std::fflush(stderr);
     };
+  // The service's own lines name operations and parts of requests: escaped like the rest.
+  m_log = [raw = m_options.log](const QString &line) { raw(escapeLogText(line)); };
 }
 
 LocalService::~LocalService() {
@@ -71,7 +73,8 @@ void LocalService::start() {
   config.forcedVerificationKey = m_options.forcedVerificationKey;
   config.resetPassword = m_options.resetPassword;
   config.seedPassword = m_options.seedPassword;
-  config.log = m_options.log;
+  config.log = m_options.log; // LocalIsr escapes its lines itself
+  config.clockMs = m_options.clockMs;
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
 
@@ -140,7 +143,10 @@ void LocalService::start() {
   }
   m_stopping = false;
   m_thread = std::thread([this] { m_server->listen_after_bind(); });
-  m_options.log(u"listening on "_s + endpoint());
+  // Until the loop runs, stop() would not reach it (and the thread would never end).
+  while (!m_server->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_log(u"listening on "_s + endpoint());
 }
 
 void LocalService::stop() {
@@ -203,7 +209,7 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())
       throw SoapFaultError(u"SOAP-ENV:Client"_s, u"SOAPAction does not name the operation"_s);
   } catch (const SoapFaultError &e) {
-    m_options.log(u"bad request: "_s + e.message());
+    m_log(u"bad request: "_s + e.message());
     sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
     return;
   }
@@ -216,20 +222,20 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
       m_isr->refuseOnce(op);
       break;
     case FaultKind::SoapFault:
-      m_options.log(op + u": SOAP fault (fault injection)"_s);
+      m_log(op + u": SOAP fault (fault injection)"_s);
       sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"injected fault"_s));
       return;
     case FaultKind::Http503:
-      m_options.log(op + u": HTTP 503 (fault injection)"_s);
+      m_log(op + u": HTTP 503 (fault injection)"_s);
       res.status = 503;
       res.set_content("service unavailable", "text/plain");
       return;
     case FaultKind::Delay:
-      m_options.log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
+      m_log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
       sleepMs(fault.delayMs);
       break;
     case FaultKind::Drop:
-      m_options.log(op + u": connection dropped (fault injection)"_s);
+      m_log(op + u": connection dropped (fault injection)"_s);
       // Promise a long body, send a few bytes of it, then give up: the connection closes.
       res.set_content_provider(4096, "text/xml; charset=utf-8",
                                [](size_t offset, size_t, httplib::DataSink &sink) {
@@ -244,12 +250,12 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
 
   try {
     sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
-    m_options.log(op + u": ok"_s);
+    m_log(op + u": ok"_s);
   } catch (const SoapFaultError &e) {
-    m_options.log(op + u": fault "_s + e.message());
+    m_log(op + u": fault "_s + e.message());
     sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
   } catch (const std::exception &e) {
-    m_options.log(op + u": internal error "_s + QString::fromUtf8(e.what()));
+    m_log(op + u": internal error "_s + QString::fromUtf8(e.what()));
     sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"internal error"_s));
   }
 }

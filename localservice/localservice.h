@@ -39,8 +39,12 @@ struct LocalServiceOptions {
   QString resetPassword;
   QString seedPassword;
   bool testHooks = false;
-  // Log lines (default: stderr with a time stamp).
+  // Log lines (default: stderr with a time stamp). Every line arrives escaped
+  // (escapeLogText).
   std::function<void(const QString &)> log;
+  // The service's clock in milliseconds since the epoch (tests move it; default: the system
+  // clock): code lifetimes, waits, token lifetimes.
+  std::function<qint64()> clockMs;
 };
 
 class LocalService {
@@ -78,6 +82,7 @@ private:
   void sleepMs(int ms);
 
   LocalServiceOptions m_options;
+  std::function<void(const QString &)> m_log;
   std::unique_ptr<LocalIsr> m_isr;
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
