@@ -168,6 +168,11 @@ void LocalService::clearFaults() {
   m_faults.clear();
 }
 
+int LocalService::requestCount(const QString &operation) {
+  std::lock_guard lock(m_faultMutex);
+  return m_requests.value(operation);
+}
+
 bool LocalService::faultKindFromText(const QString &text, FaultKind &kind) {
   static const QHash<QString, FaultKind> kinds = {{u"refuse"_s, FaultKind::Refuse},
                                                   {u"fault"_s, FaultKind::SoapFault},
@@ -215,6 +220,10 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
   }
 
   const QString op = request.element();
+  {
+    std::lock_guard lock(m_faultMutex);
+    ++m_requests[op];
+  }
   Fault fault{};
   if (takeFault(op, fault)) {
     switch (fault.kind) {

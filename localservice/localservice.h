@@ -70,6 +70,8 @@ public:
   // The next count calls of the operation meet the fault.
   void injectFault(const QString &operation, FaultKind kind, int count = 1, int delayMs = 0);
   void clearFaults();
+  // How many well-formed requests of the operation arrived (tests: "no call was made").
+  int requestCount(const QString &operation);
   static bool faultKindFromText(const QString &text, FaultKind &kind);
 
 private:
@@ -90,4 +92,5 @@ private:
   std::atomic<bool> m_stopping{false};
   std::mutex m_faultMutex;
   QHash<QString, QList<Fault>> m_faults;
+  QHash<QString, int> m_requests;
 };

@@ -1,0 +1,51 @@
+#include "app/dialogparts.h"
+
+#include "ui/widgets/looks.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, const char *name) {
+  const BrandLook &look = brandLook(activeBrandStyle());
+  auto *frame = new QFrame(dialog);
+  frame->setObjectName(QStringLiteral("headingBand"));
+  frame->setStyleSheet(QStringLiteral("#headingBand { background: qlineargradient(x1:0, y1:0, "
+                                      "x2:1, y2:0, stop:0 %1, stop:1 %2); border-bottom: 1px "
+                                      "solid %3; }")
+                           .arg(look.panelTop.name(), look.panelBottom.name(), look.border.name()));
+  auto *picture = new QLabel(frame);
+  picture->setPixmap(productEmblem(designPx(30)));
+  auto *label = new QLabel(text, frame);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setFont(partFont(QStringLiteral("微软雅黑"), 15, true));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(look.accentDark.name()));
+  label->setWordWrap(true);
+  auto *layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(designPx(16), designPx(10), designPx(16), designPx(10));
+  layout->setSpacing(designPx(10));
+  layout->addWidget(picture);
+  layout->addWidget(label, 1);
+  band = frame;
+  return label;
+}
+
+QPushButton *dialogButton(QWidget *parent, const char *name, const QString &caption,
+                          bool isDefault) {
+  auto *b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromUtf8(name));
+  b->setDefault(isDefault);
+  b->setAutoDefault(isDefault);
+  b->setMinimumWidth(designPx(80));
+  return b;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons) {
+  auto *row = new QHBoxLayout;
+  row->setSpacing(designPx(8));
+  row->addStretch();
+  for (QPushButton *b : buttons)
+    row->addWidget(b);
+  return row;
+}

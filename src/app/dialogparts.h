@@ -1,0 +1,32 @@
+#pragma once
+// Parts the small dialogs of the login and the account options share, so that they look
+// alike: a heading band in the brand style's colours, buttons and the row that holds them.
+
+#include "ui/widgets/modal.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// A band across the dialog's top: the product emblem and text in the style's colours. The
+// label is named name.
+QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, const char *name);
+// A push button named name; the default button of its dialog when isDefault.
+QPushButton *dialogButton(QWidget *parent, const char *name, const QString &caption,
+                          bool isDefault = false);
+// The buttons right-aligned in one row, in the order given.
+QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons);
+
+// Creates Form with owner as owner, shows it modally (execModal) and frees it; true when it
+// ended with OK.
+template <class Form> bool RunFormModal(QWidget *owner) {
+  QPointer<Form> f = new Form(owner);
+  const bool ok = execModal(*f) == QDialog::Accepted && f;
+  delete f.data();
+  return ok;
+}
