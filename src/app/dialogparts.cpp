@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, const char *name) {
   const BrandLook &look = brandLook(activeBrandStyle());
@@ -29,6 +30,14 @@ QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, con
   layout->addWidget(label, 1);
   band = frame;
   return label;
+}
+
+void setBandedLayout(QWidget *dialog, QWidget *band, QLayout *body) {
+  auto *layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(band);
+  layout->addLayout(body, 1);
 }
 
 QPushButton *dialogButton(QWidget *parent, const char *name, const QString &caption,

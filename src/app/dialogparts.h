@@ -9,13 +9,20 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
 
+// The window flags of the login and option dialogs: title, system menu, close box.
+inline constexpr Qt::WindowFlags kFormFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 // A band across the dialog's top: the product emblem and text in the style's colours. The
 // label is named name.
 QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, const char *name);
+// The dialog's layout: band on top, body under it.
+void setBandedLayout(QWidget *dialog, QWidget *band, QLayout *body);
 // A push button named name; the default button of its dialog when isDefault.
 QPushButton *dialogButton(QWidget *parent, const char *name, const QString &caption,
                           bool isDefault = false);

@@ -120,9 +120,7 @@ QFont tabTitleFont(int points, bool bold) {
 
 } // namespace
 
-TfmLogin2022::TfmLogin2022(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TfmLogin2022::TfmLogin2022(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmLogin2022"_s);
   const TBrandInfo &brand = BrandInfo();
   const BrandLook &look = brandLook(activeBrandStyle());
@@ -209,19 +207,11 @@ TfmLogin2022::TfmLogin2022(QWidget *AOwner)
   // ---- contact and recovery
   imgQQ = new QLabel(this);
   imgQQ->setObjectName(u"imgQQ"_s);
-  imgQQ->setPixmap(ServiceContactPicture(designPx(18)));
   lbQQ = new QLabel(u"客服"_s, this);
   lbQQ->setObjectName(u"lbQQ"_s);
   lbQQ->setStyleSheet(u"color: %1;"_s.arg(look.accentDark.name()));
   pmQQCopy = new QMenu(this);
   pmQQCopy->setObjectName(u"pmQQCopy"_s);
-  for (QLabel *l : {lbQQ, imgQQ}) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->setContextMenuPolicy(Qt::CustomContextMenu);
-    l->installEventFilter(this);
-    connect(l, &QWidget::customContextMenuRequested, this,
-            [this, l](const QPoint &pos) { pmQQCopy->popup(l->mapToGlobal(pos)); });
-  }
   lb账密找回 = new QPushButton(u"帐号密码遗忘自助找回-->"_s, this);
   lb账密找回->setObjectName(u"lb账密找回"_s);
   lb账密找回->setFlat(true);
@@ -272,9 +262,7 @@ TfmLogin2022::TfmLogin2022(QWidget *AOwner)
   layout->addLayout(right, 1);
   setFixedSize(designPx(590), designPx(360));
 
-  Timer = new QTimer(this);
-  Timer->setObjectName(u"Timer"_s);
-  Timer->setInterval(kResendTickMs);
+  Timer = MakeResendTimer(this);
 
   connect(TabPager, &TTabPager::currentChanged, this, &TfmLogin2022::onTabChanged);
   connect(btnSendVC, &QPushButton::clicked, this, &TfmLogin2022::onSendCodeClicked);
@@ -285,11 +273,8 @@ TfmLogin2022::TfmLogin2022(QWidget *AOwner)
   connect(lb账密找回, &QPushButton::clicked, this, &TfmLogin2022::onRecoveryLinkClicked);
 
   // 1. The contact and the recovery link.
-  const QString contact = ProgramState().ServiceContact1;
-  imgQQ->setVisible(!contact.isEmpty());
-  lbQQ->setVisible(!contact.isEmpty());
-  if (!contact.isEmpty())
-    lbQQ->setText(ContactCaption(lbQQ->text(), contact));
+  SetUpContactLabels(lbQQ, imgQQ, pmQQCopy, ProgramState().ServiceContact1,
+                     [this] { onContactClicked(); });
   lb账密找回->setVisible(brand.YunpianEnabled);
 
   // BtnOK starts with the mobile login; the fonts as when the first tab is entered.
@@ -316,12 +301,30 @@ void TfmLogin2022::loadRemembered() {
 }
 
 void TfmLogin2022::attachRememberHandlers() {
-  connect(ck记住帐号, &QCheckBox::clicked, this, &TfmLogin2022::onRememberUserCodeClicked);
-  connect(ck记住密码, &QCheckBox::clicked, this, &TfmLogin2022::onRememberPasswordClicked);
-  connect(ck记住手机, &QCheckBox::clicked, this, &TfmLogin2022::onRememberMobileClicked);
-  connect(edUserCode, &QLineEdit::textChanged, this, &TfmLogin2022::onUserCodeChanged);
-  connect(edPassword, &QLineEdit::textChanged, this, &TfmLogin2022::onPasswordChanged);
-  connect(edMP, &QLineEdit::textChanged, this, &TfmLogin2022::onMobileChanged);
+  // Each switch writes or deletes its value at once; a change of the value while its switch
+  // is on writes the new text (as typed, blanks included).
+  struct Remembered {
+    QCheckBox *box;
+    QLineEdit *edit;
+    void (*write)(const QString &);
+    void (*forget)();
+  };
+  const Remembered fields[] = {
+      {ck记住帐号, edUserCode, WriteRememberedUserCode, DeleteRememberedUserCode},
+      {ck记住密码, edPassword, WriteRememberedPassword, DeleteRememberedPassword},
+      {ck记住手机, edMP, WriteRememberedMobilephone, DeleteRememberedMobilephone},
+  };
+  for (const Remembered &f : fields) {
+    connect(f.box, &QCheckBox::clicked, this, [this, f](bool checked) {
+      guardSlot(this, [&] { checked ? f.write(f.edit->text()) : f.forget(); });
+    });
+    connect(f.edit, &QLineEdit::textChanged, this, [this, f](const QString &text) {
+      guardSlot(this, [&] {
+        if (f.box->isChecked())
+          f.write(text);
+      });
+    });
+  }
 }
 
 void TfmLogin2022::showEvent(QShowEvent *event) {
@@ -331,15 +334,6 @@ void TfmLogin2022::showEvent(QShowEvent *event) {
   if (!first->text().isEmpty())
     first = TabPager->ActivePageIndex() == kMobileTab ? edVC : edPassword;
   first->setFocus();
-}
-
-bool TfmLogin2022::eventFilter(QObject *watched, QEvent *event) {
-  if ((watched == lbQQ || watched == imgQQ) && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-    onContactClicked();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TfmLogin2022::onTabChanged(int previous, int current) {
@@ -358,10 +352,8 @@ void TfmLogin2022::onTabChanged(int previous, int current) {
 
 void TfmLogin2022::onSendCodeClicked() {
   guardSlot(this, [&] {
-    if (!IsMobileNumberText(edMP->text())) {
-      prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
+    if (!CheckMobileInput(edMP->text()))
       return;
-    }
     SendSmsCode(btnSendVC, Timer, F再次发送许可倒计时, edMP->text(), u"手机直登"_s, QString());
   });
 }
@@ -402,14 +394,8 @@ void rememberLoginMode(TLoginVerifyMode mode) {
 } // namespace
 
 void TfmLogin2022::BtnOKClick_手机直登() {
-  if (!IsMobileNumberText(edMP->text())) {
-    prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
+  if (!CheckMobileAndCodeInput(edMP->text(), edVC->text()))
     return;
-  }
-  if (!IsSmsCodeText(edVC->text())) {
-    prompter().inform(kBadCodeText, kPromptCaption, PromptIcon::Information);
-    return;
-  }
   qint32 kind = -1;
   qint32 bandVerify = 0;
   QByteArray attachment;
@@ -459,54 +445,6 @@ void TfmLogin2022::BtnOKClick_帐号登录() {
     return;
   rememberLoginMode(TLoginVerifyMode::lvm帐号);
   accept();
-}
-
-void TfmLogin2022::onRememberUserCodeClicked(bool checked) {
-  guardSlot(this, [&] {
-    if (checked)
-      WriteRememberedUserCode(edUserCode->text());
-    else
-      DeleteRememberedUserCode();
-  });
-}
-
-void TfmLogin2022::onRememberPasswordClicked(bool checked) {
-  guardSlot(this, [&] {
-    if (checked)
-      WriteRememberedPassword(edPassword->text());
-    else
-      DeleteRememberedPassword();
-  });
-}
-
-void TfmLogin2022::onRememberMobileClicked(bool checked) {
-  guardSlot(this, [&] {
-    if (checked)
-      WriteRememberedMobilephone(edMP->text());
-    else
-      DeleteRememberedMobilephone();
-  });
-}
-
-void TfmLogin2022::onUserCodeChanged(const QString &text) {
-  guardSlot(this, [&] {
-    if (ck记住帐号->isChecked())
-      WriteRememberedUserCode(text);
-  });
-}
-
-void TfmLogin2022::onPasswordChanged(const QString &text) {
-  guardSlot(this, [&] {
-    if (ck记住密码->isChecked())
-      WriteRememberedPassword(text);
-  });
-}
-
-void TfmLogin2022::onMobileChanged(const QString &text) {
-  guardSlot(this, [&] {
-    if (ck记住手机->isChecked())
-      WriteRememberedMobilephone(text);
-  });
 }
 
 void TfmLogin2022::onContactClicked() {

@@ -62,18 +62,11 @@ public slots:
   void onOkClicked();
   void onMobileLoginClicked();
   void onAccountLoginClicked();
-  void onRememberUserCodeClicked(bool checked);
-  void onRememberPasswordClicked(bool checked);
-  void onRememberMobileClicked(bool checked);
-  void onUserCodeChanged(const QString &text);
-  void onPasswordChanged(const QString &text);
-  void onMobileChanged(const QString &text);
   void onContactClicked();
   void onContactMenuAboutToShow();
   void onRecoveryLinkClicked();
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
 
 private:

@@ -48,6 +48,29 @@ const TResendCaptions &RecoveryResendCaptions() {
   return captions;
 }
 
+QTimer *MakeResendTimer(QObject *parent) {
+  auto *timer = new QTimer(parent);
+  timer->setObjectName(u"Timer"_s);
+  timer->setInterval(kResendTickMs);
+  return timer;
+}
+
+bool CheckMobileInput(const QString &mp) {
+  if (IsMobileNumberText(mp))
+    return true;
+  prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
+  return false;
+}
+
+bool CheckMobileAndCodeInput(const QString &mp, const QString &code) {
+  if (!CheckMobileInput(mp))
+    return false;
+  if (IsSmsCodeText(code))
+    return true;
+  prompter().inform(kBadCodeText, kPromptCaption, PromptIcon::Information);
+  return false;
+}
+
 bool SendSmsCode(QPushButton *button, QTimer *timer, int &countdown, const QString &mp,
                  const QString &forwhat, const QString &note) {
   if (!GetISr()->TrySendDuanxin_VerificationCode(BrandInfo().NameCH, mp, forwhat, note))

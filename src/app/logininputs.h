@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QPushButton;
 class QTimer;
 
@@ -44,6 +45,14 @@ const TResendCaptions &RecoveryResendCaptions();
 
 constexpr int kResendSeconds = 60;
 constexpr int kResendTickMs = 1000;
+
+// The dialog's resend timer ("Timer", 1000 ms, not running).
+QTimer *MakeResendTimer(QObject *parent);
+
+// The checks before a code is asked for or used: each tells the operator what is wrong
+// ("请正确填写手机号！", "请正确填写验证码！", caption "提示", information icon) and gives false.
+bool CheckMobileInput(const QString &mp);
+bool CheckMobileAndCodeInput(const QString &mp, const QString &code);
 
 // Asks the service to text a code to mp (TrySendDuanxin_VerificationCode with the brand
 // record's name, forwhat and note). When it did: the button is disabled, countdown is 60,

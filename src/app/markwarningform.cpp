@@ -35,8 +35,7 @@ bool TNumberEdit::Value(double &out) const {
 }
 
 TfmXingmingMarkWarningSetting::TfmXingmingMarkWarningSetting(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmXingmingMarkWarningSetting"_s);
   setWindowTitle(u"异常姓名分值检测警示"_s);
 

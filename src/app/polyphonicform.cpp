@@ -56,9 +56,7 @@ private:
 
 } // namespace
 
-TFMPolyphonicReadings::TFMPolyphonicReadings(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TFMPolyphonicReadings::TFMPolyphonicReadings(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"FM多音字常用音"_s);
   setWindowTitle(u"FM多音字常用音"_s);
   edFilter = new QLineEdit(this);

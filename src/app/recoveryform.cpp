@@ -47,9 +47,7 @@ QLabel *hintLabel(QWidget *parent, const char *name, const QString &text, bool r
 
 } // namespace
 
-TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fm帐密找回"_s);
   setWindowTitle(u"找回账号密码"_s);
   QWidget *band = nullptr;
@@ -92,20 +90,12 @@ TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner)
 
   imgServiceQQ = new QLabel(this);
   imgServiceQQ->setObjectName(u"imgServiceQQ"_s);
-  imgServiceQQ->setPixmap(ServiceContactPicture(designPx(18)));
   lbServiceQQ = new QLabel(u"联系在线客服"_s, this);
   lbServiceQQ->setObjectName(u"lbServiceQQ"_s);
   lbServiceQQ->setToolTip(u"鼠标右键复制QQ号"_s);
   lbServiceQQ->setStyleSheet(u"color: %1;"_s.arg(brandLook(activeBrandStyle()).accentDark.name()));
   pmQQCopy = new QMenu(this);
   pmQQCopy->setObjectName(u"pmQQCopy"_s);
-  for (QLabel *l : {lbServiceQQ, imgServiceQQ}) {
-    l->setCursor(Qt::PointingHandCursor);
-    l->setContextMenuPolicy(Qt::CustomContextMenu);
-    l->installEventFilter(this);
-    connect(l, &QWidget::customContextMenuRequested, this,
-            [this, l](const QPoint &pos) { pmQQCopy->popup(l->mapToGlobal(pos)); });
-  }
   auto *bottom = new QHBoxLayout;
   bottom->setSpacing(designPx(5));
   bottom->addWidget(imgServiceQQ);
@@ -119,26 +109,17 @@ TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner)
   body->addLayout(form);
   body->addStretch();
   body->addLayout(bottom);
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(band);
-  layout->addLayout(body, 1);
+  setBandedLayout(this, band, body);
   setFixedSize(designPx(460), designPx(318));
 
-  Timer = new QTimer(this);
-  Timer->setObjectName(u"Timer"_s);
-  Timer->setInterval(kResendTickMs);
+  Timer = MakeResendTimer(this);
   connect(btnSendVC, &QPushButton::clicked, this, &TfmAccountRecovery::onSendCodeClicked);
   connect(Timer, &QTimer::timeout, this, &TfmAccountRecovery::onTimerTick);
   connect(BtnGet, &QPushButton::clicked, this, &TfmAccountRecovery::onGetClicked);
   connect(pmQQCopy, &QMenu::aboutToShow, this, &TfmAccountRecovery::onContactMenuAboutToShow);
 
-  const QString contact = ProgramState().ServiceContact1;
-  lbServiceQQ->setVisible(!contact.isEmpty());
-  imgServiceQQ->setVisible(!contact.isEmpty());
-  if (!contact.isEmpty())
-    lbServiceQQ->setText(ContactCaption(lbServiceQQ->text(), contact));
+  SetUpContactLabels(lbServiceQQ, imgServiceQQ, pmQQCopy, ProgramState().ServiceContact1,
+                     [this] { onContactClicked(); });
 }
 
 bool TfmAccountRecovery::eventFilter(QObject *watched, QEvent *event) {
@@ -150,12 +131,6 @@ bool TfmAccountRecovery::eventFilter(QObject *watched, QEvent *event) {
     onMobileLeft();
   else if (event->type() == QEvent::FocusOut && watched == edVC)
     onCodeLeft();
-  else if ((watched == lbServiceQQ || watched == imgServiceQQ) &&
-           event->type() == QEvent::MouseButtonRelease &&
-           static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-    onContactClicked();
-    return true;
-  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -191,16 +166,17 @@ void TfmAccountRecovery::onCodeLeft() {
   }
 }
 
+bool TfmAccountRecovery::checkSchool() {
+  if (IsSchoolNameText(edSchool->text()))
+    return true;
+  prompter().inform(kSchoolBadText, kPromptCaption, PromptIcon::Information);
+  return false;
+}
+
 void TfmAccountRecovery::onSendCodeClicked() {
   guardSlot(this, [&] {
-    if (!IsSchoolNameText(edSchool->text())) {
-      prompter().inform(kSchoolBadText, kPromptCaption, PromptIcon::Information);
+    if (!checkSchool() || !CheckMobileInput(edMP->text()))
       return;
-    }
-    if (!IsMobileNumberText(edMP->text())) {
-      prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
-      return;
-    }
     SendSmsCode(btnSendVC, Timer, F再次发送许可倒计时, edMP->text(), u"账密找回"_s,
                 edSchool->text());
   });
@@ -218,18 +194,8 @@ void TfmAccountRecovery::onGetClicked() {
       showResult();
       return;
     }
-    if (!IsSchoolNameText(edSchool->text())) {
-      prompter().inform(kSchoolBadText, kPromptCaption, PromptIcon::Information);
+    if (!checkSchool() || !CheckMobileAndCodeInput(edMP->text(), edVC->text()))
       return;
-    }
-    if (!IsMobileNumberText(edMP->text())) {
-      prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
-      return;
-    }
-    if (!IsSmsCodeText(edVC->text())) {
-      prompter().inform(kBadCodeText, kPromptCaption, PromptIcon::Information);
-      return;
-    }
     QString userCode = FUserCode;
     qint32 kind = -1;
     if (GetISr()->RetrieveUCPW(BrandInfo().NameCH, edMP->text(), edVC->text(), userCode, kind)) {

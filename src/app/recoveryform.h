@@ -52,6 +52,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // "请正确填写地区及学校全称！" when the school fails its test.
+  bool checkSchool();
   void showResult();
 };
 

@@ -7,11 +7,37 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Turns a left click on a label into a call.
+class ClickFilter : public QObject {
+public:
+  ClickFilter(QObject *parent, std::function<void()> clicked)
+      : QObject(parent), m_clicked(std::move(clicked)) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+      m_clicked();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> m_clicked;
+};
+
+} // namespace
 
 QString ContactCaption(const QString &base, const QString &contact) {
   return TBrandInfo::IsWebContact(contact) ? base : base + u"QQ"_s + contact;
@@ -38,6 +64,21 @@ void FillContactCopyMenu(QMenu &menu, const QString &contact) {
   copy->setObjectName(u"miQQCopy"_s);
   QObject::connect(copy, &QAction::triggered, &menu,
                    [contact] { QGuiApplication::clipboard()->setText(contact); });
+}
+
+void SetUpContactLabels(QLabel *label, QLabel *picture, QMenu *menu, const QString &contact,
+                        const std::function<void()> &clicked) {
+  picture->setPixmap(ServiceContactPicture(designPx(18)));
+  for (QLabel *l : {label, picture}) {
+    l->setVisible(!contact.isEmpty());
+    l->setCursor(Qt::PointingHandCursor);
+    l->setContextMenuPolicy(Qt::CustomContextMenu);
+    l->installEventFilter(new ClickFilter(l, clicked));
+    QObject::connect(l, &QWidget::customContextMenuRequested, menu,
+                     [menu, l](const QPoint &pos) { menu->popup(l->mapToGlobal(pos)); });
+  }
+  if (!contact.isEmpty())
+    label->setText(ContactCaption(label->text(), contact));
 }
 
 QPixmap ServiceContactPicture(int size) {

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
+class QLabel;
 class QMenu;
 
 // The label's caption: base, followed by "QQ" and the contact when it is no web address.
@@ -20,5 +23,10 @@ void OpenServiceContact(const QString &contact);
 // The label's popup menu: for a messenger contact and an empty menu, one item "QQ号复制:" +
 // number that copies the number to the clipboard.
 void FillContactCopyMenu(QMenu &menu, const QString &contact);
+// The contact's label and picture in a dialog: shown only for a contact, the label's caption
+// extended by ContactCaption, a hand cursor; a left click on either calls clicked, a right
+// click pops menu up (the dialog fills it from the menu's aboutToShow).
+void SetUpContactLabels(QLabel *label, QLabel *picture, QMenu *menu, const QString &contact,
+                        const std::function<void()> &clicked);
 // The contact's picture: a speech bubble in the brand style's colours, size x size pixels.
 QPixmap ServiceContactPicture(int size);

@@ -16,9 +16,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TfmSetPW::TfmSetPW(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TfmSetPW::TfmSetPW(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmSetPW"_s);
   setWindowTitle(u"帐户密码设置"_s);
   ed1 = new QLineEdit(this);

@@ -23,9 +23,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TfmSubmitMP::TfmSubmitMP(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TfmSubmitMP::TfmSubmitMP(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmSubmitMP"_s);
   QWidget *band = nullptr;
   lbHeading = addHeadingBand(this, band, u"为了保障帐户安全，请进行手机验证"_s, "lbHeading");
@@ -59,16 +57,10 @@ TfmSubmitMP::TfmSubmitMP(QWidget *AOwner)
   body->addLayout(form);
   body->addStretch();
   body->addLayout(buttonRow({BtnOK, btnCancel}));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(band);
-  layout->addLayout(body, 1);
+  setBandedLayout(this, band, body);
   setFixedSize(designPx(400), designPx(236));
 
-  Timer = new QTimer(this);
-  Timer->setObjectName(u"Timer"_s);
-  Timer->setInterval(kResendTickMs);
+  Timer = MakeResendTimer(this);
   connect(btnSendVC, &QPushButton::clicked, this, &TfmSubmitMP::onSendCodeClicked);
   connect(Timer, &QTimer::timeout, this, &TfmSubmitMP::onTimerTick);
   connect(BtnOK, &QPushButton::clicked, this, &TfmSubmitMP::onOkClicked);
@@ -77,10 +69,8 @@ TfmSubmitMP::TfmSubmitMP(QWidget *AOwner)
 
 void TfmSubmitMP::onSendCodeClicked() {
   guardSlot(this, [&] {
-    if (!IsMobileNumberText(edMP->text())) {
-      prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
+    if (!CheckMobileInput(edMP->text()))
       return;
-    }
     SendSmsCode(btnSendVC, Timer, F再次发送许可倒计时, edMP->text(), u"SubmitMP"_s, QString());
   });
 }
@@ -93,14 +83,8 @@ void TfmSubmitMP::onTimerTick() {
 
 void TfmSubmitMP::onOkClicked() {
   guardSlot(this, [&] {
-    if (!IsMobileNumberText(edMP->text())) {
-      prompter().inform(kBadMobileText, kPromptCaption, PromptIcon::Information);
+    if (!CheckMobileAndCodeInput(edMP->text(), edVC->text()))
       return;
-    }
-    if (!IsSmsCodeText(edVC->text())) {
-      prompter().inform(kBadCodeText, kPromptCaption, PromptIcon::Information);
-      return;
-    }
     const QString enct = MakeSubmitMPPayload(BrandInfo().NameCH, ProgramState().CurrentUserCode,
                                              edMP->text(), edVC->text());
     if (GetISr()->SubmitMP(enct))

@@ -19,9 +19,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TFMUserSettingMEX::TFMUserSettingMEX(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TFMUserSettingMEX::TFMUserSettingMEX(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"FMUserSettingMEX"_s);
   setWindowTitle(u"系统设置-高低分均衡"_s);
   edPBS = new QComboBox(this);

@@ -16,9 +16,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TfmVFXOption::TfmVFXOption(QWidget *AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TfmVFXOption::TfmVFXOption(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmVFXOption"_s);
   setWindowTitle(u"现场效果选项(新建任务)"_s);
   ck生抽 = new QCheckBox(u"学生分班现场效果启用"_s, this);

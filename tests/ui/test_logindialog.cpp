@@ -48,6 +48,14 @@ QString askCode(LoginService &s, TfmLogin2022 &dlg, const QString &mp) {
   return s.code(mp);
 }
 
+// Logs the demonstration account in on the account tab.
+void accountLogin(TfmLogin2022 &dlg) {
+  dlg.TabPager->SetActivePageIndex(1);
+  dlg.edUserCode->setText(u"demo"_s);
+  dlg.edPassword->setText(LoginService::kPassword);
+  dlg.BtnOK->click();
+}
+
 } // namespace
 
 class TestLoginDialog : public QObject {
@@ -298,10 +306,7 @@ private slots:
     });
     TfmLogin2022 dlg;
     dlg.show();
-    dlg.TabPager->SetActivePageIndex(1);
-    dlg.edUserCode->setText(u"demo"_s);
-    dlg.edPassword->setText(LoginService::kPassword);
-    dlg.BtnOK->click();
+    accountLogin(dlg);
     QCOMPARE(shown, 1);
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.result(), 0);
@@ -331,10 +336,7 @@ private slots:
     });
     TfmLogin2022 dlg;
     dlg.show();
-    dlg.TabPager->SetActivePageIndex(1);
-    dlg.edUserCode->setText(u"demo"_s);
-    dlg.edPassword->setText(LoginService::kPassword);
-    dlg.BtnOK->click();
+    accountLogin(dlg);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(s.requests(u"SubmitMP"_s), 2);
 
@@ -352,10 +354,7 @@ private slots:
     for (int i = 0; i < 2; ++i) {
       TfmLogin2022 dlg;
       dlg.show();
-      dlg.TabPager->SetActivePageIndex(1);
-      dlg.edUserCode->setText(u"demo"_s);
-      dlg.edPassword->setText(LoginService::kPassword);
-      dlg.BtnOK->click();
+      accountLogin(dlg);
       QCOMPARE(dlg.result(), int(QDialog::Accepted));
       if (i == 0)
         rules = int(FNMRuleBook().FRules().size());
@@ -440,10 +439,7 @@ private slots:
     }
     ModalHookScope hook([](QDialog &d) {
       auto &dlg = static_cast<TfmLogin2022 &>(d);
-      dlg.TabPager->SetActivePageIndex(1);
-      dlg.edUserCode->setText(u"demo"_s);
-      dlg.edPassword->setText(LoginService::kPassword);
-      dlg.BtnOK->click();
+      accountLogin(dlg);
       return int(QDialog::Rejected);
     });
     QVERIFY(ShowLoginDialog());
