@@ -6,6 +6,8 @@
 //   division-bench --students N --classes N --subjects N [--seed N]
 //   division-bench --csv-in FILE [--attrs A,B] --classes N
 //   division-bench --flat --school S|M|L [--seed N] [--reference] [--xls-out FILE]
+//   any of them with --threads N: N scoring threads besides the caller (0: the caller
+//   alone); without it the engine's default (the processors the process may run on)
 //
 // By default the school becomes a task (subjects, the total as a composite subject,
 // presets on 5% of the students, automatic counting segments on the total) divided by
@@ -27,7 +29,9 @@
 #include "engine/exportfigures.h"
 #include "engine/placement.h"
 #include "engine/rotors.h"
+#include "engine/scorepool.h"
 #include "foundation/kwcommon.h"
+#include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
 #include "model/ckbook.h"
 #include "model/inst.h"
@@ -462,12 +466,13 @@ int runTask(const TaskSchool &school, int classes, std::uint64_t seed, const QSt
   }
   std::printf(
       "students=%d classes=%d seed=%llu wall_ms=%lld passes=%d tries=%lld accepted=%lld "
-      "evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f mean_avg_spread=%.4f "
-      "max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f place_ms=%lld improve_ms=%lld%s\n",
+      "ceilinged=%lld workers=%d evaluation=%.17g oracle_evaluation=%.17g max_avg_spread=%.4f "
+      "mean_avg_spread=%.4f max_count_dev=%.3f scatter_pairs=%g peak_rss_mb=%.1f place_ms=%lld "
+      "improve_ms=%lld%s\n",
       int(school.names.size()), classes, (unsigned long long)seed, (long long)wallMs,
-      figures.passes, figures.tries, figures.accepted, evo->Evaluation(),
-      evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev, scatterPairs, peakRssMb(),
-      figures.placeMs, figures.improveMs, qPrintable(xlsFigure));
+      figures.passes, figures.tries, figures.accepted, figures.ceilinged, figures.workers,
+      evo->Evaluation(), evo->Core().oracleEvaluation(), maxSpread, meanSpread, maxCountDev,
+      scatterPairs, peakRssMb(), figures.placeMs, figures.improveMs, qPrintable(xlsFigure));
   if (!placementOut.isEmpty()) {
     QFile f(placementOut);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
@@ -495,6 +500,7 @@ int main(int argc, char **argv) {
   bool flat = false;
   QString csvIn, csvOut;
   QStringList attrs;
+  int threads = -1;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString a = args[i];
@@ -534,6 +540,14 @@ int main(int argc, char **argv) {
       csvIn = next();
     } else if (a == QLatin1String("--csv-out")) {
       csvOut = next();
+    } else if (a == QLatin1String("--threads")) {
+      bool ok = false;
+      threads = next().toInt(&ok);
+      if (!ok || threads < 0 || threads > 64) {
+        std::fprintf(stderr, "--threads takes 0 to 64\n");
+        return 2;
+      }
+      TScorePool::setDefaultWorkers(threads);
     } else if (a == QLatin1String("--attrs")) {
       attrs = next().split(u',', Qt::SkipEmptyParts);
     } else {
@@ -560,14 +574,22 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(csvOut));
       return 1;
     }
-    return runTask(t, school.classes, school.seed, placementOut, xlsOut);
+    try {
+      return runTask(t, school.classes, school.seed, placementOut, xlsOut);
+    } catch (const KwError &e) {
+      // A list the task refuses (a mark that is not a number, a duplicate name...).
+      std::fprintf(stderr, "cannot use %s: %s\n",
+                   qPrintable(csvIn.isEmpty() ? QStringLiteral("the school") : csvIn),
+                   qPrintable(e.message()));
+      return 1;
+    }
   }
   school.build();
   QElapsedTimer timer;
   timer.start();
   RandomSource::setSeed(school.seed * 7919);
   PlaceInitially(*school.state, nullptr);
-  const TImproveStats stats = ImproveByRotors(*school.state, nullptr);
+  const TImproveStats stats = ImproveByRotors(*school.state, nullptr, TRotorTry::Scored, threads);
   const qint64 wallMs = timer.elapsed();
 
   TEvalCore &core = *school.core;
@@ -592,7 +614,7 @@ int main(int argc, char **argv) {
       scatterPairs -= core.itemEvaluation(i);
 
   QString line = QStringLiteral("students=%1 classes=%2 seed=%3 wall_ms=%4 passes=%5 tries=%6 "
-                                "accepted=%7 evaluation=%8 oracle_evaluation=%9")
+                                "accepted=%7 ceilinged=%8 workers=%9")
                      .arg(school.students)
                      .arg(school.classes)
                      .arg(school.seed)
@@ -600,8 +622,11 @@ int main(int argc, char **argv) {
                      .arg(stats.passes)
                      .arg(stats.tries)
                      .arg(stats.accepted)
-                     .arg(core.evaluation(), 0, 'g', 17)
-                     .arg(core.oracleEvaluation(), 0, 'g', 17);
+                     .arg(stats.ceilinged)
+                     .arg(stats.workers);
+  line += QStringLiteral(" evaluation=%1 oracle_evaluation=%2")
+              .arg(core.evaluation(), 0, 'g', 17)
+              .arg(core.oracleEvaluation(), 0, 'g', 17);
   line += QStringLiteral(" max_avg_spread=%1 mean_avg_spread=%2 max_count_dev=%3 "
                          "scatter_pairs=%4 peak_rss_mb=%5")
               .arg(maxSpread, 0, 'f', 4)

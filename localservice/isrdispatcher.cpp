@@ -209,3 +209,17 @@ SoapMessage dispatchIsrRequest(ISr &isr, const SoapMessage &request) {
   it.value()(isr, request, reply);
   return reply;
 }
+
+IsrRequestKind isrRequestKind(const QString &operation) {
+  if (operation == u"NewInstSvr"_s || operation == u"SaveInstSvr"_s)
+    return IsrRequestKind::TaskUpload;
+  static const QStringList publicOperations = {u"TrySendDuanxin_VerificationCode"_s,
+                                               u"RetrieveUCPW"_s,
+                                               u"SubmitMP"_s,
+                                               u"TryQueryFirst"_s,
+                                               u"Login"_s,
+                                               u"Login2023手机"_s};
+  if (publicOperations.contains(operation) || !handlers().contains(operation))
+    return IsrRequestKind::Public;
+  return IsrRequestKind::Authenticated;
+}

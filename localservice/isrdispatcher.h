@@ -8,3 +8,11 @@
 #include "service/soapmessage.h"
 
 SoapMessage dispatchIsrRequest(ISr &isr, const SoapMessage &request);
+
+// What a request of an operation may carry, known from its SOAPAction before its body is read.
+enum class IsrRequestKind {
+  Public,        // callable before login (or no operation at all): small texts only
+  Authenticated, // user and password first, then texts
+  TaskUpload,    // user and password first, then a task attachment: the one large body
+};
+IsrRequestKind isrRequestKind(const QString &operation);

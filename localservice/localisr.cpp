@@ -289,8 +289,8 @@ void LocalIsr::forgetOldAttempts() {
   }
 }
 
-LocalIsr::Auth LocalIsr::checkCredentials(Lock &lock, const QString &userCode, const QString &pw,
-                                          bool acceptToken) {
+LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, const QString &pw,
+                                       bool acceptToken) {
   if (userCode.isEmpty() || pw.isEmpty())
     return Auth::Refused;
   if (acceptToken && tokenValid(userCode, pw))
@@ -339,7 +339,7 @@ LocalIsr::Auth LocalIsr::checkCredentials(Lock &lock, const QString &userCode, c
 }
 
 bool LocalIsr::authenticate(Lock &lock, const QString &userCode, const QString &pw) {
-  return checkCredentials(lock, userCode, pw, true) == Auth::Ok;
+  return checkPassword(lock, userCode, pw, true) == Auth::Ok;
 }
 
 void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &pw) {
@@ -434,6 +434,16 @@ void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QStr
       .bind(3, kind)
       .bind(4, detail)
       .run();
+}
+
+QStringList LocalIsr::usageLog(const QString &kind) {
+  Lock lock(m_mutex);
+  auto q = m_db->prepare("SELECT detail FROM usage_log WHERE kind = ?1 ORDER BY id");
+  q.bind(1, kind);
+  QStringList out;
+  while (q.step())
+    out.append(q.text(0));
+  return out;
 }
 
 bool LocalIsr::refused(const QString &operation) {
@@ -626,7 +636,7 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
   // answer). A login takes the password only: a token must not renew itself.
   if (user.isEmpty())
     user = UserCodeOrMP;
-  const Auth auth = checkCredentials(lock, user, PW, false);
+  const Auth auth = checkPassword(lock, user, PW, false);
   if (auth == Auth::Throttled) {
     notice = u"登录尝试过于频繁，请稍后再试！"_s;
     m_config.log(u"Login held back for %1"_s.arg(UserCodeOrMP));
@@ -839,18 +849,32 @@ bool LocalIsr::registerTask(const QString &userCode, QChar storage, const QStrin
   return true;
 }
 
-bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
-                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
-  Lock lock(m_mutex);
-  if (refused(u"NewInstSvr"_s) || !authenticate(lock, UserCode, PW))
-    return false;
+bool LocalIsr::isTaskDocument(const QByteArray &attachment) {
+  std::lock_guard lock(m_documentMutex);
   try {
-    if (!AttachmentToJson(Attachment).isObject())
-      return false;
+    return AttachmentToJson(attachment).isObject();
   } catch (const KwError &) {
     return false;
   }
-  return registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
+}
+
+bool LocalIsr::checkCredentials(const QString &userCode, const QString &pw) {
+  Lock lock(m_mutex);
+  return authenticate(lock, userCode, pw);
+}
+
+bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
+                          qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
+  {
+    Lock lock(m_mutex);
+    if (refused(u"NewInstSvr"_s) || !authenticate(lock, UserCode, PW))
+      return false;
+  }
+  if (!isTaskDocument(Attachment))
+    return false;
+  Lock lock(m_mutex);
+  return authenticate(lock, UserCode, PW) &&
+         registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
 }
 
 bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
@@ -905,22 +929,24 @@ bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
 
 bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                            const QByteArray &Attachment, QString &ret) {
-  Lock lock(m_mutex);
-  if (refused(u"SaveInstSvr"_s)) {
-    ret = u"服务拒绝，请稍后重试！"_s;
-    return false;
-  }
-  if (!authenticate(lock, UserCode, PW)) {
-    ret = u"身份验证失败！"_s;
-    return false;
-  }
-  try {
-    if (!AttachmentToJson(Attachment).isObject()) {
-      ret = u"任务数据无效！"_s;
+  {
+    Lock lock(m_mutex);
+    if (refused(u"SaveInstSvr"_s)) {
+      ret = u"服务拒绝，请稍后重试！"_s;
       return false;
     }
-  } catch (const KwError &) {
+    if (!authenticate(lock, UserCode, PW)) {
+      ret = u"身份验证失败！"_s;
+      return false;
+    }
+  }
+  if (!isTaskDocument(Attachment)) {
     ret = u"任务数据无效！"_s;
+    return false;
+  }
+  Lock lock(m_mutex);
+  if (!authenticate(lock, UserCode, PW)) {
+    ret = u"身份验证失败！"_s;
     return false;
   }
   auto u = m_db->prepare("UPDATE tasks SET data = ?1, last_post = ?2 WHERE usercode = ?3 AND "

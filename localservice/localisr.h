@@ -79,6 +79,12 @@ public:
   void refuseOnce(const QString &operation);
   // Sets one key of an account's profile (tests and development: ForceSubmitMP ...).
   void setProfileValue(const QString &userCode, const QString &key, const QJsonValue &value);
+  // The details of the usage log's entries of a kind ("usage", "run-success",
+  // "run-failure", "save-task", ...), oldest first (test hook).
+  QStringList usageLog(const QString &kind);
+  // Whether the user code and password (or session token) are an account's: the check the
+  // service makes before it reads a task attachment.
+  bool checkCredentials(const QString &userCode, const QString &pw);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
@@ -156,7 +162,7 @@ private:
   bool tokenValid(const QString &userCode, const QString &token);
   // Checks a password (and, with acceptToken, a session token). Called with lock held once;
   // the lock is let go while the password is hashed.
-  Auth checkCredentials(Lock &lock, const QString &userCode, const QString &pw, bool acceptToken);
+  Auth checkPassword(Lock &lock, const QString &userCode, const QString &pw, bool acceptToken);
   bool authenticate(Lock &lock, const QString &userCode, const QString &pw);
   void requireAuth(Lock &lock, const QString &userCode, const QString &pw);
   bool throttled(const Attempts &a) const;
@@ -173,9 +179,13 @@ private:
   bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
                     qint32 students, const QByteArray &data, const QString &md5,
                     const QString &fileTime);
+  bool isTaskDocument(const QByteArray &attachment);
 
   LocalIsrConfig m_config;
   std::recursive_mutex m_mutex;
+  // Task documents are checked one at a time, outside m_mutex: the check's memory is that of
+  // one bounded document, and other calls go on meanwhile.
+  std::mutex m_documentMutex;
   std::unique_ptr<SqliteDb> m_db;
   bool m_seededNow = false;
   QSet<QString> m_refusals;

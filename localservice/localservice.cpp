@@ -1,6 +1,7 @@
 #include "localservice/localservice.h"
 
 #include "foundation/kwerror.h"
+#include "localservice/guardedserver.h"
 #include "localservice/isrdispatcher.h"
 #include "service/soaperror.h"
 #include "service/soapmime.h"
@@ -11,14 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <httplib.h>
+#include <semaphore>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QByteArray toBytes(const std::string &s) {
-  return QByteArray(s.data(), qsizetype(s.size()));
-}
 
 std::string toStd(const QByteArray &b) {
   return std::string(b.constData(), size_t(b.size()));
@@ -28,6 +26,13 @@ void sendSoap(httplib::Response &res, int status, const SoapMessage &m) {
   const SoapHttpBody body = encodeSoapBody(m);
   res.status = status;
   res.set_content(toStd(body.body), body.contentType.constData());
+}
+
+// Refuses a request whose body is left unread: the connection closes after the answer.
+void refuseUnread(httplib::Response &res, int status, const char *text) {
+  res.status = status;
+  res.set_content(text, "text/plain");
+  GuardedServer::closeAfterResponse();
 }
 
 void sendPage(httplib::Response &res, const QString &title, const QString &text) {
@@ -78,15 +83,24 @@ void LocalService::start() {
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
 
-  m_server = std::make_unique<httplib::Server>();
+  m_server = std::make_unique<GuardedServer>(m_options.limits);
+  // The SOAP handler reads its body itself, within the bounds of its operation; the other
+  // routes take no body beyond the small one a request head may bring.
   m_server->set_payload_max_length(size_t(kMaxSoapBodyBytes));
-  m_server->set_keep_alive_timeout(1);
-  m_server->set_read_timeout(30, 0);
-  m_server->set_write_timeout(30, 0);
+  const std::string soapPath = toStd(kIsrPath.toUtf8());
+  m_server->set_pre_routing_handler(
+      [soapPath](const httplib::Request &req, httplib::Response &res) {
+        if ((req.method == "POST" && req.path == soapPath) ||
+            (req.get_header_value<uint64_t>("Content-Length") <= uint64_t(kMaxPublicRequestBytes) &&
+             !req.has_header("Transfer-Encoding")))
+          return httplib::Server::HandlerResponse::Unhandled;
+        refuseUnread(res, 413, "request too large");
+        return httplib::Server::HandlerResponse::Handled;
+      });
 
-  m_server->Post(
-      toStd(kIsrPath.toUtf8()),
-      [this](const httplib::Request &req, httplib::Response &res) { handleSoap(req, res); });
+  m_server->Post(toStd(kIsrPath.toUtf8()),
+                 [this](const httplib::Request &req, httplib::Response &res,
+                        const httplib::ContentReader &reader) { handleSoap(req, res, reader); });
   m_server->Get("/welcome.mht", [this](const httplib::Request &, httplib::Response &res) {
     res.set_content(toStd(m_isr->welcomePage()), "message/rfc822");
   });
@@ -143,8 +157,9 @@ void LocalService::start() {
   }
   m_stopping = false;
   m_thread = std::thread([this] { m_server->listen_after_bind(); });
-  // Until the loop runs, stop() would not reach it (and the thread would never end).
-  while (!m_server->is_running())
+  // A stop() before the server runs is lost (it would then listen for ever and stop() would
+  // wait on it): start returns once the server listens.
+  for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_log(u"listening on "_s + endpoint());
 }
@@ -201,23 +216,119 @@ void LocalService::sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-void LocalService::handleSoap(const httplib::Request &req, httplib::Response &res) {
-  SoapMessage request;
-  try {
-    request = decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")),
-                             toBytes(req.body));
-    if (request.isFault())
-      throw SoapFaultError(u"SOAP-ENV:Client"_s, u"a fault is no request"_s);
-    QByteArray action = QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
-    if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
-      action = action.mid(1, action.size() - 2);
-    if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())
-      throw SoapFaultError(u"SOAP-ENV:Client"_s, u"SOAPAction does not name the operation"_s);
-  } catch (const SoapFaultError &e) {
-    m_log(u"bad request: "_s + e.message());
-    sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
-    return;
+bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &res,
+                                const httplib::ContentReader &reader, QByteArray &body,
+                                std::optional<LargeBody> &large) {
+  QByteArray action = QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
+  if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
+    action = action.mid(1, action.size() - 2);
+  const QString actionText = QString::fromUtf8(action);
+  const QString operation =
+      actionText.startsWith(kIsrActionPrefix) ? actionText.mid(kIsrActionPrefix.size()) : QString();
+  const IsrRequestKind kind = isrRequestKind(operation);
+  // The body an operation can need: before login only small texts; a task upload's envelope
+  // must arrive whole (and its user be known) before anything of its attachment is kept.
+  const qint64 first =
+      kind == IsrRequestKind::Authenticated ? kMaxSoapEnvelopeBytes : kMaxPublicRequestBytes;
+  const qint64 whole = kind == IsrRequestKind::TaskUpload ? kMaxSoapBodyBytes : first;
+  if (req.has_header("Content-Length") &&
+      req.get_header_value<uint64_t>("Content-Length") > uint64_t(whole)) {
+    m_log(u"%1: request of %2 bytes refused unread"_s.arg(operation).arg(
+        req.get_header_value("Content-Length").c_str()));
+    refuseUnread(res, 413, "request too large");
+    return false;
   }
+  GuardedServer::allowBody(first);
+  const QByteArray contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
+  enum class Refusal { None, TooLarge, Unknown, Busy, Malformed } refusal = Refusal::None;
+  QString detail;
+  bool userKnown = kind != IsrRequestKind::TaskUpload;
+  const bool read = reader([&](const char *data, size_t size) {
+    if (body.size() + qint64(size) > (userKnown ? whole : first)) {
+      refusal = Refusal::TooLarge;
+      return false;
+    }
+    body.append(data, qsizetype(size));
+    if (!userKnown) {
+      try {
+        if (const std::optional<QByteArray> envelope = rootEnvelopeOfPrefix(contentType, body)) {
+          const SoapMessage m = SoapMessage::fromXml(*envelope);
+          if (!m_isr->checkCredentials(m.text(u"UserCode"_s), m.text(u"PW"_s))) {
+            refusal = Refusal::Unknown;
+            return false;
+          }
+          userKnown = true;
+          GuardedServer::allowBody(whole);
+        }
+      } catch (const SoapFaultError &e) {
+        refusal = Refusal::Malformed;
+        detail = e.message();
+        return false;
+      }
+    }
+    if (kind == IsrRequestKind::TaskUpload && body.size() > kMaxPublicRequestBytes && !large) {
+      // A large body: one of the few read at a time.
+      if (!m_largeBodies.try_acquire()) {
+        refusal = Refusal::Busy;
+        return false;
+      }
+      large.emplace(m_largeBodies);
+    }
+    return true;
+  });
+  switch (refusal) {
+  case Refusal::None:
+    break;
+  case Refusal::TooLarge:
+    m_log(operation + u": request too large, refused"_s);
+    refuseUnread(res, 413, "request too large");
+    return false;
+  case Refusal::Unknown:
+    m_log(operation + u": task upload of an unknown user, refused"_s);
+    sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Client"_s, u"身份验证失败"_s));
+    GuardedServer::closeAfterResponse();
+    return false;
+  case Refusal::Busy:
+    m_log(operation + u": too many large requests at once, refused"_s);
+    refuseUnread(res, 503, "service busy");
+    return false;
+  case Refusal::Malformed:
+    m_log(u"bad request: "_s + detail);
+    sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Client"_s, detail));
+    GuardedServer::closeAfterResponse();
+    return false;
+  }
+  if (!read) {
+    refuseUnread(res, 400, "request incomplete");
+    return false;
+  }
+  return true;
+}
+
+void LocalService::handleSoap(const httplib::Request &req, httplib::Response &res,
+                              const httplib::ContentReader &reader) {
+  std::optional<LargeBody> large; // held until the answer is made
+  SoapMessage request;
+  {
+    QByteArray body;
+    if (!readSoapBody(req, res, reader, body, large))
+      return;
+    try {
+      request =
+          decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")), body);
+      if (request.isFault())
+        throw SoapFaultError(u"SOAP-ENV:Client"_s, u"a fault is no request"_s);
+      QByteArray action = QByteArray::fromStdString(req.get_header_value("SOAPAction")).trimmed();
+      if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
+        action = action.mid(1, action.size() - 2);
+      if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())
+        throw SoapFaultError(u"SOAP-ENV:Client"_s, u"SOAPAction does not name the operation"_s);
+    } catch (const SoapFaultError &e) {
+      m_log(u"bad request: "_s + e.message());
+      sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
+      return;
+    }
+  } // the body is gone: the request holds its parameters and attachments
 
   const QString op = request.element();
   {

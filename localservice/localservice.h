@@ -5,7 +5,14 @@
 // 127.0.0.1 unless told otherwise. For tests it offers fault injection per operation and
 // the last SMS code sent to a number, in process and (with testHooks) over HTTP, and a
 // newer signed program for the self-update (LocalIsr::setClientUpdate).
+//
+// Anyone who can reach it may send anything: a request's body is bounded by what its
+// operation (named by SOAPAction) can need before a byte of it is kept, a task upload's
+// envelope is read and its user checked before its attachment is, at most kMaxLargeBodies
+// large bodies are read at once, and the connections are bounded in time and per client
+// (GuardedServer).
 
+#include "localservice/guardedserver.h"
 #include "localservice/localisr.h"
 
 #include <QHash>
@@ -15,13 +22,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <thread>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+// Before login a request carries small texts only.
+constexpr qint64 kMaxPublicRequestBytes = qint64(64) << 10;
+// Task uploads (the only large bodies) read at the same time.
+constexpr int kMaxLargeBodies = 2;
 
 enum class FaultKind {
   Refuse,    // the operation refuses (False, no attachment, a refusal kind or a fault)
@@ -39,8 +47,9 @@ struct LocalServiceOptions {
   QString resetPassword;
   QString seedPassword;
   bool testHooks = false;
-  // Log lines (default: stderr with a time stamp). Every line arrives escaped
-  // (escapeLogText).
+  // Connections: threads, per client, the time a request may take to arrive.
+  ConnectionLimits limits;
+  // Log lines (default: stderr with a time stamp).
   std::function<void(const QString &)> log;
   // The service's clock in milliseconds since the epoch (tests move it; default: the system
   // clock): code lifetimes, waits, token lifetimes.
@@ -79,14 +88,29 @@ private:
     FaultKind kind;
     int delayMs;
   };
-  void handleSoap(const httplib::Request &req, httplib::Response &res);
+  // A slot among the kMaxLargeBodies large bodies, released with it.
+  struct LargeBody {
+    explicit LargeBody(std::counting_semaphore<kMaxLargeBodies> &s) : free(&s) {}
+    LargeBody(const LargeBody &) = delete;
+    LargeBody &operator=(const LargeBody &) = delete;
+    ~LargeBody() { free->release(); }
+    std::counting_semaphore<kMaxLargeBodies> *free;
+  };
+  // Reads a request's body within the bounds of its operation (SOAPAction); false when it
+  // refused it (res then holds the answer).
+  bool readSoapBody(const httplib::Request &req, httplib::Response &res,
+                    const httplib::ContentReader &reader, QByteArray &body,
+                    std::optional<LargeBody> &large);
+  void handleSoap(const httplib::Request &req, httplib::Response &res,
+                  const httplib::ContentReader &reader);
   bool takeFault(const QString &operation, Fault &fault);
   void sleepMs(int ms);
 
   LocalServiceOptions m_options;
   std::function<void(const QString &)> m_log;
   std::unique_ptr<LocalIsr> m_isr;
-  std::unique_ptr<httplib::Server> m_server;
+  std::unique_ptr<GuardedServer> m_server;
+  std::counting_semaphore<kMaxLargeBodies> m_largeBodies{kMaxLargeBodies};
   std::thread m_thread;
   int m_port = 0;
   std::atomic<bool> m_stopping{false};

@@ -6,6 +6,7 @@
 #include "model/ckbook.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 
 #include <QJsonArray>
@@ -45,8 +46,6 @@ QString AccountServiceContactFor(const TClientUser &profile) {
 }
 
 void SetLoggedInState(const QString &userCode, const QString &password) {
-  TProgramState &state = ProgramState();
-  state.CurrentUserCode = userCode;
-  state.CurrentPassword = password;
-  state.AccountServiceContact = AccountServiceContactFor(ClientUser());
+  SetCurrentAccount(userCode, password);
+  ProgramState().AccountServiceContact = AccountServiceContactFor(ClientUser());
 }

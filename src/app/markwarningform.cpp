@@ -1,10 +1,10 @@
 #include "app/markwarningform.h"
 
 #include "app/dialogparts.h"
-#include "app/programstate.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -104,13 +104,11 @@ void TfmXingmingMarkWarningSetting::onOkClicked() {
       prompter().inform(errors.join(u"\r\n"_s), u"提示"_s, PromptIcon::Information);
       return;
     }
-    const TProgramState &state = ProgramState();
     const TXingmingMarkWarningSetting wanted{ckXingming->isChecked(), ckLowMarkWarning->isChecked(),
                                              low, ckHighMarkWarning->isChecked(), high};
-    if (GetISr()->UpdateXingmingMarkWarning(state.CurrentUserCode, state.CurrentPassword,
-                                            wanted.XingmingWarning, wanted.LowMarkWarning,
-                                            wanted.LowMarkCordon, wanted.HighMarkWarning,
-                                            wanted.HighMarkCordon)) {
+    if (GetISr()->UpdateXingmingMarkWarning(
+            CurrentUserCode(), CurrentPassword(), wanted.XingmingWarning, wanted.LowMarkWarning,
+            wanted.LowMarkCordon, wanted.HighMarkWarning, wanted.HighMarkCordon)) {
       ClientUser().XingmingMarkWarningSetting = wanted;
       prompter().inform(u"操作成功!"_s, u"提示"_s, PromptIcon::Information);
       accept();

@@ -1,8 +1,9 @@
 #pragma once
-// The program-wide state that the start-up and the login set and the rest of the program
-// reads: the program file, its version record, the start-up configuration, the brand style,
-// the two customer-service contacts and the logged-in state. The program folder and base name live
-// in AppPaths; the brand record in BrandInfo(); the installation's brand in Culinfo().
+// The program-wide state that the start-up sets and the rest of the program reads: the
+// program file, its version record, the start-up configuration, the brand style, the
+// two customer-service contacts and the account's contact that the login sets. The program folder
+// and base name live in AppPaths; the brand record in BrandInfo(); the installation's brand in
+// Culinfo().
 
 #include "foundation/basics.h"
 
@@ -22,12 +23,9 @@ struct TProgramState {
   QString ServiceContact1;
   QString ServiceContact2;
 
-  // The logged-in state, set by the login (loginform.h): the user code and password that
-  // every later service call passes (after a mobile login the password is the session token
-  // of the login reply), and the account's customer-service contact the main window shows
-  // (empty for the administrator account, else ServiceContact2).
-  QString CurrentUserCode;
-  QString CurrentPassword;
+  // The logged-in account's customer-service contact (a web address or a messenger number;
+  // the login sets it). The account's codes are CurrentUserCode() / CurrentPassword()
+  // (service/currentaccount.h), its profile ClientUser().
   QString AccountServiceContact;
 };
 

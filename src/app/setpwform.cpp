@@ -1,9 +1,9 @@
 #include "app/setpwform.h"
 
 #include "app/dialogparts.h"
-#include "app/programstate.h"
 #include "foundation/prompter.h"
 #include "service/cuclasses.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -55,10 +55,9 @@ void TfmSetPW::onOkClicked() {
       prompter().inform(u"请正确输入，并确保两次输入一致！"_s, u"提示"_s, PromptIcon::Information);
       return;
     }
-    TProgramState &state = ProgramState();
     // A transport failure or a refusal (a fault) raises here: the password stays.
-    GetISr()->ChangePassword(state.CurrentUserCode, state.CurrentPassword, first);
-    state.CurrentPassword = first;
+    GetISr()->ChangePassword(CurrentUserCode(), CurrentPassword(), first);
+    SetCurrentAccount(CurrentUserCode(), first);
     prompter().ask(u"密码设置成功！"_s, QString(), PromptIcon::None, PromptButtons::Ok);
     accept();
   });

@@ -2,10 +2,10 @@
 
 #include "app/dialogparts.h"
 #include "app/logininputs.h"
-#include "app/programstate.h"
 #include "foundation/aestextcodec.h"
 #include "foundation/prompter.h"
 #include "service/brandinfo.h"
+#include "service/currentaccount.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
 #include "ui/widgets/looks.h"
@@ -85,8 +85,8 @@ void TfmSubmitMP::onOkClicked() {
   guardSlot(this, [&] {
     if (!CheckMobileAndCodeInput(edMP->text(), edVC->text()))
       return;
-    const QString enct = MakeSubmitMPPayload(BrandInfo().NameCH, ProgramState().CurrentUserCode,
-                                             edMP->text(), edVC->text());
+    const QString enct =
+        MakeSubmitMPPayload(BrandInfo().NameCH, CurrentUserCode(), edMP->text(), edVC->text());
     if (GetISr()->SubmitMP(enct))
       accept();
     else

@@ -1,9 +1,9 @@
 #include "app/usersettingmexform.h"
 
 #include "app/dialogparts.h"
-#include "app/programstate.h"
 #include "foundation/prompter.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/scunit.h"
 #include "ui/widgets/looks.h"
@@ -62,9 +62,8 @@ TFMUserSettingMEX::TFMUserSettingMEX(QWidget *AOwner) : QDialog(AOwner, kFormFla
 
 void TFMUserSettingMEX::onOkClicked() {
   guardSlot(this, [&] {
-    const TProgramState &state = ProgramState();
     const QString basis = edPBS->currentText();
-    if (!GetISr()->UpdatePBStyleAndAutoMEX(state.CurrentUserCode, state.CurrentPassword, basis,
+    if (!GetISr()->UpdatePBStyleAndAutoMEX(CurrentUserCode(), CurrentPassword(), basis,
                                            ckMEH->isChecked(), ckMEL->isChecked())) {
       prompter().inform(u"操作失败!"_s, u"提示"_s, PromptIcon::Error);
       return;

@@ -1,9 +1,9 @@
 #include "app/vfxoptionform.h"
 
 #include "app/dialogparts.h"
-#include "app/programstate.h"
 #include "foundation/prompter.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/soaperror.h"
 #include "ui/widgets/looks.h"
@@ -49,11 +49,9 @@ void TfmVFXOption::onOkClicked() {
       prompter().inform(u"当前设置没有变动，无需提交更新！"_s, u"提示"_s, PromptIcon::Information);
       return;
     }
-    const TProgramState &state = ProgramState();
     bool stored = false;
     try {
-      stored =
-          GetISr()->UpdateVFXOption(state.CurrentUserCode, state.CurrentPassword, student, teacher);
+      stored = GetISr()->UpdateVFXOption(CurrentUserCode(), CurrentPassword(), student, teacher);
     } catch (const SoapTransportError &) {
       prompter().inform(u"服务连接失败，请检查网络！"_s, u"异常"_s, PromptIcon::Error);
     }

@@ -9,7 +9,10 @@
 #include "model/inst.h"
 #include "model/student.h"
 
+#include <QLoggingCategory>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcTeacherDraw, "kw.engine.teacherdraw")
 
 namespace {
 
@@ -120,6 +123,60 @@ QList<T再排除CheckItem> BuildTeacherCheckItems(const TInst &inst) {
   return items;
 }
 
+namespace {
+
+// The check items that keep the remaining head teachers (players, in the draw's numbering)
+// out of the settled students' way, for every student in a class still without head
+// teacher: a student that must not be with a player forbids the player its class; a
+// student that must be with one of some head teachers needs its class to go to one of
+// those among the players (unless its class presets admit the class by themselves).
+QList<T再排除CheckItem> settledStudentCheckItems(const TInst &inst, const QList<TBzr *> &players,
+                                                 const QList<TBan *> &freeBans) {
+  QList<T再排除CheckItem> items;
+  auto addOnce = [&items](const T再排除CheckItem &item) {
+    for (const T再排除CheckItem &have : items)
+      if (have.dr == item.dr && have.concernedballs == item.concernedballs &&
+          have.concernedbaskets == item.concernedbaskets)
+        return;
+    items.append(item);
+  };
+  for (const TStudent *s : inst.Students()) {
+    const int basket = s->SettledBan ? int(freeBans.indexOf(s->SettledBan)) : -1;
+    if (basket < 0 || s->预涉Bzrs.IsNone())
+      continue;
+    for (TBzr *bzr : s->预涉Bzrs.fzArray_Items(-1)) {
+      const int ball = int(players.indexOf(bzr));
+      if (ball >= 0)
+        addOnce(T再排除CheckItem::Create({ball}, {basket}, -1));
+    }
+    const QList<TBzr *> &with = s->预涉Bzrs.fzArray_Items(1);
+    if (with.isEmpty())
+      continue;
+    const bool classAdmits = !s->预涉Bans.IsNone() && !s->预涉Bans.Mixed() &&
+                             s->预涉Bans.fzUniform() == 1 && s->预涉Bans.Contains(s->SettledBan);
+    if (classAdmits)
+      continue;
+    QList<int> balls;
+    for (TBzr *bzr : with)
+      if (players.contains(bzr))
+        balls.append(int(players.indexOf(bzr)));
+    // Fires when none of them takes the class (with none among the players: always).
+    QList<int> elsewhere;
+    for (int b = 0; b < freeBans.size(); ++b)
+      if (b != basket)
+        elsewhere.append(b);
+    addOnce(T再排除CheckItem::Create(balls, elsewhere, -1));
+  }
+  return items;
+}
+
+} // namespace
+
+TBatchBudgets &LinkedTeachersBatchBudgets() {
+  static TBatchBudgets budgets;
+  return budgets;
+}
+
 bool IsJointDrawMode() {
   const TInst &inst = currentInst();
   return inst.BzrsHaved() && inst.生师ExecTogether;
@@ -167,7 +224,8 @@ bool DrawRemainingTeachers() {
   }
   QList<int> solution;
   DrawSearchStats stats;
-  if (!DrawBallsIntoBaskets(int(players.size()), candidates, {}, solution, &stats)) {
+  if (!DrawBallsIntoBaskets(int(players.size()), candidates,
+                            settledStudentCheckItems(inst, players, freeBans), solution, &stats)) {
     informNoDraw(stats);
     return false;
   }
@@ -189,12 +247,20 @@ bool DrawLinkedTeachersFirst() {
   bool whole = batch.size() == n; // solution is a complete assignment, not the batch's own
   if (!whole) {
     DrawSearchStats stats;
-    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats)) {
+    const TBatchBudgets &budgets = LinkedTeachersBatchBudgets();
+    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats,
+                              budgets.choices, budgets.countWork)) {
       if (!stats.budgetExhausted)
         return false;
       // Too many batch choices to weigh them all: the batch takes its classes from one
       // random admissible draw of every head teacher, which leaves the others at least one
       // complete assignment.
+      qCWarning(lcTeacherDraw).noquote()
+          << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级组合超出计算预算"
+                            "（已枚举 %3 种），改为一次完整抽班确定其班级")
+                 .arg(batch.size())
+                 .arg(n)
+                 .arg(stats.nodes);
       whole = true;
     }
   }

@@ -37,14 +37,25 @@ bool IsJointDrawMode();
 // class, the run is counted (under a limit) and the result set; otherwise nothing changes
 // and the operator is told.
 bool DrawAllTeachers();
-// The head teachers without class into the classes without head teacher, no check items;
-// success and failure as DrawAllTeachers.
+// The head teachers without class into the classes without head teacher, under the
+// presets of the students already in those classes (a head teacher a student must not be
+// with never takes its class; a student that must be with one of some head teachers gets
+// one of them); success and failure as DrawAllTeachers.
 bool DrawRemainingTeachers();
 // The head teachers with student presets, placed before a student division so that the
 // students preset to them get candidate classes: the classes that leave the other head
 // teachers the most complete assignments, or a whole draw when every head teacher is
-// linked. Neither the counter nor the result changes; false leaves them without class.
+// linked, or when the choices are beyond the budgets (written to the log, category
+// "kw.engine.teacherdraw"). Neither the counter nor the result changes; false (no admissible
+// choice) leaves them without class and tells no one: the student division refuses to run then.
 bool DrawLinkedTeachersFirst();
+
+// The budgets DrawLinkedTeachersFirst gives TryGetBatch1Solution (tests lower them).
+struct TBatchBudgets {
+  std::uint64_t choices = kBatchChoiceBudget;
+  std::uint64_t countWork = kBatchCountWorkBudget;
+};
+TBatchBudgets &LinkedTeachersBatchBudgets();
 
 // A separate head-teacher draw (trial runs without the head teachers' presets). False
 // when no assignment was found (the operator has been told; nothing changed).

@@ -67,29 +67,33 @@ bool DrawBallsIntoBaskets(int n, const QList<QList<int>> &candidates,
                           DrawSearchStats *stats = nullptr,
                           std::uint64_t nodeBudget = kDrawNodeBudget);
 
-// The number of ways to give each of m players a distinct basket 0..m-1 from its list.
+// The number of ways to give each of m players a distinct basket 0..m-1 from its list,
+// exact. Raises "CountCompleteAssignments" for a count whose scan would need more memory
+// than it may hold (far beyond the draws of a school: many players with long lists of
+// both kinds, tangled so that more than a few dozen are open at once).
 BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates);
 
 // The count of complete assignments of the players outside the batch once the batch has
-// taken its baskets.
+// taken its baskets (distinct, one per batch player; otherwise raises
+// "CountRemainingAssignments", as it does beyond reach).
 BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batchPlayers,
                                    const QList<QList<int>> &candidates,
                                    const QList<int> &batchSolution);
 
-// Batch choices TryGetBatch1Solution may weigh before it gives up.
-inline constexpr std::uint64_t kBatchChoiceBudget = 20'000;
-// Counting work TryGetBatch1Solution may spend over all its choices before it gives up
-// (player-subset states times baskets times players of the restricted head teachers; about
-// a second of an optimised build): many head teachers with class presets make every count
-// exponential.
-inline constexpr std::uint64_t kBatchCountWorkBudget = 150'000'000;
+// Batch choices TryGetBatch1Solution may weigh before it gives up (30 classes and 4 batch
+// players give 657 720, 40 and 4 give 2 193 360).
+inline constexpr std::uint64_t kBatchChoiceBudget = 4'000'000;
+// Counting work (coefficient operations of the scans) TryGetBatch1Solution may spend over
+// all its choices before it gives up: about a second of an optimised build.
+inline constexpr std::uint64_t kBatchCountWorkBudget = 400'000'000;
 
 // The baskets of the batch players that leave the other players the largest number of
-// complete assignments (ties broken at random). Raises "TryGetBatch1Solution" for
+// complete assignments, counted exactly (ties broken at random: each later choice with the
+// best count replaces the one kept at even odds). Raises "TryGetBatch1Solution" for
 // inconsistent sizes or a batch that is empty or holds every player. False when no choice
 // leaves a complete assignment, or when the choices are too many to weigh (more than
-// choiceBudget, a count beyond reach, or counts needing more than countWorkBudget
-// together): stats->budgetExhausted then tells, and the caller draws the batch another way.
+// choiceBudget, or counts needing more than countWorkBudget together): stats->budgetExhausted
+// then tells, and the caller draws the batch another way.
 bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
                           const QList<QList<int>> &candidates, DrawSearchStats *stats = nullptr,

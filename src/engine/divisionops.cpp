@@ -224,8 +224,8 @@ void RunDivision(bool ShowProgress) {
     PlaceInitially(state, progress);
     const qint64 placeMs = timer.restart();
     const TImproveStats stats = ImproveByRotors(state, progress);
-    t_lastFigures =
-        TDivisionRunFigures{stats.passes, stats.tries, stats.accepted, placeMs, timer.elapsed()};
+    t_lastFigures = TDivisionRunFigures{stats.passes,  stats.tries, stats.accepted, stats.ceilinged,
+                                        stats.workers, placeMs,     timer.elapsed()};
 
     // The result into the task.
     for (TStudent *s : inst.Students()) {
@@ -275,8 +275,17 @@ void ExecuteStudentDivision(bool ShowProgress) {
       unsettledBefore.append(b);
   try {
     presetsBefore = BeginStudentTrialRun();
-    if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联())
-      DrawLinkedTeachersFirst();
+    if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联() &&
+        !DrawLinkedTeachersFirst()) {
+      // Without their classes the students' head-teacher presets would be ignored.
+      QStringList names;
+      for (const TBzr *b : inst.Bzrs().GetArray_生预涉Haved())
+        names.append(b->Name());
+      kwRaise(QStringLiteral("以下班主任与学生有预设关联，但找不到满足预设条件的班级安排，"
+                             "本次分班未进行：") +
+              names.join(QStringLiteral("、")) +
+              QStringLiteral("。请检查班主任与学生的预设是否相互矛盾。"));
+    }
     RunDivision(ShowProgress);
   } catch (...) {
     for (TBzr *b : unsettledBefore)

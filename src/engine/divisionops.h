@@ -6,11 +6,11 @@
 // division, and the confirmations and guards asked before them (OK/Cancel questions and
 // notices captioned "提示", through prompter()).
 //
-// A run that cannot start (a student or bundle without any candidate class, a normalising
-// constant that is not a finite number above 0) raises a KwError naming the cause and
-// changes nothing. A run that fails part-way undoes what it did (placements, evaluation,
-// segment objects, candidate groups, head teachers it placed, shuffled presets) and raises
-// again.
+// A run that cannot start (a student or bundle without any candidate class, head teachers
+// linked to students that cannot be placed before it, a normalising constant that is not a
+// finite number above 0) raises a KwError naming the cause and changes nothing. A run that fails
+// part-way undoes what it did (placements, evaluation, segment objects, candidate groups, head
+// teachers it placed, shuffled presets) and raises again.
 
 #include <QJsonObject>
 #include <QList>
@@ -23,6 +23,8 @@ struct TDivisionRunFigures {
   int passes = 0;
   long long tries = 0;
   long long accepted = 0;
+  long long ceilinged = 0; // swaps rejected by their gain ceiling without a score
+  int workers = 0;         // scoring threads besides the caller
   long long placeMs = 0;   // initial placement
   long long improveMs = 0; // rotor passes
 };

@@ -56,6 +56,7 @@ public:
   // Number of classes that two groups have in common.
   int sharedClasses(int g1, int g2) const;
   const std::vector<std::int8_t> &classes() const { return m_class; }
+  const std::vector<int> &settledCounts() const { return m_settled; }
 
   // --- Class-group selections ---
   // The equal-share classes of the group with the fewest placed students, in group order.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -96,6 +98,53 @@ void TEvalCore::finishBuild() {
                                                                             : t);
   }
   m_touchStart[size_t(m_studentCount)] = int(m_touches.size());
+  // The ceiling's touches: one per item (values of a repeated item added up), in item
+  // order, a scatter member counting 1; students told apart by the class averages they enter.
+  std::map<std::vector<int>, int> signatures;
+  m_averageSignature.assign(size_t(m_studentCount), 0);
+  m_ceilStart.assign(size_t(m_studentCount) + 1, 0);
+  m_ceilTouches.clear();
+  for (int s = 0; s < m_studentCount; ++s) {
+    m_ceilStart[size_t(s)] = int(m_ceilTouches.size());
+    std::vector<CeilTouch> own;
+    for (int k = m_touchStart[size_t(s)]; k < m_touchStart[size_t(s) + 1]; ++k) {
+      const Touch &t = m_touches[size_t(k)];
+      own.push_back(
+          CeilTouch{t.item, m_items[size_t(t.item)].kind == ItemKind::Scatter ? 1.0 : t.value});
+    }
+    std::stable_sort(own.begin(), own.end(),
+                     [](const CeilTouch &x, const CeilTouch &y) { return x.item < y.item; });
+    std::vector<int> averages;
+    for (const CeilTouch &t : own) {
+      if (!m_ceilTouches.empty() && int(m_ceilTouches.size()) > m_ceilStart[size_t(s)] &&
+          m_ceilTouches.back().item == t.item) {
+        m_ceilTouches.back().value += t.value;
+        continue;
+      }
+      m_ceilTouches.push_back(t);
+      if (m_items[size_t(t.item)].kind == ItemKind::ClassAverage)
+        averages.push_back(t.item);
+    }
+    m_averageSignature[size_t(s)] =
+        signatures.emplace(std::move(averages), int(signatures.size())).first->second;
+  }
+  m_ceilStart[size_t(m_studentCount)] = int(m_ceilTouches.size());
+  m_ceilNorm1.assign(size_t(m_studentCount), 0.0);
+  m_ceilNorm2.assign(size_t(m_studentCount), 0.0);
+  for (int s = 0; s < m_studentCount; ++s)
+    for (int k = m_ceilStart[size_t(s)]; k < m_ceilStart[size_t(s) + 1]; ++k) {
+      const double v = m_ceilTouches[size_t(k)].value;
+      m_ceilNorm1[size_t(s)] += std::fabs(v);
+      m_ceilNorm2[size_t(s)] += v * v;
+    }
+  m_ceilSlope.assign(m_items.size(), 0.0);
+  m_ceilSlopeQuad.assign(m_items.size(), 0.0);
+  m_ceilSlopeP.assign(m_cells.size(), 0.0);
+  m_ceilR.assign(m_cells.size(), 0.0);
+  m_ceilStale.assign(m_items.size(), 0);
+  m_ceilStaleList.clear();
+  for (int i = 0; i < itemCount(); ++i)
+    markCeilingStale(i);
   m_buildTouches.clear();
   m_buildTouches.shrink_to_fit();
   m_dirty.assign(m_cells.size(), 0);
@@ -243,6 +292,7 @@ inline double TEvalCore::valueOf(int item, const Scalars &sc) const {
 }
 
 void TEvalCore::onStudentMoved(int student, int b1, int b2) {
+  ++m_version;
   m_studentClass[size_t(student)] = std::int8_t(b2);
   const int end = m_touchStart[size_t(student) + 1];
   for (int k = m_touchStart[size_t(student)]; k < end; ++k) {
@@ -277,6 +327,7 @@ void TEvalCore::computeItem(int item) {
   st.completed = true;
   ++m_completedCount;
   m_evaluation += st.contribution;
+  markCeilingStale(item);
 }
 
 void TEvalCore::rebuildSum() {
@@ -303,13 +354,16 @@ void TEvalCore::calcEvaluation() {
 }
 
 void TEvalCore::setWeight(int item, double weight) {
+  ++m_version;
   m_items[size_t(item)].weight = weight;
   EvalState &st = m_state[size_t(item)];
   if (st.completed)
     st.contribution = weight * st.evaluation;
+  markCeilingStale(item);
 }
 
 void TEvalCore::reSum() {
+  ++m_version;
   m_evaluation = 0;
   for (const EvalState &st : m_state)
     if (st.completed)
@@ -318,7 +372,9 @@ void TEvalCore::reSum() {
 }
 
 void TEvalCore::resyncRunningSums() {
+  ++m_version;
   for (int i = 0; i < itemCount(); ++i) {
+    markCeilingStale(i);
     const Item &it = m_items[size_t(i)];
     Scalars &sc = m_scalars[size_t(i)];
     switch (it.kind) {
@@ -375,6 +431,16 @@ double TEvalCore::spread(int item) const {
 // --- What-if scoring ---
 
 double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch) const {
+  return scoreMovesIn(liveView(), moves, count, scratch);
+}
+
+double TEvalCore::scoreMoves(const Figures &figures, const Move *moves, int count,
+                             TEvalScratch &scratch) const {
+  return scoreMovesIn(figures.view(), moves, count, scratch);
+}
+
+double TEvalCore::scoreMovesIn(const View &v, const Move *moves, int count,
+                               TEvalScratch &scratch) const {
   if (scratch.m_slotOf.size() != m_items.size()) {
     scratch.m_slotOf.assign(m_items.size(), -1);
     scratch.m_slots.resize(m_items.size());
@@ -383,8 +449,8 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   int used = 0;
   TEvalScratch::Slot *slotArray = scratch.m_slots.data();
   int *slotOf = scratch.m_slotOf.data();
-  double evaluation = m_evaluation;
-  int devCount = m_devCount;
+  double evaluation = v.evaluation;
+  int devCount = v.devCount;
   // The scratch copy of a class's cell, made at the first touch.
   auto cellIn = [&](TEvalScratch::Slot &slot, int c) -> Cell * {
     if (c < 0)
@@ -396,7 +462,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
     const int k = slot.cellCount++;
     slot.classes[k] = c;
-    slot.cells[k] = cell(slot.item, c);
+    slot.cells[k] = v.cells[size_t(slot.item) * size_t(m_classCount) + size_t(c)];
     return &slot.cells[k];
   };
   // Every move between the same two classes (a swap): every slot holds the cells of both,
@@ -412,7 +478,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       const Touch &t = m_touches[size_t(k)];
       int s = slotOf[t.item];
       if (s < 0) {
-        const EvalState &st = m_state[size_t(t.item)];
+        const EvalState &st = v.state[t.item];
         if (!st.completed)
           kwRaise(QStringLiteral("TEvalCore.ScoreMoves"));
         evaluation -= st.contribution;
@@ -420,7 +486,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
         s = used++;
         TEvalScratch::Slot &slot = slotArray[s];
         slot.item = t.item;
-        slot.scalars = m_scalars[size_t(t.item)];
+        slot.scalars = v.scalars[t.item];
         slot.cellCount = 0;
         slot.changed = false;
         slotOf[t.item] = s;
@@ -428,7 +494,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
           slot.cellCount = 2;
           slot.classes[0] = mv.b1;
           slot.classes[1] = mv.b2;
-          const Cell *row = &m_cells[size_t(t.item) * size_t(m_classCount)];
+          const Cell *row = &v.cells[size_t(t.item) * size_t(m_classCount)];
           slot.cells[0] = row[mv.b1];
           slot.cells[1] = row[mv.b2];
         }
@@ -451,7 +517,8 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   for (int s = 0; s < used; ++s) {
     TEvalScratch::Slot &slot = slotArray[s];
     for (int k = 0; k < slot.cellCount; ++k) {
-      const Cell &before = cell(slot.item, slot.classes[k]);
+      const Cell &before =
+          v.cells[size_t(slot.item) * size_t(m_classCount) + size_t(slot.classes[k])];
       if (!sameCell(before, slot.cells[k])) {
         settle(slot.item, slot.scalars, slot.classes[k], before, slot.cells[k]);
         slot.changed = true;
@@ -460,7 +527,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   }
   // The value of a slot: anew when its figures changed, else the stored one.
   auto slotValue = [&](const TEvalScratch::Slot &slot) {
-    return slot.changed ? valueOf(slot.item, slot.scalars) : m_state[size_t(slot.item)].evaluation;
+    return slot.changed ? valueOf(slot.item, slot.scalars) : v.state[slot.item].evaluation;
   };
   if (devCount >= kRebuildAfterRemovals) {
     evaluation = 0;
@@ -469,7 +536,7 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
       if (s >= 0)
         evaluation += m_items[size_t(i)].weight * slotValue(slotArray[s]);
       else
-        evaluation += m_state[size_t(i)].contribution;
+        evaluation += v.state[i].contribution;
     }
   } else {
     // Item order: the touched items as bits, walked from the lowest.
@@ -492,6 +559,328 @@ double TEvalCore::scoreMoves(const Move *moves, int count, TEvalScratch &scratch
   for (int s = 0; s < used; ++s)
     slotOf[slotArray[s].item] = -1;
   return evaluation;
+}
+
+// --- Gain ceiling ---
+//
+// Why the ceiling holds. Take one item of weight w >= 0 and normaliser N > 0 whose value is
+// v = 1 - (spread / N)^3, and write s for the variance, spread^2. As a function of s,
+// w * v = w - w * s^1.5 / N^3 is concave, so it lies below its tangent:
+//   w * v(s + D) - w * v(s) <= slope * D,   slope = -1.5 * w * sqrt(s) / N^3 <= 0
+// (also where the spread's max(0, .) cuts in). D, the change of the variance under a swap,
+// is exact and cheap. Let the swap take values X0 from class A to B and X1 from B to A,
+// d = X1 - X0 the item's net value entering A:
+//  - class averages, with the contributor counts n_A, n_B unchanged (the two sides enter
+//    the same class averages): the averages of A and B move by d / n_A and -d / n_B, and
+//    for the population variance over all C classes (an empty class stays at -1.0)
+//      D = d * (p_A - p_B) + d^2 * ((r_A^2 + r_B^2) / C - (r_A - r_B)^2 / C^2)
+//    with r_c = 1 / n_c and p_c = 2 / C * (average_c - mean of the averages) * r_c;
+//  - totals against targets, every contributor placed (unscaled targets): with
+//    dev_c = total_c - target_c, D = (2 / C) * (d * (dev_A - dev_B) + d^2), i.e. p_c =
+//    2 / C * dev_c and r_c = 1;
+//  - scatter groups: the value (minus the same-class pairs) changes exactly by
+//    -(d * (n_A - n_B) + d^2) with n_c the members in class c and d the net members
+//    entering A, a slope of -w on "D" with p_c = n_c and r_c = 1.
+// Summed over the items the swap touches, this bounds the exact change of the aggregate.
+// What scoreMoves computes differs from that exact change by rounding only: relative
+// errors of about 1e-15 of the magnitudes involved (the aggregate, each item's weighted
+// value, the variance terms), and at a rebuild of the sum the drift of the aggregate over
+// at most 100000 removals, still below 1e-10 of those magnitudes. The ceiling adds 1e-8
+// of them, which covers both with a wide margin. Items outside these forms (a negative
+// weight, a normaliser not finite and > 0, totals not all placed) have a NaN slope, and a
+// swap that touches one is never passed over.
+
+void TEvalCore::markCeilingStale(int item) {
+  if (m_ceilStale.empty() || m_ceilStale[size_t(item)])
+    return;
+  m_ceilStale[size_t(item)] = 1;
+  m_ceilStaleList.push_back(item);
+}
+
+void TEvalCore::refreshCeilingItem(int item) {
+  const Item &it = m_items[size_t(item)];
+  const Scalars &sc = m_scalars[size_t(item)];
+  const double classes = m_classCount;
+  const size_t items = m_items.size();
+  const Cell *cells = &m_cells[size_t(item) * size_t(m_classCount)];
+  double *slopeP = &m_ceilSlopeP[size_t(item)];
+  double *r = &m_ceilR[size_t(item)];
+  double slope = std::numeric_limits<double>::quiet_NaN();
+  if (it.kind == ItemKind::Scatter) {
+    slope = -it.weight;
+    m_ceilSlopeQuad[size_t(item)] = slope * 0.5;
+    for (int c = 0; c < m_classCount; ++c) {
+      slopeP[size_t(c) * items] = slope * cells[c].count;
+      r[size_t(c) * items] = 1.0;
+    }
+    m_ceilSlope[size_t(item)] = slope;
+    return;
+  }
+  const double spread = spreadOf(item, sc);
+  if (it.weight >= 0 && it.normaliser > 0 && std::isfinite(it.normaliser) &&
+      std::isfinite(spread) &&
+      (it.kind == ItemKind::ClassAverage || sc.settledN == it.contributors))
+    slope = -1.5 * it.weight * spread / (it.normaliser * it.normaliser * it.normaliser);
+  m_ceilSlope[size_t(item)] = slope;
+  m_ceilSlopeQuad[size_t(item)] = slope / classes;
+  if (it.kind == ItemKind::ClassAverage) {
+    double mean = 0;
+    for (int c = 0; c < m_classCount; ++c)
+      mean += cells[c].count > 0 ? cells[c].average : -1.0;
+    mean /= classes;
+    for (int c = 0; c < m_classCount; ++c) {
+      const double inverse = cells[c].count > 0 ? 1.0 / cells[c].count : 0.0;
+      const double average = cells[c].count > 0 ? cells[c].average : -1.0;
+      slopeP[size_t(c) * items] = slope * (2.0 / classes * (average - mean) * inverse);
+      r[size_t(c) * items] = inverse;
+    }
+  } else {
+    for (int c = 0; c < m_classCount; ++c) {
+      slopeP[size_t(c) * items] = slope * (2.0 / classes * (cells[c].sum - target(item, c)));
+      r[size_t(c) * items] = 1.0;
+    }
+  }
+}
+
+void TEvalCore::refreshCeiling() {
+  m_ceilReady = m_built && m_stale.empty() && m_classCount > 0;
+  if (!m_ceilReady || (m_ceilStaleList.empty() && m_ceilEvaluation == m_evaluation))
+    return;
+  ++m_ceilGeneration;
+  m_ceilEvaluation = m_evaluation;
+  for (const int item : m_ceilStaleList) {
+    refreshCeilingItem(item);
+    m_ceilStale[size_t(item)] = 0;
+  }
+  m_ceilStaleList.clear();
+  double magnitude = 1.0 + std::fabs(m_evaluation);
+  for (int i = 0; i < itemCount(); ++i)
+    magnitude += std::fabs(m_items[size_t(i)].weight) + std::fabs(m_state[size_t(i)].contribution);
+  m_ceilSlack =
+      std::isfinite(magnitude) ? 1e-8 * magnitude : std::numeric_limits<double>::infinity();
+}
+
+// How a ceiling is computed. With X0 the side's values leaving A and X1 those entering it,
+// the item's term is T(X1 - X0) with T(d) = slope * (d * H + Q * d^2), H = p_A - p_B and
+// Q = quadScale * (r_A^2 + r_B^2 - (r_A - r_B)^2 / C). Split as
+//   T(X1 - X0) = T(-X0) + X1 * (u + v * X1),  v = slope * Q,  u = slope * H - 2 * v * X0,
+// the first part belongs to the side from A and class B, the second to each value from B
+// (two students from B add the cross term 2 * v * x1 * x2). The rounding allowance takes
+// the absolute size of every part, for the last student from B through its norms and the
+// largest coefficients.
+double TEvalCore::gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
+                              double threshold) const {
+  return gainCeilingIn(liveView(), moves, count, scratch, threshold);
+}
+
+double TEvalCore::gainCeiling(const Figures &figures, const Move *moves, int count,
+                              TEvalScratch &scratch, double threshold) const {
+  return gainCeilingIn(figures.view(), moves, count, scratch, threshold);
+}
+
+double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
+                                TEvalScratch &scratch, double threshold) const {
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  if (!view.ceilReady || count < 2 || count > 4)
+    return kNone;
+  const int A = moves[0].b1, B = moves[0].b2;
+  if (A < 0 || B < 0 || A == B)
+    return kNone;
+  int n0 = 0;
+  while (n0 < count && moves[n0].b1 == A && moves[n0].b2 == B)
+    ++n0;
+  const int n1 = count - n0;
+  if (n0 != n1 || n0 > 2)
+    return kNone;
+  for (int m = n0; m < count; ++m)
+    if (moves[m].b1 != B || moves[m].b2 != A)
+      return kNone;
+  // Both sides must enter the same class averages.
+  const int *sig = m_averageSignature.data();
+  if (n0 == 1 ? sig[moves[0].student] != sig[moves[1].student]
+              : !((sig[moves[0].student] == sig[moves[2].student] &&
+                   sig[moves[1].student] == sig[moves[3].student]) ||
+                  (sig[moves[0].student] == sig[moves[3].student] &&
+                   sig[moves[1].student] == sig[moves[2].student])))
+    return kNone;
+
+  const size_t items = m_items.size();
+  TEvalScratch &x = scratch;
+  if (x.m_x0.size() != items || x.m_coefStamp.size() != size_t(m_classCount)) {
+    x.m_x0.assign(items, 0.0);
+    x.m_x1.assign(items, 0.0);
+    x.m_x0Items.clear();
+    x.m_x1Items.clear();
+    x.m_coef.assign(items * size_t(m_classCount), TEvalScratch::CeilCoef{});
+    x.m_coefStamp.assign(size_t(m_classCount), 0);
+    x.m_classParts.assign(size_t(m_classCount), TEvalScratch::ClassPart{});
+    x.m_seenGeneration = 0;
+  }
+  // The side from A.
+  const int s00 = moves[0].student, s01 = n0 == 2 ? moves[1].student : -1;
+  if (x.m_seenGeneration != view.ceilGeneration || x.m_classA != A || x.m_side0Count != n0 ||
+      x.m_side0[0] != s00 || x.m_side0[1] != s01) {
+    x.m_seenGeneration = view.ceilGeneration;
+    x.m_classA = A;
+    x.m_side0Count = n0;
+    x.m_side0[0] = s00;
+    x.m_side0[1] = s01;
+    for (const int item : x.m_x0Items)
+      x.m_x0[size_t(item)] = 0.0;
+    x.m_x0Items.clear();
+    for (int m = 0; m < n0; ++m)
+      for (int k = m_ceilStart[size_t(moves[m].student)];
+           k < m_ceilStart[size_t(moves[m].student) + 1]; ++k) {
+        const CeilTouch &t = m_ceilTouches[size_t(k)];
+        if (m == 0 ||
+            std::find(x.m_x0Items.begin(), x.m_x0Items.end(), t.item) == x.m_x0Items.end())
+          x.m_x0Items.push_back(t.item);
+        x.m_x0[size_t(t.item)] += t.value;
+      }
+    x.m_x0Max = 0;
+    for (const int item : x.m_x0Items)
+      x.m_x0Max = std::max(x.m_x0Max, std::fabs(x.m_x0[size_t(item)]));
+    if (++x.m_epoch == 0) {
+      std::fill(x.m_coefStamp.begin(), x.m_coefStamp.end(), 0);
+      x.m_epoch = 1;
+    }
+  }
+  // Its coefficients for class B.
+  TEvalScratch::CeilCoef *coef = &x.m_coef[size_t(B) * items];
+  TEvalScratch::ClassPart &part = x.m_classParts[size_t(B)];
+  if (x.m_coefStamp[size_t(B)] != x.m_epoch) {
+    x.m_coefStamp[size_t(B)] = x.m_epoch;
+    const double *spA = &view.ceilSlopeP[size_t(A) * items];
+    const double *spB = &view.ceilSlopeP[size_t(B) * items];
+    const double *rA = &view.ceilR[size_t(A) * items];
+    const double *rB = &view.ceilR[size_t(B) * items];
+    const double *sq = view.ceilSlopeQuad;
+    const double *x0 = x.m_x0.data();
+    const double keep = 1.0 - 1.0 / m_classCount, cross = 2.0 / m_classCount;
+    double shMax = 0, vMax = 0;
+    for (size_t j = 0; j < items; ++j) {
+      const double v = sq[j] * (keep * (rA[j] * rA[j] + rB[j] * rB[j]) + cross * rA[j] * rB[j]);
+      const double sh = spA[j] - spB[j];
+      coef[j] = TEvalScratch::CeilCoef{sh - 2.0 * v * x0[j], v};
+      shMax = std::max(shMax, std::fabs(sh));
+      vMax = std::max(vMax, std::fabs(v));
+    }
+    double base = 0, magnitude = 0;
+    for (const int item : x.m_x0Items) {
+      const double x0i = x0[item];
+      const TEvalScratch::CeilCoef &c = coef[item];
+      // T(-x0) = -x0 * slope * H + v * x0^2, where slope * H = u + 2 * v * x0.
+      const double sh = c.u + 2.0 * c.v * x0i;
+      base += -x0i * sh + c.v * x0i * x0i;
+      magnitude += std::fabs(x0i * sh) + std::fabs(c.v) * x0i * x0i;
+    }
+    part = TEvalScratch::ClassPart{base, magnitude, shMax + 2.0 * vMax * x.m_x0Max, vMax};
+  }
+  double gain = part.base, magnitude = part.baseMagnitude;
+  // The first of two students from B, kept while it stays.
+  const int last = moves[count - 1].student;
+  double otherMax = 0;
+  double g0 = 0, g1 = 0;
+  const CeilTouch *t = &m_ceilTouches[size_t(m_ceilStart[size_t(last)])];
+  const CeilTouch *end = &m_ceilTouches[size_t(m_ceilStart[size_t(last) + 1])];
+  if (n1 == 2) {
+    const int first = moves[n0].student;
+    if (x.m_first != first || x.m_firstEpoch != x.m_epoch) {
+      for (const int item : x.m_x1Items)
+        x.m_x1[size_t(item)] = 0.0;
+      x.m_x1Items.clear();
+      x.m_first = first;
+      x.m_firstEpoch = x.m_epoch;
+      double own = 0, ownMagnitude = 0, x1Max = 0;
+      for (int k = m_ceilStart[size_t(first)]; k < m_ceilStart[size_t(first) + 1]; ++k) {
+        const CeilTouch &f = m_ceilTouches[size_t(k)];
+        const TEvalScratch::CeilCoef &c = coef[f.item];
+        const double w = std::fabs(c.u + 2.0 * c.v * x.m_x0[size_t(f.item)]) +
+                         2.0 * std::fabs(c.v * x.m_x0[size_t(f.item)]);
+        own += f.value * (c.u + c.v * f.value);
+        ownMagnitude += std::fabs(f.value) * (w + std::fabs(c.v) * std::fabs(f.value));
+        x.m_x1[size_t(f.item)] = f.value;
+        x.m_x1Items.push_back(f.item);
+        x1Max = std::max(x1Max, std::fabs(f.value));
+      }
+      x.m_firstPart = own;
+      x.m_firstMagnitude = ownMagnitude;
+      x.m_x1Max = x1Max;
+    }
+    gain += x.m_firstPart;
+    magnitude += x.m_firstMagnitude;
+    otherMax = x.m_x1Max;
+    const double *x1 = x.m_x1.data();
+    for (; t != end; ++t) {
+      const TEvalScratch::CeilCoef &c = coef[t->item];
+      g0 += t->value * (c.u + c.v * (t->value + 2.0 * x1[t->item]));
+    }
+  } else {
+    // The last student from B: two sums, so that the additions do not wait on each other.
+    for (; t + 1 < end; t += 2) {
+      const TEvalScratch::CeilCoef &c0 = coef[t[0].item];
+      const TEvalScratch::CeilCoef &c1 = coef[t[1].item];
+      g0 += t[0].value * (c0.u + c0.v * t[0].value);
+      g1 += t[1].value * (c1.u + c1.v * t[1].value);
+    }
+    if (t != end) {
+      const TEvalScratch::CeilCoef &c = coef[t->item];
+      g0 += t->value * (c.u + c.v * t->value);
+    }
+  }
+  gain += g0 + g1;
+  const double norm1 = m_ceilNorm1[size_t(last)];
+  const double rough =
+      part.wMax * norm1 + part.vMax * (m_ceilNorm2[size_t(last)] + 2.0 * otherMax * norm1);
+  const double ceiling = gain + 1e-8 * (magnitude + rough) + view.ceilSlack;
+  if (!(ceiling > threshold))
+    return ceiling;
+  // The last student's allowance term by term.
+  const double *x0 = x.m_x0.data();
+  const double *x1 = n1 == 2 ? x.m_x1.data() : nullptr;
+  for (t = &m_ceilTouches[size_t(m_ceilStart[size_t(last)])]; t != end; ++t) {
+    const TEvalScratch::CeilCoef &c = coef[t->item];
+    const double w = std::fabs(c.u + 2.0 * c.v * x0[t->item]) + 2.0 * std::fabs(c.v * x0[t->item]);
+    const double other = x1 ? std::fabs(x1[t->item]) : 0.0;
+    magnitude += std::fabs(t->value) * (w + std::fabs(c.v) * (std::fabs(t->value) + 2.0 * other));
+  }
+  return gain + 1e-8 * magnitude + view.ceilSlack;
+}
+
+// --- Figures ---
+
+TEvalCore::View TEvalCore::liveView() const {
+  return View{m_scalars.data(),
+              m_state.data(),
+              m_cells.data(),
+              m_ceilSlopeP.data(),
+              m_ceilR.data(),
+              m_ceilSlopeQuad.data(),
+              m_evaluation,
+              m_devCount,
+              m_ceilSlack,
+              m_ceilGeneration,
+              m_ceilReady && m_ceilStaleList.empty()};
+}
+
+TEvalCore::View TEvalCore::Figures::view() const {
+  return View{scalars.data(), state.data(),         cells.data(), ceilSlopeP.data(),
+              ceilR.data(),   ceilSlopeQuad.data(), evaluation,   devCount,
+              ceilSlack,      ceilGeneration,       ceilReady};
+}
+
+void TEvalCore::copyFigures(Figures &into) const {
+  into.scalars = m_scalars;
+  into.state = m_state;
+  into.cells = m_cells;
+  into.ceilSlopeP = m_ceilSlopeP;
+  into.ceilR = m_ceilR;
+  into.ceilSlopeQuad = m_ceilSlopeQuad;
+  into.evaluation = m_evaluation;
+  into.devCount = m_devCount;
+  into.ceilSlack = m_ceilSlack;
+  into.ceilGeneration = m_ceilGeneration;
+  into.ceilReady = m_ceilReady && m_ceilStaleList.empty();
 }
 
 // --- Checkpoints ---
@@ -542,7 +931,9 @@ void TEvalCore::saveCheckpoint(const Move *moves, int count, TEvalCheckpoint &cp
 }
 
 void TEvalCore::restoreCheckpoint(const TEvalCheckpoint &cp) {
+  ++m_version;
   for (const auto &saved : cp.m_items) {
+    markCeilingStale(saved.item);
     m_scalars[size_t(saved.item)] = saved.scalars;
     m_state[size_t(saved.item)] = saved.state;
     for (int c = 0; c < saved.cellCount; ++c)

@@ -23,6 +23,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class TEvalScratch;
@@ -79,6 +80,37 @@ public:
   // Recomputes the running sums from the per-class figures (keeps rounding from piling up
   // over a long run); item evaluations are not touched.
   void resyncRunningSums();
+
+  // --- Gain ceiling ---
+  // An upper bound of scoreMoves(moves) - evaluation(), rounding included, for a swap: one
+  // or two students from class A to class B (the moves first) and one or two from B to A,
+  // entering between them the same class averages, so that no contributor count changes.
+  // +infinity for any other moves. A swap whose ceiling is at most a threshold cannot be
+  // scored above it and can be passed over unscored (gainCeiling in evalcore.cpp says why
+  // the bound holds). The scratch keeps what belongs to the side from A and to the first
+  // student from B while they stay the same from one call to the next, as they do along
+  // the inner loops of the rotor walk. refreshCeiling brings the figures up to date after
+  // the division changed; call it with every item completed, on one thread, before
+  // gainCeiling is asked again.
+  // threshold: where the ceiling decides; the exact allowance is worked out only when a
+  // cheaper, larger one leaves the ceiling above it.
+  void refreshCeiling();
+  double gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
+                     double threshold = std::numeric_limits<double>::infinity()) const;
+
+  // --- Figures for other threads ---
+  // What scoring and the ceiling read of the division, copied (copyFigures) so that other
+  // threads can score against it while this core goes on changing; scoreMoves and
+  // gainCeiling on a copy give exactly what they gave on the core when it was copied.
+  // version() changes with every change of the figures (a move, a resync, a weight, a
+  // restored checkpoint).
+  class Figures;
+  void copyFigures(Figures &into) const;
+  std::uint64_t version() const { return m_version; }
+  double scoreMoves(const Figures &figures, const Move *moves, int count,
+                    TEvalScratch &scratch) const;
+  double gainCeiling(const Figures &figures, const Move *moves, int count, TEvalScratch &scratch,
+                     double threshold = std::numeric_limits<double>::infinity()) const;
   // Weights may change while a result exists: the stored contributions are re-summed.
   void setWeight(int item, double weight);
   void reSum();
@@ -156,7 +188,32 @@ private:
     double value;
   };
 
+  // The ceiling's touches: per student one per item, in item order.
+  struct CeilTouch {
+    int item;
+    double value;
+  };
+
+  // What scoring reads: the live figures or a copy.
+  struct View {
+    const Scalars *scalars;
+    const EvalState *state;
+    const Cell *cells;
+    const double *ceilSlopeP, *ceilR, *ceilSlopeQuad;
+    double evaluation;
+    int devCount;
+    double ceilSlack;
+    std::uint64_t ceilGeneration;
+    bool ceilReady;
+  };
+  View liveView() const;
+  double scoreMovesIn(const View &v, const Move *moves, int count, TEvalScratch &scratch) const;
+  double gainCeilingIn(const View &view, const Move *moves, int count, TEvalScratch &scratch,
+                       double threshold) const;
+
   int addItem(const Item &item);
+  void refreshCeilingItem(int item);
+  void markCeilingStale(int item);
   Cell &cell(int item, int c) { return m_cells[size_t(item) * size_t(m_classCount) + size_t(c)]; }
   const Cell &cell(int item, int c) const {
     return m_cells[size_t(item) * size_t(m_classCount) + size_t(c)];
@@ -197,10 +254,46 @@ private:
   std::vector<Cell> m_oldCells;
   std::vector<std::vector<int>> m_dirtyClasses;
   std::vector<std::uint8_t> m_settledTouched; // a move from or to no class since evaluated
+  std::vector<int> m_ceilStart;         // student -> first ceiling touch; studentCount + 1 entries
+  std::vector<CeilTouch> m_ceilTouches; // values of a repeated item added, a scatter member 1
+  std::vector<double> m_ceilNorm1, m_ceilNorm2; // per student: sum of |value|, of value^2
+  std::vector<int> m_averageSignature;          // per student: which class averages it enters
+  // The ceiling's figures (see refreshCeilingItem): per item the slope of weight * value in
+  // the item's variance (NaN when the item is outside what the ceiling covers) and the
+  // slope times the scale of the squared term; per class and item (class-major) the slope
+  // times the linear coefficient p, and the inverse count r.
+  std::vector<double> m_ceilSlope, m_ceilSlopeQuad;
+  std::vector<double> m_ceilSlopeP, m_ceilR;
+  std::vector<std::uint8_t> m_ceilStale;
+  std::vector<int> m_ceilStaleList;
+  double m_ceilSlack = 0; // the rounding allowance of every ceiling
+  double m_ceilEvaluation = std::numeric_limits<double>::quiet_NaN(); // as last refreshed
+  std::uint64_t m_ceilGeneration = 1; // changes with every refresh that changed a figure
+  bool m_ceilReady = false;
   double m_evaluation = 0;
   int m_devCount = 0;
   int m_completedCount = 0;
   bool m_built = false;
+  std::uint64_t m_version = 0;
+
+public:
+  class Figures {
+  public:
+    Figures() = default;
+
+  private:
+    friend class TEvalCore;
+    View view() const;
+    std::vector<Scalars> scalars;
+    std::vector<EvalState> state;
+    std::vector<Cell> cells;
+    std::vector<double> ceilSlopeP, ceilR, ceilSlopeQuad;
+    double evaluation = 0;
+    int devCount = 0;
+    double ceilSlack = 0;
+    std::uint64_t ceilGeneration = 0;
+    bool ceilReady = false;
+  };
 };
 
 // Per-thread work space of TEvalCore::scoreMoves.
@@ -221,6 +314,32 @@ private:
   std::vector<int> m_slotOf; // item -> slot, -1
   std::vector<Slot> m_slots;
   std::vector<std::uint64_t> m_itemBits; // touched items, one bit each
+  // gainCeiling, for the side from A: its students, class, values by item and largest
+  // |value|, and per class B (valid while its stamp is the epoch) the coefficients u, v of a
+  // value entering A from B, the side's own part and the bounds of the rounding allowance;
+  // for the first of two students from B its values by item and its part.
+  struct CeilCoef {
+    double u, v;
+  };
+  struct ClassPart {
+    double base, baseMagnitude, wMax, vMax;
+  };
+  std::uint64_t m_seenGeneration = 0; // the ceiling generation the side belongs to
+  int m_side0[2] = {-1, -1};
+  int m_side0Count = 0;
+  int m_classA = -1;
+  std::vector<double> m_x0;
+  std::vector<int> m_x0Items;
+  double m_x0Max = 0;
+  std::uint32_t m_epoch = 0;
+  std::vector<std::uint32_t> m_coefStamp;
+  std::vector<CeilCoef> m_coef; // class * items + item
+  std::vector<ClassPart> m_classParts;
+  int m_first = -1;
+  std::uint32_t m_firstEpoch = 0;
+  std::vector<double> m_x1;
+  std::vector<int> m_x1Items;
+  double m_firstPart = 0, m_firstMagnitude = 0, m_x1Max = 0;
 };
 
 // What TEvalCore::saveCheckpoint keeps.

@@ -5,8 +5,10 @@
 #include "foundation/textrules.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 constexpr double kGain = 1e-8;
 
@@ -55,12 +57,20 @@ TRotorInputs BuildRotorInputs(const TDivisionState &state) {
   return in;
 }
 
-TRotorRunner::~TRotorRunner() = default;
+// The workers go first: one may still be finishing a block of a closed batch, and it reads
+// the runner's own tables (the walk's groups, the couple table), which would otherwise be
+// freed before the pool's destructor joins it.
+TRotorRunner::~TRotorRunner() { m_pool.reset(); }
 
 TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
     : m_state(state), m_mode(mode), m_inputs(BuildRotorInputs(state)) {
-  if (mode == TRotorTry::Scored)
-    m_pool = std::make_unique<TScorePool>(workers < 0 ? TScorePool::defaultWorkers() : workers);
+  if (mode == TRotorTry::Scored) {
+    // Workers beyond the processors the process may run on would only wait for them.
+    const int n = std::min(workers < 0 ? TScorePool::defaultWorkers() : workers,
+                           TScorePool::usableProcessors() - 1);
+    if (n > 0)
+      m_pool = std::make_unique<TScorePool>(n);
+  }
   m_groups = state.groupCount();
   m_shared.resize(size_t(m_groups * m_groups));
   for (int a = 0; a < m_groups; ++a)
@@ -109,16 +119,26 @@ TRotorRunner::TRotorRunner(TDivisionState &state, TRotorTry mode, int workers)
   }
   m_rotorCount = count;
   buildBlockPositions();
+  // A row of bundle couples: the single students of a class after one of them.
+  m_rowEstimate = std::max(1.0, double(m) / (2.0 * std::max(1, state.classCount())));
+  adaptBlocks();
+  // Per bundle, which groups of a couple's two students make a rotor with it.
+  m_withCouple.assign(size_t(kn) * size_t(m_groups) * size_t(m_groups), 0);
+  for (int k = 0; k < kn; ++k)
+    for (int ga = 0; ga < m_groups; ++ga)
+      for (int gb = 0; gb < m_groups; ++gb)
+        m_withCouple[(size_t(k) * size_t(m_groups) + size_t(ga)) * size_t(m_groups) + size_t(gb)] =
+            shareTwo(ga, gb) && bundleWithCouple(m_kunGroup[size_t(k)], ga, gb);
 }
 
 bool TRotorRunner::couple(int i, int j) const {
   return shareTwo(m_stuiGroup[size_t(i)], m_stuiGroup[size_t(j)]);
 }
 
-bool TRotorRunner::bundleWithCouple(int groupK, int i, int j) const {
+bool TRotorRunner::bundleWithCouple(int groupK, int ga, int gb) const {
   const auto &K = m_state.group(groupK).mask;
-  const auto &A = m_state.group(m_stuiGroup[size_t(i)]).mask;
-  const auto &B = m_state.group(m_stuiGroup[size_t(j)]).mask;
+  const auto &A = m_state.group(ga).mask;
+  const auto &B = m_state.group(gb).mask;
   const std::uint64_t x0 = K[0] & A[0], x1 = K[1] & A[1];
   return std::popcount(x0) + std::popcount(x1) >= 2 &&
          std::popcount(x0 & B[0]) + std::popcount(x1 & B[1]) >= 2;
@@ -227,6 +247,11 @@ bool TRotorRunner::trySwap(const int *side0, int count0, const int *side1, int c
   const int n = m_state.swapMoves(side0, count0, side1, count1, moves);
   const double old = core.evaluation();
   if (m_mode == TRotorTry::Scored) {
+    core.refreshCeiling();
+    if (core.gainCeiling(moves, n, m_scratch, kGain) <= kGain) {
+      ++m_stats.ceilinged;
+      return false;
+    }
     const double score = core.scoreMoves(moves, n, m_scratch);
     if (!(score - old > kGain))
       return false;
@@ -242,10 +267,10 @@ bool TRotorRunner::trySwap(const int *side0, int count0, const int *side1, int c
   return false;
 }
 
-bool TRotorRunner::swapSides(const TRotor &r, int side0[2], int &count0, int side1[2],
-                             int &count1) const {
+bool TRotorRunner::swapSides(const TRotor &r, const std::int8_t *classes, const int *settled,
+                             int side0[2], int &count0, int side1[2], int &count1) const {
   const TDivisionState &st = m_state;
-  auto cls = [&](int s) { return st.classOf(s); };
+  auto cls = [&](int s) { return int(classes[s]); };
   auto inGroupOf = [&](int c, int s) { return c >= 0 && st.group(st.groupOf(s)).contains(c); };
   auto specified = [&](int c) { return !st.classInfo(c).isEqualShare(); };
   side0[0] = r.Side0.first;
@@ -266,8 +291,8 @@ bool TRotorRunner::swapSides(const TRotor &r, int side0[2], int &count0, int sid
     const int cm = cls(m0), cs = cls(s);
     count0 = 2;
     count1 = 1;
-    return cm != cs && !specified(cm) && !specified(cs) &&
-           st.settledCount(cm) > st.settledCount(cs) && inGroupOf(cs, m0) && inGroupOf(cm, s);
+    return cm != cs && !specified(cm) && !specified(cs) && settled[cm] > settled[cs] &&
+           inGroupOf(cs, m0) && inGroupOf(cm, s);
   }
   case TRotorKind::rkII22捆二对捆二: {
     const int k0 = side0[0], l0 = side1[0];
@@ -291,7 +316,8 @@ bool TRotorRunner::ApplyRotor(const TRotor &r) {
   if (r.Kind == TRotorKind::rkII20)
     return tryMoveToSmaller(s0, 2, 2);
   int side0[2], side1[2], count0 = 0, count1 = 0;
-  if (!swapSides(r, side0, count0, side1, count1))
+  if (!swapSides(r, m_state.classes().data(), m_state.settledCounts().data(), side0, count0, side1,
+                 count1))
     return false;
   return trySwap(side0, count0, side1, count1);
 }
@@ -309,85 +335,367 @@ int TRotorRunner::RunRotorPass(const std::vector<TRotor> &list, ProgressSink *pr
   return accepted;
 }
 
-void TRotorRunner::queue(const TRotor &r, const Cursor &at) {
-  m_batch.push_back(Pending{r, at, false, 0.0});
-}
+// A batch of blocks of the lazy pass, judged on a copy of the division made when it was
+// opened.
+class TRotorBatch final : public TScorePool::Batch {
+public:
+  explicit TRotorBatch(const TRotorRunner &runner) : m_runner(runner) {}
+  double cost(int position) const override { return m_runner.blockCost(blocks[size_t(position)]); }
+  TScoreResult score(int position, TEvalScratch &scratch) const override {
+    const TRotorRunner::Division d{classes.data(), settled.data(), &figures, &byClass, evaluation};
+    return m_runner.evalBlock(blocks[size_t(position)], d, scratch);
+  }
+  std::vector<TRotorRunner::Block> blocks;
+  TEvalCore::Figures figures;
+  std::vector<std::int8_t> classes;
+  std::vector<int> settled;
+  std::vector<std::vector<int>> byClass;
+  double evaluation = 0;
+  std::uint64_t version = ~std::uint64_t(0); // of the core when copied
 
-void TRotorRunner::score(Pending &p, TEvalScratch &scratch) const {
+private:
+  const TRotorRunner &m_runner;
+};
+
+namespace {
+// Blocks a batch holds at most (its memory stays put while workers read it); inner
+// positions of a block at most and at least.
+constexpr int kBatchBlocks = 1024;
+constexpr int kLargestSpan = 1024;
+constexpr int kSmallestSpan = 64;
+// Tries between gains from which blocks go to the workers.
+constexpr double kParallelGap = 2048;
+} // namespace
+
+bool TRotorRunner::scoreOn(const TRotor &r, const Division &d, TEvalScratch &scratch,
+                           TScoreResult &tally) const {
   int side0[2], side1[2], count0 = 0, count1 = 0;
-  p.applies = swapSides(p.rotor, side0, count0, side1, count1);
-  if (!p.applies)
-    return;
+  if (!swapSides(r, d.classes, d.settled, side0, count0, side1, count1))
+    return false;
+  ++tally.tries;
+  // The moves swapStudentGroups would make.
   TEvalCore::Move moves[4];
-  const int n = m_state.swapMoves(side0, count0, side1, count1, moves);
-  p.score = m_state.core().scoreMoves(moves, n, scratch);
+  int n = 0;
+  const int a = d.classes[side0[0]], b = d.classes[side1[0]];
+  for (int k = 0; k < count0; ++k)
+    moves[n++] = TEvalCore::Move{side0[k], a, b};
+  for (int k = 0; k < count1; ++k)
+    moves[n++] = TEvalCore::Move{side1[k], b, a};
+  const TEvalCore &core = m_state.core();
+  // A swap that cannot gain needs no score.
+  const double ceiling = d.figures ? core.gainCeiling(*d.figures, moves, n, scratch, kGain)
+                                   : core.gainCeiling(moves, n, scratch, kGain);
+  if (ceiling <= kGain) {
+    ++tally.ceilinged;
+    return false;
+  }
+  const double score = d.figures ? core.scoreMoves(*d.figures, moves, n, scratch)
+                                 : core.scoreMoves(moves, n, scratch);
+  return score - d.evaluation > kGain;
 }
 
-bool TRotorRunner::visit(const TRotor &r, const Cursor &at) {
-  if (r.Kind == TRotorKind::rkI10 || r.Kind == TRotorKind::rkII20) {
-    if (!flush())
+TScoreResult TRotorRunner::evalBlock(const Block &b, const Division &d,
+                                     TEvalScratch &scratch) const {
+  const auto &S = m_inputs.stuis;
+  const auto &KS = m_inputs.kunIIs;
+  const int m = int(S.size());
+  const std::int8_t *cls = d.classes;
+  const int *groupOf = m_stuiGroup.data();
+  TScoreResult tally{0, 0, false, {0, 0, 0, 0}};
+  auto gains = [&](const TRotor &r, int family, int x, int y, int z) {
+    if (!scoreOn(r, d, scratch, tally))
       return false;
-    if (ApplyRotor(r))
-      ++m_passAccepted;
+    tally.found = true;
+    tally.where[0] = family;
+    tally.where[1] = x;
+    tally.where[2] = y;
+    tally.where[3] = z;
     return true;
+  };
+  TRotor r;
+  switch (b.family) {
+  case 0: {
+    // Bundles with couples: only couples within one class can apply, so only those are
+    // walked, from per-class lists of the single students' positions.
+    r.Kind = TRotorKind::rkII22捆二对个双;
+    const QList<int> &K = m_state.bundle(KS[b.x]);
+    r.SetSide0(K[0], K[1]);
+    const std::uint8_t *withCouple =
+        &m_withCouple[size_t(b.x) * size_t(m_groups) * size_t(m_groups)];
+    for (int i = b.yTop; i >= b.yEnd; --i) {
+      const int a = S[i];
+      if (cls[a] < 0)
+        continue;
+      const int top = i == b.yTop ? b.zTop : m - 1;
+      const std::vector<int> &same = (*d.byClass)[size_t(cls[a])];
+      // Positions j of the class, from the highest not above top, down to i + 1.
+      auto it = std::upper_bound(same.begin(), same.end(), top);
+      while (it != same.begin()) {
+        const int j = *--it;
+        if (j <= i)
+          break;
+        if (!withCouple[size_t(groupOf[i] * m_groups + groupOf[j])])
+          continue;
+        r.SetSide1(a, S[j]);
+        if (gains(r, 0, b.x, i, j))
+          return tally;
+      }
+    }
+    break;
   }
-  if (!m_pool) {
-    if (ApplyRotor(r))
-      ++m_passAccepted;
-    return true;
+  case 1: {
+    r.Kind = TRotorKind::rkII22捆二对捆二;
+    const QList<int> &K = m_state.bundle(KS[b.x]);
+    r.SetSide0(K[0], K[1]);
+    for (int j = b.yTop; j >= b.yEnd; --j) {
+      if (!shareTwo(m_kunGroup[size_t(b.x)], m_kunGroup[size_t(j)]))
+        continue;
+      const QList<int> &L = m_state.bundle(KS[j]);
+      r.SetSide1(L[0], L[1]);
+      if (gains(r, 1, b.x, j, 0))
+        return tally;
+    }
+    break;
   }
-  queue(r, at);
-  return int(m_batch.size()) < m_batchLimit || flush();
+  case 2: {
+    r.Kind = TRotorKind::rkII21;
+    const QList<int> &K = m_state.bundle(KS[b.x]);
+    r.SetSide0(K[0], K[1]);
+    for (int i = b.yTop; i >= b.yEnd; --i) {
+      if (!shareTwo(m_kunGroup[size_t(b.x)], groupOf[i]))
+        continue;
+      r.SetSide1(S[i], -1);
+      if (gains(r, 2, b.x, i, 0))
+        return tally;
+    }
+    break;
+  }
+  case 4: {
+    r.Kind = TRotorKind::rkI11;
+    const int i = b.x;
+    r.SetSide0(S[i], -1);
+    for (int j = b.yTop; j >= b.yEnd; --j) {
+      // Two students of one class never swap: passed over without a try.
+      if (cls[S[i]] == cls[S[j]] || !couple(i, j))
+        continue;
+      r.SetSide1(S[j], -1);
+      if (gains(r, 4, i, j, 0))
+        return tally;
+    }
+    break;
+  }
+  default:
+    break;
+  }
+  return tally;
 }
 
-bool TRotorRunner::flush() {
-  if (m_batch.empty())
-    return true;
-  TEvalCore &core = m_state.core();
-  const int n = int(m_batch.size());
-  // Small batches (frequent gains) are scored here: waking the workers would cost more.
-  // Whether a swap applies is judged with its score, on the division as it is.
-  if (n < 64) {
-    for (Pending &p : m_batch)
-      score(p, m_scratch);
-  } else {
-    m_pool->run(n, [&](int i, TEvalScratch &scratch) { score(m_batch[size_t(i)], scratch); });
-  }
-  const double old = core.evaluation();
-  int k = 0;
-  long long tried = 0;
-  for (; k < n; ++k) {
-    const Pending &p = m_batch[size_t(k)];
-    if (!p.applies)
+bool TRotorRunner::nextBlock(Cursor &pos, Block &b) const {
+  const int m = int(m_inputs.stuis.size());
+  const int kn = int(m_inputs.kunIIs.size());
+  // At most span inner positions of the run from pos.y down to lowest; then the rest of the
+  // run (rows of bundle couples start again from the top), or the next outer index.
+  auto run = [&](int span, int lowest) {
+    const int end = std::max(pos.y - span + 1, lowest);
+    b = Block{pos.family, pos.x, pos.y, end, pos.z, end == lowest || pos.y < lowest};
+    const int top = pos.family == 0 ? m - 1 : 0;
+    pos = b.last ? Cursor{pos.family, pos.x - 1, m - 1, top}
+                 : Cursor{pos.family, pos.x, end - 1, top};
+  };
+  for (;;) {
+    if (pos.family > 5)
+      return false;
+    if (pos.x < 0) {
+      // The next family from its top: bundles outer in families 1-3, students in 4 and 5.
+      const int next = pos.family + 1;
+      const int inner = next == 1 ? kn - 1 : next == 2 || next == 4 ? m - 1 : 0;
+      pos = Cursor{next, next <= 3 ? kn - 1 : m - 1, inner, 0};
       continue;
-    ++tried;
-    if (p.score - old > kGain)
-      break;
+    }
+    switch (pos.family) {
+    case 0:
+      run(m_rows, 0);
+      return true;
+    case 1:
+      b = Block{1, pos.x, pos.y, pos.x + 1, 0, true};
+      pos = Cursor{1, pos.x - 1, kn - 1, 0};
+      return true;
+    case 2:
+      run(m_span, 0);
+      return true;
+    case 4:
+      run(m_span, pos.x + 1);
+      return true;
+    default: // moves, one at a time
+      b = Block{pos.family, pos.x, 0, 0, 0, true};
+      --pos.x;
+      return true;
+    }
   }
-  m_stats.tries += tried;
-  m_sinceGain += tried;
-  if (k == n) {
-    m_batch.clear();
-    // A long stretch without gain: larger batches wake the workers less often.
-    if (m_sinceGain > 4LL * m_batchLimit)
-      m_batchLimit = std::min(m_batchLimit * 2, 16384);
+}
+
+TRotor TRotorRunner::rotorAt(const int where[4]) const {
+  const auto &S = m_inputs.stuis;
+  const auto &KS = m_inputs.kunIIs;
+  TRotor r;
+  switch (where[0]) {
+  case 0:
+    r.Kind = TRotorKind::rkII22捆二对个双;
+    r.SetSide0(m_state.bundle(KS[where[1]])[0], m_state.bundle(KS[where[1]])[1]);
+    r.SetSide1(S[where[2]], S[where[3]]);
+    break;
+  case 1:
+    r.Kind = TRotorKind::rkII22捆二对捆二;
+    r.SetSide0(m_state.bundle(KS[where[1]])[0], m_state.bundle(KS[where[1]])[1]);
+    r.SetSide1(m_state.bundle(KS[where[2]])[0], m_state.bundle(KS[where[2]])[1]);
+    break;
+  case 2:
+    r.Kind = TRotorKind::rkII21;
+    r.SetSide0(m_state.bundle(KS[where[1]])[0], m_state.bundle(KS[where[1]])[1]);
+    r.SetSide1(S[where[2]], -1);
+    break;
+  case 3:
+    r.Kind = TRotorKind::rkII20;
+    r.SetSide0(m_state.bundle(KS[where[1]])[0], m_state.bundle(KS[where[1]])[1]);
+    break;
+  case 4:
+    r.Kind = TRotorKind::rkI11;
+    r.SetSide0(S[where[1]], -1);
+    r.SetSide1(S[where[2]], -1);
+    break;
+  default:
+    r.Kind = TRotorKind::rkI10;
+    r.SetSide0(S[where[1]], -1);
+    break;
+  }
+  return r;
+}
+
+TRotorRunner::Division TRotorRunner::liveDivision() {
+  TEvalCore &core = m_state.core();
+  core.refreshCeiling();
+  if (m_byClassVersion != core.version()) {
+    fillByClass(m_state.classes(), m_byClass);
+    m_byClassVersion = core.version();
+  }
+  return Division{m_state.classes().data(), m_state.settledCounts().data(), nullptr, &m_byClass,
+                  core.evaluation()};
+}
+
+void TRotorRunner::fillByClass(const std::vector<std::int8_t> &classes,
+                               std::vector<std::vector<int>> &byClass) const {
+  byClass.resize(size_t(m_state.classCount()));
+  for (auto &list : byClass)
+    list.clear();
+  const auto &S = m_inputs.stuis;
+  for (int i = 0; i < int(S.size()); ++i)
+    if (classes[size_t(S[i])] >= 0)
+      byClass[size_t(classes[size_t(S[i])])].push_back(i);
+}
+
+TRotorBatch &TRotorRunner::openBatch() {
+  TEvalCore &core = m_state.core();
+  core.refreshCeiling();
+  TRotorBatch *b = nullptr;
+  for (auto &candidate : m_batches)
+    if (!candidate->busy()) {
+      b = candidate.get();
+      break;
+    }
+  if (!b) {
+    m_batches.push_back(std::make_unique<TRotorBatch>(*this));
+    b = m_batches.back().get();
+    b->blocks.reserve(size_t(kBatchBlocks));
+  }
+  if (b->version != core.version()) {
+    core.copyFigures(b->figures);
+    b->classes = m_state.classes();
+    b->settled = m_state.settledCounts();
+    fillByClass(b->classes, b->byClass);
+    b->evaluation = core.evaluation();
+    b->version = core.version();
+  }
+  b->blocks.clear();
+  m_pool->open(*b, kBatchBlocks);
+  ++m_stats.batches;
+  m_open = b;
+  m_taken = 0;
+  return *b;
+}
+
+double TRotorRunner::blockCost(const Block &b) const {
+  const double inner = std::max(0, b.yTop - b.yEnd + 1);
+  return b.family == 0 ? inner * m_rowEstimate : inner;
+}
+
+void TRotorRunner::adaptBlocks() {
+  // Blocks of about a share of the distance between gains for every thread, so that the
+  // threads meet the next gain together and little is judged past it.
+  const int threads = m_pool ? m_pool->workers() + 1 : 1;
+  m_span = m_pool ? std::clamp(int(m_gainGap / (2.0 * threads)), kSmallestSpan, kLargestSpan)
+                  : kLargestSpan;
+  m_rows = std::max(1, int(m_span / m_rowEstimate));
+}
+
+bool TRotorRunner::tally(const Block &b, const TScoreResult &r, PassProgress &pp) {
+  m_stats.tries += r.tries;
+  m_stats.ceilinged += r.ceilinged;
+  m_sinceGain += r.tries;
+  if (!r.found) {
+    if (m_sinceGain > 2 * m_gainGap) {
+      m_gainGap = 0.5 * double(m_sinceGain);
+      adaptBlocks();
+    }
+    if (b.last)
+      pp.advanceTo(m_blockEnd[b.family][size_t(b.x)]);
     return true;
   }
-  // A gain: every score after it is lost. Half a batch lost per gain against one wake of
-  // the workers per batch balances at a batch of about sqrt(700 x the distance between
-  // gains).
-  m_gainGap = (m_gainGap + double(m_sinceGain)) / 2;
-  m_sinceGain = 0;
-  m_batchLimit = std::clamp(int(std::sqrt(700.0 * m_gainGap)), 64, 16384);
   // The first swap that gains is made; the walk starts again right after it, as every
   // rotor after it must be judged on the changed division.
+  if (m_open) {
+    m_pool->close(*m_open);
+    m_open = nullptr;
+  }
+  const TRotor rotor = rotorAt(r.where);
   int side0[2], side1[2], count0 = 0, count1 = 0;
-  swapSides(m_batch[size_t(k)].rotor, side0, count0, side1, count1);
+  swapSides(rotor, m_state.classes().data(), m_state.settledCounts().data(), side0, count0, side1,
+            count1);
   m_state.swapStudentGroups(side0, count0, side1, count1);
   ++m_passAccepted;
-  m_restart = m_batch[size_t(k)].at;
-  m_batch.clear();
+  m_restart = Cursor{r.where[0], r.where[1], r.where[2], r.where[3]};
+  m_gainGap = 0.5 * m_gainGap + 0.5 * double(m_sinceGain);
+  m_sinceGain = 0;
+  adaptBlocks();
   return false;
+}
+
+bool TRotorRunner::takeBlocks(bool all, PassProgress &pp) {
+  if (!m_open)
+    return true;
+  TRotorBatch &b = *m_open;
+  const int n = int(b.blocks.size());
+  if (all)
+    m_pool->seal(b);
+  // Blocks the caller may leave to the workers before it helps: about the distance
+  // between gains.
+  const int ahead = 2 * (m_pool->workers() + 1);
+  while (m_taken < n) {
+    const TScoreResult *r = m_pool->poll(b, m_taken);
+    if (!r) {
+      if (!all && n - m_taken <= ahead)
+        return true;
+      r = m_pool->take(b, m_taken);
+    }
+    const Block &block = b.blocks[size_t(m_taken)];
+    ++m_taken;
+    if (!tally(block, *r, pp))
+      return false;
+  }
+  if (all) {
+    m_pool->close(b);
+    m_open = nullptr;
+  }
+  return true;
 }
 
 void TRotorRunner::buildBlockPositions() {
@@ -429,144 +737,47 @@ void TRotorRunner::buildBlockPositions() {
   }
 }
 
-bool TRotorRunner::walk(const Cursor &from, bool skipFirst, PassProgress &pp) {
-  const auto &S = m_inputs.stuis;
-  const auto &KS = m_inputs.kunIIs;
-  const int m = int(S.size());
-  const int kn = int(KS.size());
-  const auto &cls = m_state.classes();
-  bool resume = true; // until the walk reaches the starting rotor
-  // Start value of a loop: the cursor's while resuming in the starting family.
-  auto startOf = [&](int family, int value, int top) {
-    return resume && from.family == family ? value : top;
-  };
-  // At the first rotor position of the walk: passed over when it is the committed one.
-  auto arrive = [&]() {
-    if (!resume)
-      return false;
-    resume = false;
-    return skipFirst;
-  };
-  TRotor r;
-  // Bundles with couples: only couples within one class can apply, so only those are
-  // walked, from per-class lists of the single students' positions (the division does not
-  // change during a walk: a committed swap ends it).
-  if (from.family <= 0 && kn > 0) {
-    r.Kind = TRotorKind::rkII22捆二对个双;
-    for (auto &list : m_byClass)
-      list.clear();
-    m_byClass.resize(size_t(m_state.classCount()));
-    for (int i = 0; i < m; ++i)
-      if (cls[size_t(S[i])] >= 0)
-        m_byClass[size_t(cls[size_t(S[i])])].push_back(i);
-    const bool resumeHere = resume && from.family == 0;
-    resume = false;
-    for (int k = resumeHere ? from.x : kn - 1; k >= 0; --k) {
-      const QList<int> &K = m_state.bundle(KS[k]);
-      r.SetSide0(K[0], K[1]);
-      const bool firstK = resumeHere && k == from.x;
-      for (int i = firstK ? from.y : m - 1; i >= 0; --i) {
-        const int a = S[i];
-        if (cls[size_t(a)] < 0)
-          continue;
-        int top = m - 1;
-        if (firstK && i == from.y)
-          top = skipFirst ? from.z - 1 : from.z;
-        const std::vector<int> &same = m_byClass[size_t(cls[size_t(a)])];
-        // Positions j of the class, from the highest not above top, down to i + 1.
-        auto it = std::upper_bound(same.begin(), same.end(), top);
-        while (it != same.begin()) {
-          const int j = *--it;
-          if (j <= i)
-            break;
-          if (!couple(i, j) || !bundleWithCouple(m_kunGroup[size_t(k)], i, j))
-            continue;
-          r.SetSide1(a, S[j]);
-          if (!visit(r, Cursor{0, k, i, j}))
-            return false;
-        }
-      }
-      pp.advanceTo(m_blockEnd[0][size_t(k)]);
-    }
-  }
-  if (from.family <= 1) {
-    r.Kind = TRotorKind::rkII22捆二对捆二;
-    for (int i = startOf(1, from.x, kn - 1); i >= 0; --i) {
-      for (int j = startOf(1, from.y, kn - 1); j > i; --j) {
-        if (arrive() || !shareTwo(m_kunGroup[size_t(i)], m_kunGroup[size_t(j)]))
-          continue;
-        r.SetSide0(m_state.bundle(KS[i])[0], m_state.bundle(KS[i])[1]);
-        r.SetSide1(m_state.bundle(KS[j])[0], m_state.bundle(KS[j])[1]);
-        if (!visit(r, Cursor{1, i, j, 0}))
-          return false;
-      }
-      pp.advanceTo(m_blockEnd[1][size_t(i)]);
-    }
-  }
-  if (from.family <= 2) {
-    r.Kind = TRotorKind::rkII21;
-    for (int k = startOf(2, from.x, kn - 1); k >= 0; --k) {
-      for (int i = startOf(2, from.y, m - 1); i >= 0; --i) {
-        if (arrive() || !shareTwo(m_kunGroup[size_t(k)], m_stuiGroup[size_t(i)]))
-          continue;
-        r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
-        r.SetSide1(S[i], -1);
-        if (!visit(r, Cursor{2, k, i, 0}))
-          return false;
-      }
-      pp.advanceTo(m_blockEnd[2][size_t(k)]);
-    }
-  }
-  if (from.family <= 3) {
-    r.Kind = TRotorKind::rkII20;
-    r.SetSide1(-1, -1);
-    for (int k = startOf(3, from.x, kn - 1); k >= 0; --k) {
-      if (!arrive()) {
-        r.SetSide0(m_state.bundle(KS[k])[0], m_state.bundle(KS[k])[1]);
-        if (!visit(r, Cursor{3, k, 0, 0}))
-          return false;
-      }
-      pp.advanceTo(m_blockEnd[3][size_t(k)]);
-    }
-  }
-  if (from.family <= 4) {
-    r.Kind = TRotorKind::rkI11;
-    for (int i = startOf(4, from.x, m - 1); i >= 0; --i) {
-      for (int j = startOf(4, from.y, m - 1); j > i; --j) {
-        // Two students of one class never swap: passed over without a try.
-        if (arrive() || cls[size_t(S[i])] == cls[size_t(S[j])] || !couple(i, j))
-          continue;
-        r.SetSide0(S[i], -1);
-        r.SetSide1(S[j], -1);
-        if (!visit(r, Cursor{4, i, j, 0}))
-          return false;
-      }
-      pp.advanceTo(m_blockEnd[4][size_t(i)]);
-    }
-  }
-  r.Kind = TRotorKind::rkI10;
-  r.SetSide1(-1, -1);
-  for (int i = startOf(5, from.x, m - 1); i >= 0; --i) {
-    if (!arrive()) {
-      r.SetSide0(S[i], -1);
-      if (!visit(r, Cursor{5, i, 0, 0}))
+bool TRotorRunner::walk(Cursor pos, PassProgress &pp) {
+  Block b;
+  while (nextBlock(pos, b)) {
+    if (b.family == 3 || b.family == 5) {
+      // Moves are tried at once, after every block before them.
+      if (!takeBlocks(true, pp))
         return false;
+      if (ApplyRotor(rotorAt(std::array<int, 4>{b.family, b.x, 0, 0}.data())))
+        ++m_passAccepted;
+      pp.advanceTo(m_blockEnd[b.family][size_t(b.x)]);
+      continue;
     }
-    pp.advanceTo(m_blockEnd[5][size_t(i)]);
+    // While gains come close together the caller works alone: a copy of the division per
+    // gain and the blocks judged past it would cost more than the workers save.
+    if (!m_pool || m_gainGap < kParallelGap) {
+      if (!takeBlocks(true, pp) || !tally(b, evalBlock(b, liveDivision(), m_scratch), pp))
+        return false;
+      continue;
+    }
+    TRotorBatch &batch = m_open ? *m_open : openBatch();
+    batch.blocks.push_back(b);
+    m_pool->publish(batch, int(batch.blocks.size()));
+    if (!takeBlocks(int(batch.blocks.size()) == kBatchBlocks, pp))
+      return false;
   }
-  return flush();
+  return takeBlocks(true, pp);
 }
 
 int TRotorRunner::RunRotorPass(ProgressSink *progress) {
   m_state.core().resyncRunningSums();
   PassProgress pp(progress, m_rotorCount);
   m_passAccepted = 0;
-  Cursor from{0, int(m_inputs.kunIIs.size()) - 1, int(m_inputs.stuis.size()) - 1,
-              int(m_inputs.stuis.size()) - 1};
-  bool skipFirst = false;
-  while (!walk(from, skipFirst, pp)) {
+  const int m = int(m_inputs.stuis.size());
+  Cursor from{0, int(m_inputs.kunIIs.size()) - 1, m - 1, m - 1};
+  while (!walk(from, pp)) {
+    // Right after the committed rotor.
     from = m_restart;
-    skipFirst = true;
+    if (from.family == 0)
+      --from.z;
+    else
+      --from.y;
   }
   m_stats.accepted += m_passAccepted;
   return m_passAccepted;
@@ -582,5 +793,6 @@ TImproveStats ImproveByRotors(TDivisionState &state, ProgressSink *progress, TRo
       break;
   }
   runner.stats().passes = passes;
+  runner.stats().workers = runner.workers();
   return runner.stats();
 }

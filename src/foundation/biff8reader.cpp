@@ -108,6 +108,10 @@ QString Biff8Cursor::unicodeString(int countBytes) {
   text.reserve(count);
   quint32 left = count;
   bool wide = options & 0x01;
+  // A header that ends exactly where a CONTINUE body begins: the characters start in that
+  // body, after its own option byte.
+  if (left > 0 && std::binary_search(m_record.breaks.cbegin(), m_record.breaks.cend(), m_pos))
+    wide = u8() & 0x01;
   for (;;) {
     const qsizetype end = nextBreak();
     const qsizetype avail = end - m_pos;

@@ -2,9 +2,12 @@
 
 #include "foundation/textrules.h"
 
+#include <QFile>
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
 #include <mutex>
@@ -26,6 +29,21 @@ Ole2Reader::Ole2Reader(const QByteArray &data) : m_data(data) {
   if (!input)
     return;
   GError *error = nullptr;
+  m_root = gsf_infile_msole_new(input, &error);
+  if (error)
+    g_error_free(error);
+  g_object_unref(input); // the infile holds its own reference
+}
+
+Ole2Reader::Ole2Reader(const QString &path, FileTag) {
+  ensureGsf();
+  GError *error = nullptr;
+  GsfInput *input = gsf_input_stdio_new(QFile::encodeName(path).constData(), &error);
+  if (error)
+    g_error_free(error);
+  if (!input)
+    return;
+  error = nullptr;
   m_root = gsf_infile_msole_new(input, &error);
   if (error)
     g_error_free(error);

@@ -13,9 +13,13 @@ class Ole2Reader {
 public:
   enum class Status { Ok, Missing, TooLarge, Broken };
 
-  // Opens the compound file held in data (the bytes are copied). isOpen() tells whether
+  // Opens the compound file held in data (the bytes are shared). isOpen() tells whether
   // data is a readable compound file at all.
   explicit Ole2Reader(const QByteArray &data);
+  // Opens the compound file stored at path, read from the file as streams are read: the
+  // file is never held in memory whole.
+  enum FileTag { FromFile };
+  Ole2Reader(const QString &path, FileTag);
   ~Ole2Reader();
   Ole2Reader(const Ole2Reader &) = delete;
   Ole2Reader &operator=(const Ole2Reader &) = delete;

@@ -21,6 +21,10 @@ bool Prompter::confirmYesNo(const QString &text, const QString &caption, PromptI
 
 PromptAnswer NullPrompter::ask(const QString &, const QString &, PromptIcon,
                                PromptButtons buttons) {
+  return escapeAnswer(buttons);
+}
+
+PromptAnswer escapeAnswer(PromptButtons buttons) {
   switch (buttons) {
   case PromptButtons::Ok:
     return PromptAnswer::Ok;

@@ -28,6 +28,10 @@ public:
                     PromptIcon icon = PromptIcon::None);
 };
 
+// The answer of a box closed without a button (Escape, the close box): OK for a plain
+// message, Cancel / No for a question.
+PromptAnswer escapeAnswer(PromptButtons buttons);
+
 // Answers OK to plain messages and Cancel / No to questions; shows nothing.
 class NullPrompter final : public Prompter {
 public:

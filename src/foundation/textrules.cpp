@@ -54,19 +54,19 @@ QString trimBlanks(const QString &s) {
   return s.mid(b, e - b);
 }
 
-bool isStrictNumber(const QString &s) {
-  qsizetype i = 0, n = s.size();
-  auto digit = [&](qsizetype k) {
-    return k < n && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9');
-  };
-  if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+namespace {
+// The strict number grammar over any sequence of characters (at(k) gives the k-th).
+template <class At> bool strictNumber(qsizetype n, At at) {
+  qsizetype i = 0;
+  auto digit = [&](qsizetype k) { return k < n && at(k) >= u'0' && at(k) <= u'9'; };
+  if (i < n && (at(i) == u'+' || at(i) == u'-'))
     ++i;
   qsizetype intDigits = 0, fracDigits = 0;
   while (digit(i)) {
     ++i;
     ++intDigits;
   }
-  if (i < n && s[i] == QLatin1Char('.')) {
+  if (i < n && at(i) == u'.') {
     ++i;
     while (digit(i)) {
       ++i;
@@ -75,9 +75,9 @@ bool isStrictNumber(const QString &s) {
   }
   if (intDigits + fracDigits == 0)
     return false;
-  if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+  if (i < n && (at(i) == u'e' || at(i) == u'E')) {
     ++i;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+    if (i < n && (at(i) == u'+' || at(i) == u'-'))
       ++i;
     if (!digit(i))
       return false;
@@ -86,14 +86,52 @@ bool isStrictNumber(const QString &s) {
   }
   return i == n;
 }
+} // namespace
+
+bool isStrictNumber(const QString &s) {
+  return strictNumber(s.size(), [&s](qsizetype k) { return s[k].unicode(); });
+}
 
 bool tryParseNumber(const QString &s, double &out) {
   if (!isStrictNumber(s))
     return false;
-  // The grammar admits only ASCII, so Latin-1 is exact. from_chars does not take '+'.
-  std::string text = s.toStdString();
-  const char *first = text.data();
-  const char *last = first + text.size();
+  // The grammar admits only ASCII, so Latin-1 is exact.
+  return tryParseNumber(QByteArrayView(s.toLatin1()), out);
+}
+
+void appendUtf8(QByteArray &out, char32_t c) {
+  if (c < 0x80) {
+    out.append(char(c));
+  } else if (c < 0x800) {
+    out.append(char(0xC0 | (c >> 6)));
+    out.append(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.append(char(0xE0 | (c >> 12)));
+    out.append(char(0x80 | ((c >> 6) & 0x3F)));
+    out.append(char(0x80 | (c & 0x3F)));
+  } else {
+    out.append(char(0xF0 | (c >> 18)));
+    out.append(char(0x80 | ((c >> 12) & 0x3F)));
+    out.append(char(0x80 | ((c >> 6) & 0x3F)));
+    out.append(char(0x80 | (c & 0x3F)));
+  }
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && uchar(s[b]) <= 0x20)
+    ++b;
+  while (e > b && uchar(s[e - 1]) <= 0x20)
+    --e;
+  return s.sliced(b, e - b);
+}
+
+bool tryParseNumber(QByteArrayView s, double &out) {
+  if (!strictNumber(s.size(), [&s](qsizetype k) { return char16_t(uchar(s[k])); }))
+    return false;
+  // from_chars does not take '+'.
+  const char *first = s.data();
+  const char *last = first + s.size();
   if (*first == '+')
     ++first;
   double v = 0;

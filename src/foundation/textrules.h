@@ -6,6 +6,7 @@
 //   strict grammar: optional sign, digits, optional fraction, optional exponent; no hex,
 //   no INF/NAN, no thousands separator, no surrounding blanks.
 
+#include <QByteArrayView>
 #include <QString>
 
 // s with A-Z turned into a-z; every other character unchanged.
@@ -25,6 +26,12 @@ bool isStrictNumber(const QString &s);
 // Reads s by the strict grammar in the C locale; false for anything else or a value that
 // is not finite. out is untouched on false.
 bool tryParseNumber(const QString &s, double &out);
+// The same for ASCII bytes (the digits of a workbook's XML, for instance).
+bool tryParseNumber(QByteArrayView s, double &out);
+// Appends the UTF-8 bytes of the code point code (below 0x110000) to out.
+void appendUtf8(QByteArray &out, char32_t code);
+// s without the characters up to U+0020 at either end (trimBlanks for bytes).
+QByteArrayView trimmedBlanks(QByteArrayView s);
 
 // Shortest text that reads back to exactly v, "." as decimal point ("89.5", "90", "1e-07").
 QString formatNumber(double v);

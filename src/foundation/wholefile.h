@@ -10,3 +10,24 @@
 // reason, when it cannot; the old file then stays as it was.
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                     bool createFolder = false);
+
+// A file written beside its target and put in place only once the work it belongs to is
+// confirmed (the service accepted a task file's digest, the usage record of an export went
+// through). Until then the old target stays as it was; the file is removed unless it was
+// put in place.
+class TPendingFile {
+public:
+  // A free name in folder: "." + stem + random letters + suffix (nothing is created).
+  TPendingFile(const QString &folder, const QString &stem, const QString &suffix);
+  ~TPendingFile();
+  TPendingFile(const TPendingFile &) = delete;
+  TPendingFile &operator=(const TPendingFile &) = delete;
+
+  const QString &path() const { return m_path; }
+  // Renames the file over target (replacing it in one step). Raises a KwError
+  // "无法写入文件“target”：reason" when it cannot; the file then stays pending.
+  void putInPlace(const QString &target);
+
+private:
+  QString m_path;
+};

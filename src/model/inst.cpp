@@ -353,6 +353,10 @@ bool TInst::Try预涉BBText语法Ok(const QString &Text) const {
 // --- name dictionary ------------------------------------------------------------------------
 
 void TInst::checkBanOrBzrName(const QString &name, const QString &what) const {
+  // A preset item that starts with "-" is a must-not item: such a name could not be told
+  // from a must-not preset on the name without it.
+  if (name.startsWith(u'-'))
+    kwRaise(QStringLiteral("%1名称“%2”不能以“-”开头：预设中“-”表示排除。").arg(what, name));
   if (FSBBDict.contains(name))
     kwRaise(QStringLiteral("%1名称“%2”已被使用。").arg(what, name));
   auto clash = [&](const QString &other) {

@@ -275,8 +275,9 @@ private:
   friend class TStudent;
   friend class TBzr;
   TInst();
-  // Refuses a class or head-teacher name: empty, registered already, or equal to another
-  // class's or head teacher's name once A-Z is folded.
+  // Refuses a class or head-teacher name: starting with "-" (the must-not mark of preset
+  // texts), registered already, or equal to another class's or head teacher's name once A-Z
+  // is folded.
   void checkBanOrBzrName(const QString &name, const QString &what) const;
   void sbbAdd(const QString &key, const void *obj);
   void sbbRemove(const QString &key) noexcept;

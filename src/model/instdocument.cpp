@@ -107,8 +107,9 @@ void checkDivisionComplete(const TInst &inst) {
 }
 
 void buildFromJosn(TInst &inst, const QJsonObject &jo) {
-  // 2. The class count (replaced by the number of classes below).
-  inst.TrackCount = optionalInt(jo, kTrackCount, 0);
+  // 2. The class count (replaced by the number of classes below; 0 in older documents).
+  const int storedTrackCount = optionalInt(jo, kTrackCount, 0);
+  inst.TrackCount = storedTrackCount;
   // 3. Settings; the two style texts are required (their helpers raise for anything else).
   inst.PBStyle = TPBStyleHelper::StrTo(jo.value(kPBStyle).toString());
   inst.PVStyleZK = TPVStyleHelper::StrTo(jo.value(kPVStyleOM).toString());
@@ -118,8 +119,10 @@ void buildFromJosn(TInst &inst, const QJsonObject &jo) {
       optional(jo, kMexpPreDefinedInfos, QJsonValue::String).toString());
   inst.PC0EBook = TPC0EBook::CreateFromJosn(required(jo, kPC0EBook, QJsonValue::Object).toObject(),
                                             int(inst.MexpPreDefinedInfos.size()));
-  // 6. Classes.
+  // 6. Classes. A stored class count that disagrees with the class list is a damaged file.
   inst.SetBans(required(jo, kBans, QJsonValue::Array).toArray());
+  if (storedTrackCount != 0 && storedTrackCount != inst.TrackCount)
+    refuseValue(kTrackCount);
   // 7. Head teachers, each back in its stored class.
   inst.Bzrs().LoadFromJosn(optional(jo, kBzrs, QJsonValue::Array).toArray());
   // 8. Columns with their subjects, attributes and notes.

@@ -81,6 +81,7 @@ TKun *TKuns::insert(const QString &name, const QList<TStudent *> &students, int 
 }
 
 TKun *TKuns::Add(const QString &name, const QList<TStudent *> &students, int insertPosition) {
+  CheckStuGroupName(name, QStringLiteral("同班捆绑"));
   checkFree({students});
   return insert(name, students, insertPosition);
 }
@@ -98,6 +99,8 @@ QList<TKun *> TKuns::Adds(const QStringList &names, const QList<QList<int>> &ind
                           int insertPosition) {
   if (names.size() != indexArrays.size())
     kwRaise(QStringLiteral("TKuns.Adds"));
+  for (const QString &name : names)
+    CheckStuGroupName(name, QStringLiteral("同班捆绑"));
   QList<QList<TStudent *>> arrays;
   for (const QList<int> &indexes : indexArrays)
     arrays.append(StudentsAtIndexes(Inst, indexes, QStringLiteral("TKuns.Adds")));

@@ -58,8 +58,8 @@ public:
   TInst *Inst;
 
   // Creates a bundle, appends it (position -1) or inserts it at the position, and makes
-  // every member join. Refuses (raising, nothing changed) a student given twice or already
-  // in a bundle.
+  // every member join. Refuses (raising, nothing changed) a name holding "(" (see
+  // CheckStuGroupName) and a student given twice or already in a bundle.
   TKun *Add(const QString &name, const QList<TStudent *> &students, int insertPosition = -1);
   // The same with 0-based student indexes.
   TKun *Add(const QString &name, const QList<int> &indexes, int insertPosition = -1);

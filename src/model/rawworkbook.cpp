@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 void RawSheet::set(qint64 row, qint64 column, const QString &text) {
   if (row < 0 || column < 0 || row >= kMaxSheetRows || column >= kMaxSheetColumns) {
@@ -25,6 +28,12 @@ void RawSheet::set(qint64 row, qint64 column, const QString &text) {
   }
   const int r = int(row);
   const int c = int(column);
+  m_textChars += text.size();
+  if (m_textChars > kMaxSheetTextChars)
+    kwRaise(QStringLiteral("工作表“%1”的文字总量超出可读取的范围（最多 %2 个字符），"
+                           "请删除多余的内容后再导入。")
+                .arg(m_name)
+                .arg(kMaxSheetTextChars));
   if (text.isEmpty()) {
     if (r < m_rows.size() && c < m_rows[r].size())
       m_rows[r][c] = QString();
@@ -49,6 +58,36 @@ void RawSheet::finish() {
     m_rows.removeLast();
 }
 
+QList<QStringList> RawSheet::takeRows() {
+  m_columns = 0;
+  m_textChars = 0;
+  return std::exchange(m_rows, {});
+}
+
+void cleanCellTexts(QList<QStringList> &rows, const std::function<void(QString &)> &clean) {
+  // Keyed by the shared text's characters: such a text stays alive as long as a cell not yet
+  // cleaned holds it, so the key cannot be taken by another text before its last use.
+  QHash<const QChar *, QString> cleaned;
+  for (QStringList &row : rows) {
+    for (QString &cell : row) {
+      if (cell.isEmpty())
+        continue;
+      const QChar *key = cell.constData();
+      const auto it = cleaned.constFind(key);
+      if (it != cleaned.cend()) {
+        cell = it.value();
+      } else if (cell.isDetached()) {
+        clean(cell); // the only holder: changed in place
+      } else {
+        QString text = cell;
+        clean(text); // a copy only when something changes
+        cleaned.insert(key, text);
+        cell = text;
+      }
+    }
+  }
+}
+
 QString RawSheet::cell(int row, int column) const {
   if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
     return QString();
@@ -71,6 +110,11 @@ std::unique_ptr<RawWorkbook> openRawWorkbook(const QString &fileName) {
     kwRaise(QStringLiteral("无法打开文件“%1”：%2").arg(fileName, file.errorString()));
   if (file.size() > kMaxInflatedBytes)
     kwRaise(QStringLiteral("文件太大（超过 256 MB），无法读取。"));
+  // A compound file is read from disk stream by stream: only its Workbook stream is held.
+  if (Ole2Reader::hasSignature(file.peek(8))) {
+    file.close();
+    return std::make_unique<XlsWorkbook>(Ole2Reader(fileName, Ole2Reader::FromFile));
+  }
   const QByteArray data = file.read(kMaxInflatedBytes + 1);
   if (file.error() != QFileDevice::NoError)
     kwRaise(QStringLiteral("无法读取文件“%1”：%2").arg(fileName, file.errorString()));
@@ -208,6 +252,26 @@ bool isDateFormat(int formatId, const QString &code) {
     }
   }
   return false;
+}
+
+void checkSharedStrings(qsizetype count, qint64 chars) {
+  if (count > kMaxSharedStrings)
+    kwRaise(QStringLiteral("工作簿的共享字符串超过 %1 个，无法读取。").arg(kMaxSharedStrings));
+  if (chars > kMaxSheetTextChars)
+    kwRaise(QStringLiteral("工作簿的共享字符串超过 %1 个字符，无法读取。").arg(kMaxSheetTextChars));
+}
+
+QString NumberCells::text(double value, bool isDate) {
+  quint64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  QHash<quint64, QString> &known = m_known[isDate ? 1 : 0];
+  const auto it = known.constFind(bits);
+  if (it != known.cend())
+    return it.value();
+  const QString text = numberCell(value, isDate, m_date1904);
+  if (known.size() < kKept)
+    known.insert(bits, text);
+  return text;
 }
 
 QString damagedMessage(const QString &detail) {

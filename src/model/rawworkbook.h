@@ -6,14 +6,20 @@
 //
 // Bounds on outside input: a file or a zip entry larger than kMaxInflatedBytes is
 // refused; a sheet whose non-empty cells reach beyond kMaxSheetRows rows or
-// kMaxSheetColumns columns is refused. Every refusal is a KwError whose message is meant
-// for the operator.
+// kMaxSheetColumns columns, or whose cells hold more than kMaxSheetTextChars characters in
+// all (a text used by many cells counted for each), is refused; so is a string table of more
+// than kMaxSharedStrings strings or kMaxSheetTextChars characters. Every refusal is a KwError
+// whose message is meant for the operator.
+
+#include "service/attachmentcodec.h" // kMaxInflatedBytes, the one bound on inflated input
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 enum class SheetVisibility { Visible, Hidden, VeryHidden };
@@ -23,19 +29,24 @@ struct RawSheetInfo {
   SheetVisibility visibility = SheetVisibility::Visible;
 };
 
-constexpr qint64 kMaxInflatedBytes = qint64(256) << 20;
 // A header row and at most 32767 students.
 constexpr int kMaxSheetRows = 32768;
 constexpr int kMaxSheetColumns = 256;
+// Text of one sheet (and of one shared-string table): 256 MiB as UTF-16, what the largest
+// readable file could spell out.
+constexpr qint64 kMaxSheetTextChars = qint64(128) << 20;
+constexpr qsizetype kMaxSharedStrings = qsizetype(kMaxSheetRows) * kMaxSheetColumns;
 
 // The cells of one sheet. Rows hold their texts up to their last non-empty cell, so the
-// memory follows the content, not the extent.
+// memory follows the content, not the extent. Cells with the same shared string share its
+// text (implicit sharing), so a string used by many cells is stored once.
 class RawSheet {
 public:
   explicit RawSheet(const QString &name = QString()) : m_name(name) {}
 
   // Stores text in the 0-based cell; an empty text clears the cell. Raises the
-  // operator's message when the cell lies beyond the bounds.
+  // operator's message when the cell lies beyond the bounds or the sheet's text grows
+  // beyond kMaxSheetTextChars.
   void set(qint64 row, qint64 column, const QString &text);
   // Drops trailing empty cells and rows; call once after the last set().
   void finish();
@@ -44,12 +55,21 @@ public:
   int columnCount() const { return m_columns; }
   QString cell(int row, int column) const;
   const QList<QStringList> &rows() const { return m_rows; }
+  // The rows, moved out (the sheet is left empty): the caller can change them in place.
+  QList<QStringList> takeRows();
 
 private:
   QString m_name;
   QList<QStringList> m_rows;
   int m_columns = 0;
+  qint64 m_textChars = 0;
 };
+
+// Applies clean (which changes its text in place) to every non-empty cell of rows, once per
+// distinct text: cells that share a text (a shared string) share the cleaned text too, so
+// cleaning neither copies a long string once per cell nor scans it once per cell. A text
+// held by one cell only is changed in place.
+void cleanCellTexts(QList<QStringList> &rows, const std::function<void(QString &)> &clean);
 
 class RawWorkbook {
 public:
@@ -81,4 +101,20 @@ inline QString boolCell(bool value) {
 bool isDateFormat(int formatId, const QString &code);
 // The operator's messages.
 QString damagedMessage(const QString &detail);
+// Raises the operator's message when a string table of count strings holding chars
+// characters is beyond the bounds.
+void checkSharedStrings(qsizetype count, qint64 chars);
+
+// numberCell() for the cells of one sheet, keeping the texts of the values met before: a
+// sheet repeats its values, and cells with the same value then share one text.
+class NumberCells {
+public:
+  explicit NumberCells(bool date1904) : m_date1904(date1904) {}
+  QString text(double value, bool isDate);
+
+private:
+  static constexpr qsizetype kKept = 65536;
+  bool m_date1904;
+  QHash<quint64, QString> m_known[2];
+};
 } // namespace workbooktext

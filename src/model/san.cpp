@@ -90,6 +90,7 @@ TSan *TSans::insert(const QString &name, const QList<TStudent *> &students, int 
 }
 
 TSan *TSans::Add(const QString &name, const QList<TStudent *> &students, int insertPosition) {
+  CheckStuGroupName(name, QStringLiteral("互斥分散组"));
   checkNoRepeat(students);
   return insert(name, students, insertPosition);
 }
@@ -105,6 +106,8 @@ TSan *TSans::Add(const QString &text, int insertPosition) {
 
 QList<TSan *> TSans::addsChecked(const QStringList &names, const QList<QList<TStudent *>> &arrays,
                                  int insertPosition) {
+  for (const QString &name : names)
+    CheckStuGroupName(name, QStringLiteral("互斥分散组"));
   for (const QList<TStudent *> &students : arrays)
     checkNoRepeat(students);
   return insertInOrder(arrays.size(), insertPosition, [&](qsizetype i, int position) {

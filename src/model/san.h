@@ -53,8 +53,8 @@ public:
   TInst *Inst;
 
   // Creates a group, appends it (position -1) or inserts it at the position, and registers
-  // it with every class and every student of the task (members join). A student given twice
-  // is refused.
+  // it with every class and every student of the task (members join). A name holding "("
+  // (see CheckStuGroupName) and a student given twice are refused.
   TSan *Add(const QString &name, const QList<TStudent *> &students, int insertPosition = -1);
   TSan *Add(const QString &name, const QList<int> &indexes, int insertPosition = -1);
   // From the text form name(n1,n2,...); "TSans.Add" for a malformed text.

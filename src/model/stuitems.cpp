@@ -87,6 +87,15 @@ QList<TStuGroupText> ReadStuGroupTexts(const TInst *inst, const QJsonArray &ja,
   return groups;
 }
 
+bool IsValidStuGroupName(const QString &name) {
+  return !name.contains(QLatin1Char('('));
+}
+
+void CheckStuGroupName(const QString &name, const QString &kind) {
+  if (!IsValidStuGroupName(name))
+    kwRaise(QStringLiteral("%1名称“%2”不能包含“(”。").arg(kind, name));
+}
+
 QString StuGroupFNS(const QString &name, const TStuItems &members) {
   return name + QLatin1Char('(') + members.ToFNS() + QLatin1Char(')');
 }

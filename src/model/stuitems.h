@@ -52,6 +52,12 @@ struct TStuGroupText {
 // twice, raises a message for the operator. Nothing is changed.
 TStuGroupText ReadStuGroupText(const TInst *inst, const QString &text, const QString &errorName);
 
+// A group's name may hold anything but "(": the text form of the group is read up to its
+// first "(". IsValidStuGroupName tells the editors; CheckStuGroupName raises a message for
+// the operator naming the kind of group ("同班捆绑", "互斥分散组").
+bool IsValidStuGroupName(const QString &name);
+void CheckStuGroupName(const QString &name, const QString &kind);
+
 // The text form of a group: name + "(" + members' SN1 numbers + ")".
 QString StuGroupFNS(const QString &name, const TStuItems &members);
 // The display form: name + "(" + members' SN1Xingming texts + ")".

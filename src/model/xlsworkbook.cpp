@@ -4,6 +4,8 @@
 #include "foundation/kwerror.h"
 #include "foundation/ole2reader.h"
 
+#include <QtEndian>
+
 #include <cstring>
 #include <optional>
 
@@ -62,8 +64,9 @@ QString errorText(quint8 code) {
 
 } // namespace
 
-XlsWorkbook::XlsWorkbook(const QByteArray &file) {
-  Ole2Reader ole(file);
+XlsWorkbook::XlsWorkbook(const QByteArray &file) : XlsWorkbook(Ole2Reader(file)) {}
+
+XlsWorkbook::XlsWorkbook(const Ole2Reader &ole) {
   if (!ole.isOpen())
     damaged(QStringLiteral("不是有效的复合文档"));
   const QStringList names = ole.streamNames();
@@ -109,7 +112,14 @@ void XlsWorkbook::readGlobals() {
 
   QList<int> xfFormats;
   bool sawEof = false;
-  while (!sawEof && reader.next(rec)) {
+  while (!sawEof) {
+    // The string table's declared size is checked before its records are joined.
+    const qint64 at = reader.position();
+    if (at + 12 <= m_stream.size() && qFromLittleEndian<quint16>(m_stream.constData() + at) == kSst)
+      workbooktext::checkSharedStrings(
+          qsizetype(qFromLittleEndian<quint32>(m_stream.constData() + at + 8)), 0);
+    if (!reader.next(rec))
+      break;
     Biff8Cursor c(rec);
     switch (rec.id) {
     case kFilePass:
@@ -129,10 +139,13 @@ void XlsWorkbook::readGlobals() {
       xfFormats.append(c.u16());
       break;
     case kSst: {
-      c.u32(); // total references
-      const quint32 unique = c.u32();
+      c.u32();                        // total references
+      const quint32 unique = c.u32(); // within the bounds (checked above)
+      qint64 chars = 0;
       for (quint32 i = 0; i < unique && c.ok(); ++i) {
         QString s = c.unicodeString(2);
+        chars += s.size();
+        workbooktext::checkSharedStrings(m_sst.size() + 1, chars);
         if (c.ok())
           m_sst.append(std::move(s));
       }
@@ -202,8 +215,9 @@ RawSheet XlsWorkbook::readSheet(int index) const {
     }
   }
 
+  workbooktext::NumberCells numbers(m_date1904);
   auto number = [&](quint16 row, quint16 col, quint16 xf, double v) {
-    sheet.set(row, col, workbooktext::numberCell(v, isDateXf(xf), m_date1904));
+    sheet.set(row, col, numbers.text(v, isDateXf(xf)));
   };
   auto sharedString = [&](quint32 i) -> const QString & {
     if (i >= quint32(m_sst.size()))

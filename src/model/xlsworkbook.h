@@ -9,9 +9,14 @@
 
 #include <QHash>
 
+class Ole2Reader;
+
 class XlsWorkbook final : public RawWorkbook {
 public:
   explicit XlsWorkbook(const QByteArray &file);
+  // Reads the Workbook stream of an opened compound file (one read from its file on disk:
+  // only the stream is then held in memory).
+  explicit XlsWorkbook(const Ole2Reader &ole);
   // Reads a Workbook stream taken out of its container already (fuzzing, tools).
   enum StreamTag { FromStream };
   XlsWorkbook(const QByteArray &stream, StreamTag);

@@ -1,12 +1,15 @@
 #include "model/xlsxworkbook.h"
 
+#include "foundation/boundedxml.h"
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 
 #include <QDir>
-#include <QXmlStreamReader>
 
 #include <zip.h>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -36,35 +39,46 @@ public:
 
   bool contains(const QString &part) const { return locate(part) >= 0; }
 
-  // The inflated bytes of a part; a missing part gives nothing when optional.
-  QByteArray read(const QString &part, bool optional = false) const {
+  // One part, inflated piece by piece so that a part is never held whole.
+  class Entry {
+  public:
+    Entry(zip_file_t *file, const QString &part) : m_file(file), m_part(part) {}
+    ~Entry() { zip_fclose(m_file); }
+    Entry(const Entry &) = delete;
+    Entry &operator=(const Entry &) = delete;
+
+    // The next inflated bytes; empty at the end of the part.
+    QByteArray next() {
+      QByteArray out(kChunk, Qt::Uninitialized);
+      const zip_int64_t n = zip_fread(m_file, out.data(), zip_uint64_t(kChunk));
+      if (n < 0)
+        damaged(QStringLiteral("无法解压部件 %1").arg(m_part));
+      m_total += n;
+      if (m_total > kMaxInflatedBytes)
+        kwRaise(QStringLiteral("工作簿的部件 %1 解压后超过 256 MB，无法读取。").arg(m_part));
+      out.truncate(qsizetype(n));
+      return out;
+    }
+
+  private:
+    static constexpr qsizetype kChunk = 64 * 1024;
+    zip_file_t *m_file;
+    QString m_part;
+    qint64 m_total = 0;
+  };
+
+  // The part for reading; nothing when it is missing and optional.
+  std::unique_ptr<Entry> open(const QString &part, bool optional) const {
     const zip_int64_t index = locate(part);
     if (index < 0) {
       if (optional)
-        return QByteArray();
+        return nullptr;
       damaged(QStringLiteral("缺少部件 %1").arg(part));
     }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file)
       damaged(QStringLiteral("无法解压部件 %1").arg(part));
-    QByteArray out;
-    char buffer[65536];
-    for (;;) {
-      const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-      if (n < 0) {
-        zip_fclose(file);
-        damaged(QStringLiteral("无法解压部件 %1").arg(part));
-      }
-      if (n == 0)
-        break;
-      if (out.size() + n > kMaxInflatedBytes) {
-        zip_fclose(file);
-        kwRaise(QStringLiteral("工作簿的部件 %1 解压后超过 256 MB，无法读取。").arg(part));
-      }
-      out.append(buffer, qsizetype(n));
-    }
-    zip_fclose(file);
-    return out;
+    return std::make_unique<Entry>(file, part);
   }
 
 private:
@@ -76,43 +90,78 @@ private:
   zip_t *m_zip = nullptr;
 };
 
-// A stream reader that refuses a document type declaration.
-class PartReader : public QXmlStreamReader {
-public:
-  PartReader(const QByteArray &xml, const QString &part) : QXmlStreamReader(xml), m_part(part) {}
+// Texts longer than this (a cell holds at most 32767 characters) are refused.
+constexpr qsizetype kMaxXmlTextBytes = qsizetype(1) << 20;
 
-  // Next start element (or end element or end of document); false at the end.
+// Rows and cells a sheet part may list, empty ones included: Excel's 1048576 rows, and
+// twice the cells of a readable sheet. Reading stops at these however short the elements.
+constexpr qint64 kMaxRowElements = qint64(1) << 20;
+constexpr qint64 kMaxCellElements = qint64(2) * kMaxSheetRows * kMaxSheetColumns;
+
+[[noreturn]] void tooManyElements(const QString &sheet) {
+  kwRaise(QStringLiteral("工作表“%1”列出的行或单元格过多（最多 %2 行、%3 个单元格），无法读取。")
+              .arg(sheet)
+              .arg(kMaxRowElements)
+              .arg(kMaxCellElements));
+}
+
+// Reads one part as a stream of XML tokens (BoundedXmlReader: depth, token size and DTD
+// refused), fed from the zip entry as it inflates. Every refusal is a damaged workbook.
+class PartReader {
+public:
+  // An optional part that is missing or empty reads as a document without elements.
+  PartReader(const ZipPackage &zip, const QString &part, bool optional = false)
+      : m_entry(zip.open(part, optional)), m_part(part), m_optional(optional),
+        m_xml([this] { return m_entry ? m_entry->next() : QByteArray(); },
+              [part](const QString &detail, qint64 line) {
+                damaged(QStringLiteral("部件 %1 第 %2 行：%3").arg(part).arg(line).arg(detail));
+              }) {}
+
+  // Next start element or end element; false at the end of the document.
   bool advance() {
     for (;;) {
-      const TokenType t = readNext();
-      if (t == DTD)
-        damaged(QStringLiteral("部件 %1 含有文档类型声明").arg(m_part));
-      if (t == StartElement || t == EndElement)
+      m_token = m_xml.next();
+      if (m_token == BoundedXmlReader::Token::StartElement ||
+          m_token == BoundedXmlReader::Token::EndElement)
         return true;
-      if (t == EndDocument || t == Invalid) {
-        check();
+      if (m_token == BoundedXmlReader::Token::EndDocument) {
+        if (!m_xml.startedRoot() && !m_optional)
+          damaged(QStringLiteral("部件 %1 是空的").arg(m_part));
         return false;
       }
     }
   }
-  void check() const {
-    if (hasError())
-      damaged(
-          QStringLiteral("部件 %1 第 %2 行：%3").arg(m_part).arg(lineNumber()).arg(errorString()));
+  bool isStartElement() const { return m_token == BoundedXmlReader::Token::StartElement; }
+  bool isEndElement() const { return m_token == BoundedXmlReader::Token::EndElement; }
+  template <qsizetype N> bool name_is(const char (&name)[N]) const { return m_xml.nameIs(name); }
+  // An attribute of the current start element (UTF-8), valid until the reader moves on;
+  // prefixed: one whose name has a namespace prefix (r:id).
+  template <qsizetype N> QByteArray attr(const char (&name)[N], bool prefixed = false) const {
+    return m_xml.attribute(name, prefixed);
   }
-  bool name_is(const char *name) const { return QXmlStreamReader::name() == QLatin1String(name); }
-  QString attr(const char *name) const {
-    return attributes().value(QLatin1String(name)).toString();
+  template <qsizetype N> QString attrText(const char (&name)[N]) const {
+    return QString::fromUtf8(attr(name));
   }
-  // The text of the current element, its children's texts included.
-  QString elementText() {
-    const QString text = readElementText(IncludeChildElements);
-    check();
-    return text;
+
+  // The text of the current element, its children's texts included; the reader is left on
+  // the element's end.
+  QByteArray elementBytes() {
+    m_token = BoundedXmlReader::Token::EndElement;
+    return m_xml.elementText(kMaxXmlTextBytes);
+  }
+  QString elementText() { return QString::fromUtf8(elementBytes()); }
+  // Skips the current element with everything in it; the reader is left on its end.
+  void skipElement() {
+    m_token = BoundedXmlReader::Token::EndElement;
+    m_xml.skipElement();
   }
 
 private:
+  std::unique_ptr<ZipPackage::Entry> m_entry;
   QString m_part;
+  bool m_optional;
+  BoundedXmlReader m_xml;
+  BoundedXmlReader::Token m_token = BoundedXmlReader::Token::EndDocument;
 };
 
 struct Relationship {
@@ -141,15 +190,12 @@ QString relsPartOf(const QString &part) {
 // The relationships of a part by id (internal targets only).
 QHash<QString, Relationship> readRelationships(const ZipPackage &zip, const QString &part) {
   QHash<QString, Relationship> rels;
-  const QString relsPart = relsPartOf(part);
-  const QByteArray xml = zip.read(relsPart, true);
-  if (xml.isEmpty())
-    return rels;
-  PartReader r(xml, relsPart);
+  PartReader r(zip, relsPartOf(part), true);
   while (r.advance()) {
     if (r.isStartElement() && r.name_is("Relationship") &&
         r.attr("TargetMode") != QLatin1String("External")) {
-      rels.insert(r.attr("Id"), {r.attr("Type"), resolveTarget(part, r.attr("Target"))});
+      rels.insert(r.attrText("Id"),
+                  {r.attrText("Type"), resolveTarget(part, r.attrText("Target"))});
     }
   }
   return rels;
@@ -186,7 +232,7 @@ QString decodeEscapes(const QString &text) {
 }
 
 // The text of a string item (<si> or <is>): its <t> texts, plain or in rich runs, without
-// the phonetic runs. The reader stands on the item's start element.
+// the phonetic runs. The reader stands on the item's start element and is left on its end.
 QString stringItem(PartReader &r) {
   QString text;
   int depth = 1;
@@ -197,29 +243,30 @@ QString stringItem(PartReader &r) {
     }
     if (r.name_is("t")) {
       text += r.elementText();
+      if (text.size() > kMaxXmlTextBytes)
+        damaged(QStringLiteral("字符串过长"));
     } else if (r.name_is("rPh") || r.name_is("phoneticPr")) {
-      r.skipCurrentElement();
+      r.skipElement();
     } else {
       ++depth;
     }
   }
-  r.check();
   return decodeEscapes(text);
 }
 
 // "AB12" -> column 27, row 11 (0-based); false for anything else.
-bool parseCellRef(QStringView ref, qint64 &row, qint64 &col) {
+bool parseCellRef(QByteArrayView ref, qint64 &row, qint64 &col) {
   qsizetype i = 0;
   qint64 c = 0;
-  while (i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z') && i < 4)
-    c = c * 26 + (ref[i++].unicode() - 'A' + 1);
+  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 4)
+    c = c * 26 + (ref[i++] - 'A' + 1);
   if (i == 0 || i == ref.size())
     return false;
   qint64 r = 0;
   for (qsizetype j = i; j < ref.size(); ++j) {
-    if (ref[j] < QLatin1Char('0') || ref[j] > QLatin1Char('9') || j - i >= 8)
+    if (ref[j] < '0' || ref[j] > '9' || j - i >= 8)
       return false;
-    r = r * 10 + (ref[j].unicode() - '0');
+    r = r * 10 + (ref[j] - '0');
   }
   if (r == 0)
     return false;
@@ -243,55 +290,67 @@ XlsxWorkbook::XlsxWorkbook(const QByteArray &file) : m_file(file) {
   }
   const QHash<QString, Relationship> rels = readRelationships(zip, workbookPart);
 
-  PartReader r(zip.read(workbookPart), workbookPart);
+  PartReader r(zip, workbookPart);
   while (r.advance()) {
     if (!r.isStartElement())
       continue;
     if (r.name_is("workbookPr")) {
-      const QString v = r.attr("date1904");
-      m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+      const QByteArray v = r.attr("date1904");
+      m_date1904 = v == "1" || v == "true";
     } else if (r.name_is("sheet")) {
       RawSheetInfo info;
-      info.name = decodeEscapes(r.attr("name"));
-      const QString state = r.attr("state");
-      if (state == QLatin1String("hidden"))
+      info.name = decodeEscapes(r.attrText("name"));
+      const QByteArray state = r.attr("state");
+      if (state == "hidden")
         info.visibility = SheetVisibility::Hidden;
-      else if (state == QLatin1String("veryHidden"))
+      else if (state == "veryHidden")
         info.visibility = SheetVisibility::VeryHidden;
       // r:id, in whichever relationships namespace the file uses.
-      QString id;
-      for (const QXmlStreamAttribute &a : r.attributes()) {
-        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-          id = a.value().toString();
-      }
+      const QString id = QString::fromUtf8(r.attr("id", true));
       m_sheets.append(info);
       m_sheetParts.append(rels.value(id).target);
     }
   }
+  // The shared strings and the styles are read with the first sheet: the sheet list alone
+  // does not need them.
+  m_stringsPart = relationshipOfType(rels, "/sharedStrings");
+  m_stylesPart = relationshipOfType(rels, "/styles");
+}
 
-  const QString stringsPart = relationshipOfType(rels, "/sharedStrings");
-  if (!stringsPart.isEmpty()) {
-    PartReader s(zip.read(stringsPart, true), stringsPart);
+void XlsxWorkbook::readSharedParts() const {
+  if (m_sharedPartsRead)
+    return;
+  ZipPackage zip(m_file);
+  if (!m_stringsPart.isEmpty()) {
+    qint64 chars = 0;
+    PartReader s(zip, m_stringsPart, true);
     while (s.advance()) {
-      if (s.isStartElement() && s.name_is("si"))
-        m_sharedStrings.append(stringItem(s));
+      if (s.isStartElement() && s.name_is("sst")) {
+        // An optional declaration, checked early; the strings are counted anyway.
+        workbooktext::checkSharedStrings(s.attr("uniqueCount").toLongLong(), 0);
+        continue;
+      }
+      if (!s.isStartElement() || !s.name_is("si"))
+        continue;
+      m_sharedStrings.append(stringItem(s));
+      chars += m_sharedStrings.constLast().size();
+      workbooktext::checkSharedStrings(m_sharedStrings.size(), chars);
     }
   }
 
-  const QString stylesPart = relationshipOfType(rels, "/styles");
-  if (!stylesPart.isEmpty()) {
+  if (!m_stylesPart.isEmpty()) {
     QHash<int, QString> formats;
     QList<int> xfFormats;
     bool inCellXfs = false;
     bool inNumFmts = false; // differential formats (dxf) hold numFmt elements of their own
-    PartReader s(zip.read(stylesPart, true), stylesPart);
+    PartReader s(zip, m_stylesPart, true);
     while (s.advance()) {
       if (s.name_is("cellXfs")) {
         inCellXfs = s.isStartElement();
       } else if (s.name_is("numFmts")) {
         inNumFmts = s.isStartElement();
       } else if (s.isStartElement() && inNumFmts && s.name_is("numFmt")) {
-        formats.insert(s.attr("numFmtId").toInt(), s.attr("formatCode"));
+        formats.insert(s.attr("numFmtId").toInt(), s.attrText("formatCode"));
       } else if (s.isStartElement() && inCellXfs && s.name_is("xf")) {
         xfFormats.append(s.attr("numFmtId").toInt());
       }
@@ -299,6 +358,7 @@ XlsxWorkbook::XlsxWorkbook(const QByteArray &file) : m_file(file) {
     for (int id : xfFormats)
       m_xfIsDate.append(workbooktext::isDateFormat(id, formats.value(id)));
   }
+  m_sharedPartsRead = true;
 }
 
 RawSheet XlsxWorkbook::readSheet(int index) const {
@@ -308,11 +368,15 @@ RawSheet XlsxWorkbook::readSheet(int index) const {
   const QString part = m_sheetParts[index];
   if (part.isEmpty())
     damaged(QStringLiteral("工作表“%1”没有对应的部件").arg(m_sheets[index].name));
+  readSharedParts();
   ZipPackage zip(m_file);
-  PartReader r(zip.read(part), part);
+  workbooktext::NumberCells numbers(m_date1904);
+  PartReader r(zip, part);
 
   qint64 row = -1;
   qint64 col = -1;
+  qint64 rowElements = 0;
+  qint64 cellElements = 0;
   bool inSheetData = false;
   while (r.advance()) {
     if (r.name_is("sheetData")) {
@@ -322,27 +386,47 @@ RawSheet XlsxWorkbook::readSheet(int index) const {
     if (!inSheetData || !r.isStartElement())
       continue;
     if (r.name_is("row")) {
-      const QString ref = r.attr("r");
+      if (++rowElements > kMaxRowElements)
+        tooManyElements(m_sheets[index].name);
       bool ok = false;
-      const qint64 n = ref.toLongLong(&ok);
+      const qint64 n = r.attr("r").trimmed().toLongLong(&ok);
       row = ok && n >= 1 ? n - 1 : row + 1;
       col = -1;
       continue;
     }
     if (!r.name_is("c"))
       continue;
+    if (++cellElements > kMaxCellElements)
+      tooManyElements(m_sheets[index].name);
     // A cell without r follows the previous one in its row.
     qint64 cellRow = row, cellCol = col + 1;
-    const QString ref = r.attr("r");
+    const QByteArray ref = r.attr("r");
     if (!ref.isEmpty() && !parseCellRef(ref, cellRow, cellCol))
-      damaged(QStringLiteral("部件 %1 的单元格引用 %2").arg(part, ref));
+      damaged(QStringLiteral("部件 %1 的单元格引用 %2").arg(part, QString::fromUtf8(ref)));
     if (cellRow < 0)
       cellRow = 0;
     row = cellRow;
     col = cellCol;
-    const QString type = r.attr("t");
-    const int style = r.attr("s").toInt();
-    QString value;
+    enum class Type { Number, Shared, Inline, Text, Bool, Error, Date };
+    Type type = Type::Number;
+    const QByteArray t = r.attr("t");
+    if (t.isEmpty() || t == "n")
+      type = Type::Number;
+    else if (t == "s")
+      type = Type::Shared;
+    else if (t == "inlineStr")
+      type = Type::Inline;
+    else if (t == "str")
+      type = Type::Text;
+    else if (t == "b")
+      type = Type::Bool;
+    else if (t == "e")
+      type = Type::Error;
+    else if (t == "d")
+      type = Type::Date;
+    const QByteArray styleText = r.attr("s");
+    const int style = styleText.isEmpty() ? 0 : styleText.toInt();
+    QByteArray value;
     QString inlineText;
     bool hasValue = false;
     int depth = 1;
@@ -350,38 +434,38 @@ RawSheet XlsxWorkbook::readSheet(int index) const {
       if (r.isEndElement()) {
         --depth;
       } else if (r.name_is("v")) {
-        value = r.elementText();
+        value = r.elementBytes();
         hasValue = true;
       } else if (r.name_is("is")) {
         inlineText = stringItem(r);
       } else {
-        r.skipCurrentElement(); // the formula and anything else
+        r.skipElement(); // the formula and anything else
       }
     }
     QString text;
-    if (type == QLatin1String("inlineStr")) {
+    if (type == Type::Inline) {
       text = inlineText;
     } else if (!hasValue) {
       text.clear();
-    } else if (type == QLatin1String("s")) {
+    } else if (type == Type::Shared) {
       bool ok = false;
       const int i = value.trimmed().toInt(&ok);
       if (!ok || i < 0 || i >= m_sharedStrings.size())
-        damaged(QStringLiteral("部件 %1 的共享字符串序号 %2").arg(part, value));
+        damaged(QStringLiteral("部件 %1 的共享字符串序号 %2").arg(part, QString::fromUtf8(value)));
       text = m_sharedStrings[i];
-    } else if (type == QLatin1String("str")) {
-      text = decodeEscapes(value);
-    } else if (type == QLatin1String("b")) {
-      text = workbooktext::boolCell(trimBlanks(value) != QLatin1String("0"));
-    } else if (type == QLatin1String("e")) {
-      text = value;
-    } else if (type == QLatin1String("d")) {
-      text = workbooktext::isoDateCell(trimBlanks(value));
+    } else if (type == Type::Text) {
+      text = decodeEscapes(QString::fromUtf8(value));
+    } else if (type == Type::Bool) {
+      text = workbooktext::boolCell(value.trimmed() != "0");
+    } else if (type == Type::Error) {
+      text = QString::fromUtf8(value);
+    } else if (type == Type::Date) {
+      text = workbooktext::isoDateCell(trimBlanks(QString::fromUtf8(value)));
     } else {
       double v = 0;
       const bool isDate = style >= 0 && style < m_xfIsDate.size() && m_xfIsDate[style];
-      text = tryParseNumber(trimBlanks(value), v) ? workbooktext::numberCell(v, isDate, m_date1904)
-                                                  : value;
+      text = tryParseNumber(trimmedBlanks(value), v) ? numbers.text(v, isDate)
+                                                     : QString::fromUtf8(value);
     }
     sheet.set(cellRow, cellCol, text);
   }

@@ -1,12 +1,15 @@
 #include "service/attachmentcodec.h"
 
 #include "foundation/kwerror.h"
+#include "foundation/textrules.h"
 #include "foundation/wholefile.h"
 
 #include <QFile>
 #include <zlib.h>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 QByteArray zlibCompress(const QByteArray &bytes) {
   uLong bound = compressBound(uLong(bytes.size()));
@@ -21,7 +24,11 @@ QByteArray zlibCompress(const QByteArray &bytes) {
   return out;
 }
 
-QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
+namespace {
+
+// Inflates one zlib stream piece by piece into sink, at most maxBytes in all.
+void inflateInto(const QByteArray &stream, qint64 maxBytes,
+                 const std::function<void(const char *, qsizetype)> &sink) {
   if (quint64(stream.size()) > std::numeric_limits<uInt>::max())
     kwRaise(QStringLiteral("压缩数据过大"));
   z_stream zs{};
@@ -32,14 +39,14 @@ QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
     ~Guard() { inflateEnd(s); }
   } guard{&zs};
 
-  QByteArray out;
   zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
   zs.avail_in = uInt(stream.size());
   constexpr qsizetype kChunk = 64 * 1024;
+  char buffer[kChunk];
+  qint64 total = 0;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    qsizetype have = out.size();
-    if (have >= maxBytes) {
+    if (total >= maxBytes) {
       // Full: the stream may still end here without producing another byte.
       Bytef probe = 0;
       zs.next_out = &probe;
@@ -49,12 +56,14 @@ QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
         break;
       kwRaise(QStringLiteral("压缩数据展开后超过上限"));
     }
-    qsizetype grow = qsizetype(qMin<qint64>(kChunk, maxBytes - have));
-    out.resize(have + grow);
-    zs.next_out = reinterpret_cast<Bytef *>(out.data() + have);
-    zs.avail_out = uInt(grow);
+    const qsizetype room = qsizetype(qMin<qint64>(kChunk, maxBytes - total));
+    zs.next_out = reinterpret_cast<Bytef *>(buffer);
+    zs.avail_out = uInt(room);
     rc = inflate(&zs, Z_NO_FLUSH);
-    out.resize(have + grow - qsizetype(zs.avail_out));
+    const qsizetype produced = room - qsizetype(zs.avail_out);
+    total += produced;
+    if (produced > 0)
+      sink(buffer, produced);
     if (rc == Z_STREAM_END)
       break;
     if (rc == Z_BUF_ERROR && zs.avail_in == 0)
@@ -64,6 +73,174 @@ QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
   }
   if (zs.avail_in != 0)
     kwRaise(QStringLiteral("压缩数据之后有多余字节"));
+}
+
+// The text of a document as it arrives (FF FE + UTF-16LE, otherwise Latin-1), turned into
+// the UTF-8 that QJsonDocument parses, with the document's shape checked on the way: more
+// than kMaxJsonValues values or arrays and objects nested deeper than kMaxJsonDepth are
+// refused before anything is built. Strings are skipped by their quotes; in UTF-8 the bytes
+// of a multi-byte character never look like the ASCII characters the check looks at.
+class JsonText {
+public:
+  void feed(const char *data, qsizetype size) {
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    const qsizetype from = m_utf8.size();
+    qsizetype i = 0;
+    if (m_start) {
+      // The first two bytes tell the encoding.
+      while (i < size && m_head.size() < 2)
+        m_head.append(char(p[i++]));
+      if (m_head.size() < 2)
+        return;
+      m_start = false;
+      m_utf16 = uchar(m_head[0]) == 0xFF && uchar(m_head[1]) == 0xFE;
+      if (!m_utf16) {
+        for (char c : std::as_const(m_head))
+          latin1(uchar(c));
+      }
+    }
+    if (m_utf16) {
+      for (; i < size; ++i) {
+        if (!m_hasLow) {
+          m_low = p[i];
+          m_hasLow = true;
+          continue;
+        }
+        m_hasLow = false;
+        unit(char16_t(m_low | (p[i] << 8)));
+      }
+    } else {
+      for (; i < size; ++i)
+        latin1(p[i]);
+    }
+    check(from);
+  }
+
+  // The document; a null document when the text is not one strict JSON document.
+  QJsonDocument finish() {
+    if (m_start) {
+      const qsizetype from = m_utf8.size();
+      for (char c : std::as_const(m_head))
+        latin1(uchar(c));
+      check(from);
+    }
+    if (m_utf16 && m_hasLow)
+      return {}; // half a character at the end
+    if (m_high)
+      appendCode(0xFFFD);
+    QJsonParseError err{};
+    QJsonDocument doc = QJsonDocument::fromJson(m_utf8, &err);
+    if (err.error != QJsonParseError::NoError)
+      return {};
+    return doc;
+  }
+
+private:
+  void latin1(uchar c) { appendCode(c); }
+  void unit(char16_t u) {
+    if (m_high) {
+      const char16_t high = m_high;
+      m_high = 0;
+      if (QChar::isLowSurrogate(u)) {
+        appendCode(QChar::surrogateToUcs4(high, u));
+        return;
+      }
+      appendCode(0xFFFD); // a lone high surrogate, as QString::toUtf8 writes it
+    }
+    if (QChar::isHighSurrogate(u))
+      m_high = u;
+    else if (QChar::isLowSurrogate(u))
+      appendCode(0xFFFD);
+    else
+      appendCode(u);
+  }
+  void appendCode(char32_t c) { appendUtf8(m_utf8, c); }
+
+  // The shape of the UTF-8 bytes from position from on.
+  void check(qsizetype from) {
+    const char *p = m_utf8.constData();
+    for (qsizetype i = from; i < m_utf8.size(); ++i) {
+      const char c = p[i];
+      if (m_inString) {
+        if (m_escape)
+          m_escape = false;
+        else if (c == '\\')
+          m_escape = true;
+        else if (c == '"')
+          m_inString = false;
+        continue;
+      }
+      switch (c) {
+      case '"':
+        if (!m_expectKey)
+          value();
+        m_expectKey = false;
+        m_inString = true;
+        m_inAtom = false;
+        break;
+      case '{':
+      case '[':
+        value();
+        if (m_depth >= kMaxJsonDepth)
+          kwRaise(QStringLiteral("文档的数组和对象嵌套超过 %1 层，无法读取。").arg(kMaxJsonDepth));
+        m_isObject[m_depth++] = c == '{';
+        m_expectKey = c == '{';
+        m_inAtom = false;
+        break;
+      case '}':
+      case ']':
+        if (m_depth > 0)
+          --m_depth;
+        m_expectKey = false;
+        m_inAtom = false;
+        break;
+      case ',':
+        m_expectKey = m_depth > 0 && m_isObject[m_depth - 1];
+        m_inAtom = false;
+        break;
+      case ':':
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        m_inAtom = false;
+        break;
+      default:
+        if (!m_inAtom) {
+          value();
+          m_inAtom = true;
+        }
+      }
+    }
+  }
+  void value() {
+    if (++m_values > kMaxJsonValues)
+      kwRaise(QStringLiteral("文档含有超过 %1 个值，无法读取。").arg(kMaxJsonValues));
+  }
+
+  QByteArray m_utf8;
+  QByteArray m_head;
+  bool m_start = true;
+  bool m_utf16 = false;
+  bool m_hasLow = false;
+  uchar m_low = 0;
+  char16_t m_high = 0;
+  // The shape check.
+  qint64 m_values = 0;
+  int m_depth = 0;
+  bool m_isObject[kMaxJsonDepth] = {};
+  bool m_inString = false;
+  bool m_escape = false;
+  bool m_expectKey = false;
+  bool m_inAtom = false;
+};
+
+} // namespace
+
+QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
+  QByteArray out;
+  inflateInto(stream, maxBytes,
+              [&out](const char *data, qsizetype size) { out.append(data, size); });
   return out;
 }
 
@@ -83,23 +260,9 @@ QByteArray jsonToUtf16Text(const QJsonDocument &doc) {
 }
 
 QJsonDocument jsonFromText(const QByteArray &text) {
-  QString s;
-  if (text.size() >= 2 && uchar(text[0]) == 0xFF && uchar(text[1]) == 0xFE) {
-    const qsizetype units = (text.size() - 2) / 2;
-    s.resize(units);
-    const uchar *p = reinterpret_cast<const uchar *>(text.constData()) + 2;
-    for (qsizetype i = 0; i < units; ++i)
-      s[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
-    if ((text.size() - 2) % 2 != 0)
-      return {};
-  } else {
-    s = QString::fromLatin1(text);
-  }
-  QJsonParseError err{};
-  QJsonDocument doc = QJsonDocument::fromJson(s.toUtf8(), &err);
-  if (err.error != QJsonParseError::NoError)
-    return {};
-  return doc;
+  JsonText json;
+  json.feed(text.constData(), text.size());
+  return json.finish();
 }
 
 QByteArray JsonToAttachment(const QJsonDocument &doc) {
@@ -107,7 +270,11 @@ QByteArray JsonToAttachment(const QJsonDocument &doc) {
 }
 
 QJsonDocument AttachmentToJson(const QByteArray &attachment) {
-  return jsonFromText(zlibInflate(attachment));
+  // The inflated text is never held whole: it is converted and checked as it arrives.
+  JsonText json;
+  inflateInto(attachment, kMaxInflatedBytes,
+              [&json](const char *data, qsizetype size) { json.feed(data, size); });
+  return json.finish();
 }
 
 QJsonDocument LoadCompressedJsonFile(const QString &path) {

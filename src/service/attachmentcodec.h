@@ -11,6 +11,11 @@
 
 // The largest inflated size accepted from outside (task files, attachments).
 constexpr qint64 kMaxInflatedBytes = qint64(256) * 1024 * 1024;
+// The largest document accepted from outside, checked on its text before it is parsed: a
+// task at the student limit with 64 values a student, and arrays and objects nested far
+// deeper than any document of the service or any task.
+constexpr qint64 kMaxJsonValues = qint64(32768) * 64;
+constexpr int kMaxJsonDepth = 64;
 
 // One zlib stream of the bytes at zlib's default level.
 QByteArray zlibCompress(const QByteArray &bytes);
@@ -21,7 +26,8 @@ QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes = kMaxInflatedB
 // The document's text as FF FE + UTF-16LE, indented, non-ASCII characters unescaped.
 QByteArray jsonToUtf16Text(const QJsonDocument &doc);
 // Parses a document's text: FF FE + UTF-16LE, otherwise one byte per character (Latin-1).
-// Text that is not one strict JSON document gives a null document.
+// Text that is not one strict JSON document gives a null document; a document beyond
+// kMaxJsonValues or kMaxJsonDepth raises a KwError before anything is built.
 QJsonDocument jsonFromText(const QByteArray &text);
 
 // The byte form of a document (to send as an attachment or to write as a task file).
@@ -30,7 +36,8 @@ inline QByteArray JsonToAttachment(const QJsonObject &obj) {
   return JsonToAttachment(QJsonDocument(obj));
 }
 // The document held in a received attachment; a null document when its text is not JSON.
-// Raises a KwError when the bytes are not a complete zlib stream or inflate too far.
+// Raises a KwError when the bytes are not a complete zlib stream, inflate too far or hold a
+// document beyond the bounds. The inflated text is checked as it arrives, never held whole.
 QJsonDocument AttachmentToJson(const QByteArray &attachment);
 // The document of a file in the byte form. Raises a KwError when the file cannot be read
 // or its bytes are not a complete zlib stream.

@@ -66,3 +66,13 @@ QString FileMD5Hex(const QString &filePath) {
   return QString::fromLatin1(
       QByteArray(reinterpret_cast<const char *>(digest), int(len)).toHex().toUpper());
 }
+
+QDateTime ReadServiceFileTime(const QString &text) {
+  for (const QString &format :
+       {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")}) {
+    const QDateTime t = QDateTime::fromString(text, format);
+    if (t.isValid())
+      return t;
+  }
+  return {};
+}

@@ -3,6 +3,7 @@
 // task file, blank removal from typed credentials and the MD5 digest of a file.
 
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 
 // The name under which a task is listed and shown on its page. storage is the task's place
@@ -25,3 +26,7 @@ bool IsTaskFileName(const QString &name);
 // MD5 digest of the whole file as 32 upper-case hexadecimal digits. Raises KwError when the
 // file cannot be read.
 QString FileMD5Hex(const QString &filePath);
+
+// A file time the service gives back for a local task file ("YYYY-MM-DD HH:MM:SS", with or
+// without ".ZZZ" milliseconds) as a local date-time; invalid when the text is not one.
+QDateTime ReadServiceFileTime(const QString &text);

@@ -116,16 +116,9 @@ bool TFNMRuleBook::TryGetMappingResult(const QString &title, TStvieldKind &kind,
   if (!FindFirstRuleByWaitString(title, rule, true))
     return false;
   kind = rule->FDefaultFieldKind;
-  switch (kind) {
-  case TStvieldKind::skXingming:
-  case TStvieldKind::skSettledBan:
-  case TStvieldKind::sk预涉:
-  case TStvieldKind::sk同班捆绑:
-  case TStvieldKind::sk互斥分散:
-    break; // these kinds carry their fixed names
-  default:
+  // The single kinds carry their fixed names.
+  if (!TStvieldKindHelper::IsSingle(kind))
     fieldName = rule->FNoFlagWhenNotXBWB ? withoutFlag(title, rule->FFlag) : title;
-  }
   return true;
 }
 

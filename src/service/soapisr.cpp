@@ -77,6 +77,8 @@ SoapMessage SoapIsr::call(const SoapMessage &request) {
   if (!QCoreApplication::instance())
     kwRaise(u"SoapIsr.call: no QCoreApplication"_s);
   const SoapHttpBody body = encodeSoapBody(request);
+  if (body.body.size() > kMaxSoapBodyBytes)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, u"任务数据过大，无法发送"_s);
   QNetworkRequest r(m_endpoint);
   r.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType);
   r.setRawHeader("SOAPAction", '"' + (kIsrActionPrefix + request.element()).toUtf8() + '"');

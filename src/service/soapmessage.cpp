@@ -13,7 +13,9 @@ namespace {
 const QString kEnvNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 const QString kEncNs = QStringLiteral("http://schemas.xmlsoap.org/soap/encoding/");
+// Levels inside the body element (parameters, arrays, records), and in the whole envelope.
 constexpr int kMaxDepth = 8;
+constexpr int kMaxEnvelopeDepth = kMaxDepth + 4;
 constexpr qsizetype kMaxNodes = 1000000;
 
 [[noreturn]] void badMessage(const QString &why) {
@@ -141,11 +143,61 @@ bool readInteger(const QString &raw, qint64 lo, qint64 hi, qint64 &out) {
   return true;
 }
 
-SoapNode readNode(QXmlStreamReader &r, int depth, qsizetype &count) {
+// The envelope's tokens, with the depth of every element counted from the envelope's
+// root: no element is read or skipped deeper than kMaxEnvelopeDepth, so the XML reader's
+// own stack of open elements stays that small whatever the envelope holds.
+class EnvelopeReader {
+public:
+  explicit EnvelopeReader(const QByteArray &xml) : m_xml(xml) {}
+
+  QXmlStreamReader &xml() { return m_xml; }
+  int depth() const { return m_depth; }
+
+  QXmlStreamReader::TokenType next() {
+    const QXmlStreamReader::TokenType t = m_xml.readNext();
+    if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+      badMessage(QStringLiteral("DTD and entities are not accepted"));
+    if (t == QXmlStreamReader::StartElement && ++m_depth > kMaxEnvelopeDepth)
+      badMessage(QStringLiteral("nesting too deep"));
+    if (t == QXmlStreamReader::EndElement)
+      --m_depth;
+    return t;
+  }
+  // The next start element at this level; false at the end of the enclosing element.
+  bool nextElement() {
+    while (!m_xml.atEnd()) {
+      const QXmlStreamReader::TokenType t = next();
+      if (t == QXmlStreamReader::StartElement)
+        return true;
+      if (t == QXmlStreamReader::EndElement)
+        return false;
+    }
+    return false;
+  }
+  // Skips the current element with everything in it.
+  void skipElement() {
+    const int level = m_depth;
+    while (!m_xml.atEnd()) {
+      if (next() == QXmlStreamReader::EndElement && m_depth < level)
+        return;
+    }
+  }
+  void checkError() {
+    if (m_xml.hasError())
+      badMessage(m_xml.errorString());
+  }
+
+private:
+  QXmlStreamReader m_xml;
+  int m_depth = 0;
+};
+
+SoapNode readNode(EnvelopeReader &er, int depth, qsizetype &count) {
   if (depth > kMaxDepth)
     badMessage(QStringLiteral("nesting too deep"));
   if (++count > kMaxNodes)
     badMessage(QStringLiteral("too many elements"));
+  QXmlStreamReader &r = er.xml();
   SoapNode n;
   n.name = r.name().toString();
   const QXmlStreamAttributes attrs = r.attributes();
@@ -161,21 +213,17 @@ SoapNode readNode(QXmlStreamReader &r, int depth, qsizetype &count) {
   }
   QString text;
   while (!r.atEnd()) {
-    r.readNext();
+    er.next();
     if (r.isStartElement()) {
       n.hasChildren = true;
-      n.children.append(readNode(r, depth + 1, count));
+      n.children.append(readNode(er, depth + 1, count));
     } else if (r.isCharacters()) {
       text += r.text();
     } else if (r.isEndElement()) {
       break;
-    } else if (r.tokenType() == QXmlStreamReader::DTD ||
-               r.tokenType() == QXmlStreamReader::EntityReference) {
-      badMessage(QStringLiteral("DTD and entities are not accepted"));
     }
   }
-  if (r.hasError())
-    badMessage(r.errorString());
+  er.checkError();
   if (!n.hasChildren)
     n.text = text;
   return n;
@@ -434,40 +482,33 @@ QByteArray SoapMessage::toXml() const {
 }
 
 SoapMessage SoapMessage::fromXml(const QByteArray &xml) {
-  QXmlStreamReader r(xml);
-  auto nextElement = [&]() -> bool {
-    while (!r.atEnd()) {
-      r.readNext();
-      if (r.tokenType() == QXmlStreamReader::DTD ||
-          r.tokenType() == QXmlStreamReader::EntityReference)
-        badMessage(QStringLiteral("DTD and entities are not accepted"));
-      if (r.isStartElement())
-        return true;
-      if (r.isEndElement())
-        return false;
-    }
-    return false;
+  if (xml.size() > kMaxSoapEnvelopeBytes)
+    badMessage(QStringLiteral("envelope too large"));
+  EnvelopeReader er(xml);
+  QXmlStreamReader &r = er.xml();
+  auto failure = [&r](const char *otherwise) {
+    return r.hasError() ? r.errorString() : QString::fromLatin1(otherwise);
   };
-  if (!nextElement() || r.namespaceUri() != kEnvNs || r.name() != QLatin1String("Envelope"))
-    badMessage(r.hasError() ? r.errorString() : QStringLiteral("not a SOAP 1.1 envelope"));
+  if (!er.nextElement() || r.namespaceUri() != kEnvNs || r.name() != QLatin1String("Envelope"))
+    badMessage(failure("not a SOAP 1.1 envelope"));
   // Skip a Header; find the Body.
   bool body = false;
-  while (nextElement()) {
+  while (er.nextElement()) {
     if (r.namespaceUri() == kEnvNs && r.name() == QLatin1String("Body")) {
       body = true;
       break;
     }
-    r.skipCurrentElement();
+    er.skipElement();
   }
   if (!body)
-    badMessage(r.hasError() ? r.errorString() : QStringLiteral("envelope without a Body"));
-  if (!nextElement())
-    badMessage(r.hasError() ? r.errorString() : QStringLiteral("empty Body"));
+    badMessage(failure("envelope without a Body"));
+  if (!er.nextElement())
+    badMessage(failure("empty Body"));
 
   SoapMessage m;
   qsizetype count = 0;
   if (r.namespaceUri() == kEnvNs && r.name() == QLatin1String("Fault")) {
-    SoapNode f = readNode(r, 0, count);
+    SoapNode f = readNode(er, 0, count);
     m.m_fault = true;
     if (const SoapNode *c = f.child(QStringLiteral("faultcode")))
       m.m_faultCode = c->text.trimmed();
@@ -477,18 +518,13 @@ SoapMessage SoapMessage::fromXml(const QByteArray &xml) {
     if (r.namespaceUri() != kIsrNamespace)
       badMessage(QStringLiteral("body element outside urn:srIntf-ISr"));
     m.m_element = r.name().toString();
-    SoapNode op = readNode(r, 0, count);
+    SoapNode op = readNode(er, 0, count);
     m.m_params = op.children;
   }
   // The rest of the envelope must be well formed too.
-  while (!r.atEnd()) {
-    r.readNext();
-    if (r.tokenType() == QXmlStreamReader::DTD ||
-        r.tokenType() == QXmlStreamReader::EntityReference)
-      badMessage(QStringLiteral("DTD and entities are not accepted"));
-  }
-  if (r.hasError())
-    badMessage(r.errorString());
+  while (!r.atEnd())
+    er.next();
+  er.checkError();
   return m;
 }
 

@@ -18,6 +18,9 @@ inline const QString kIsrNamespace = QStringLiteral("urn:srIntf-ISr");
 inline const QString kIsrActionPrefix = QStringLiteral("urn:srIntf-ISr#");
 inline const QString kIsrPath = QStringLiteral("/soap/ISr");
 
+// The largest envelope either side reads: its texts, numbers and lists of tasks need far less.
+constexpr qint64 kMaxSoapEnvelopeBytes = qint64(1) << 20;
+
 // One element of a message body: a parameter, an array item or a record member.
 struct SoapNode {
   QString name;
@@ -81,7 +84,9 @@ public:
   // (control characters other than tab, line feed and carriage return; lone surrogates).
   QByteArray toXml() const;
   // Reads an envelope. Raises a SoapFaultError ("SOAP-ENV:Client") when it is not a SOAP
-  // 1.1 envelope of this dialect. A Fault body gives a message with isFault() set.
+  // 1.1 envelope of this dialect, is larger than kMaxSoapEnvelopeBytes or nests elements
+  // deeper than the dialect does (a Header included). A Fault body gives a message with
+  // isFault() set.
   static SoapMessage fromXml(const QByteArray &xml);
 
 private:

@@ -41,7 +41,7 @@ QByteArray stripAngles(QByteArray id) {
   return id;
 }
 
-Part readPart(const QByteArray &raw) {
+Part readPart(QByteArrayView raw) {
   Part p;
   qsizetype headerEnd = raw.indexOf("\r\n\r\n");
   qsizetype bodyStart = 0;
@@ -51,7 +51,7 @@ Part readPart(const QByteArray &raw) {
     if (headerEnd < 0)
       badBody(QStringLiteral("MIME part without the end of its headers"));
     bodyStart = headerEnd + 4;
-    const QList<QByteArray> lines = raw.left(headerEnd).split('\n');
+    const QList<QByteArray> lines = raw.first(headerEnd).toByteArray().split('\n');
     for (QByteArray line : lines) {
       if (line.endsWith('\r'))
         line.chop(1);
@@ -67,7 +67,7 @@ Part readPart(const QByteArray &raw) {
       p.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
   }
-  p.body = raw.mid(bodyStart);
+  p.body = raw.sliced(bodyStart).toByteArray();
   const QByteArray cte = p.header("content-transfer-encoding").toLower();
   if (cte == "base64") {
     auto r = QByteArray::fromBase64Encoding(p.body, QByteArray::AbortOnBase64DecodingErrors |
@@ -154,18 +154,28 @@ SoapHttpBody encodeSoapBody(const SoapMessage &message) {
   return {type, body};
 }
 
-SoapMessage decodeSoapBody(const QByteArray &contentType, const QByteArray &body) {
-  if (body.size() > kMaxSoapBodyBytes)
-    badBody(QStringLiteral("message too large"));
-  const QByteArray type = mimeTypeOf(contentType);
-  if (type != "multipart/related")
-    return SoapMessage::fromXml(body);
+namespace {
 
+QByteArray usableBoundary(const QByteArray &contentType) {
   const QByteArray boundary = mimeParameter(contentType, "boundary");
   if (boundary.isEmpty() || boundary.size() > 70)
     badBody(QStringLiteral("multipart/related without a usable boundary"));
+  return boundary;
+}
+
+// Where the parts of a multipart body lie: each part's raw bytes (headers and content) as
+// [begin, end). Raises for a malformed body; a prefix of a body (prefix set) gives the parts
+// it holds whole and stops where it ends.
+QList<QPair<qsizetype, qsizetype>> partSpans(QByteArrayView body, const QByteArray &boundary,
+                                             bool prefix) {
   const QByteArray dash = "--" + boundary;
   const QByteArray delimiter = kCrlf + dash;
+  QList<QPair<qsizetype, qsizetype>> spans;
+  auto ends = [&](const QString &why) {
+    if (!prefix)
+      badBody(why);
+    return spans;
+  };
 
   // The first boundary may open the body or follow a preamble line.
   qsizetype pos = 0;
@@ -174,21 +184,21 @@ SoapMessage decodeSoapBody(const QByteArray &contentType, const QByteArray &body
   } else {
     pos = body.indexOf(delimiter);
     if (pos < 0)
-      badBody(QStringLiteral("multipart body without its boundary"));
+      return ends(QStringLiteral("multipart body without its boundary"));
     pos += delimiter.size();
   }
-
-  QList<Part> parts;
-  bool closed = false;
-  while (!closed) {
+  auto at = [&body](qsizetype i, const char *two) {
+    return i + 2 <= body.size() && body.sliced(i, 2) == QByteArrayView(two, 2);
+  };
+  for (;;) {
     // After a boundary: "--" closes, otherwise optional blanks and CR LF open a part.
-    if (body.mid(pos, 2) == "--") {
-      closed = true;
-      break;
-    }
+    if (at(pos, "--"))
+      return spans;
     while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t'))
       ++pos;
-    if (body.mid(pos, 2) != kCrlf)
+    if (prefix && pos + 2 > body.size())
+      return spans;
+    if (!at(pos, "\r\n"))
       badBody(QStringLiteral("malformed multipart boundary line"));
     pos += 2;
     // A delimiter counts only when "--" or (blanks and) CR LF follow it; a run that merely
@@ -197,20 +207,52 @@ SoapMessage decodeSoapBody(const QByteArray &contentType, const QByteArray &body
     for (;;) {
       next = body.indexOf(delimiter, next);
       if (next < 0)
-        badBody(QStringLiteral("multipart body ends before its closing boundary"));
+        return ends(QStringLiteral("multipart body ends before its closing boundary"));
       qsizetype after = next + delimiter.size();
-      if (body.mid(after, 2) == "--")
+      if (at(after, "--"))
         break;
       while (after < body.size() && (body[after] == ' ' || body[after] == '\t'))
         ++after;
-      if (body.mid(after, 2) == kCrlf)
+      if (at(after, "\r\n"))
         break;
+      if (prefix && after + 2 > body.size())
+        return spans; // the delimiter's line is not all there yet
       next += 1;
     }
     // A part that starts directly with CR LF has no headers; keep that CR LF visible.
-    parts.append(readPart(body.mid(pos, next - pos)));
+    spans.append({pos, next});
     pos = next + delimiter.size();
   }
+}
+
+} // namespace
+
+std::optional<QByteArray> rootEnvelopeOfPrefix(const QByteArray &contentType,
+                                               const QByteArray &prefix) {
+  if (mimeTypeOf(contentType) != "multipart/related")
+    return std::nullopt;
+  const QList<QPair<qsizetype, qsizetype>> spans =
+      partSpans(prefix, usableBoundary(contentType), true);
+  if (spans.isEmpty())
+    return std::nullopt;
+  const Part root = readPart(QByteArrayView(prefix).sliced(
+      spans.first().first, spans.first().second - spans.first().first));
+  const QByteArray start = stripAngles(mimeParameter(contentType, "start"));
+  if (!start.isEmpty() && stripAngles(root.header("content-id")) != start)
+    badBody(QStringLiteral("multipart body whose first part is not its start part"));
+  return root.body;
+}
+
+SoapMessage decodeSoapBody(const QByteArray &contentType, const QByteArray &body) {
+  if (body.size() > kMaxSoapBodyBytes)
+    badBody(QStringLiteral("message too large"));
+  const QByteArray type = mimeTypeOf(contentType);
+  if (type != "multipart/related")
+    return SoapMessage::fromXml(body);
+
+  QList<Part> parts;
+  for (const auto &span : partSpans(body, usableBoundary(contentType), false))
+    parts.append(readPart(QByteArrayView(body).sliced(span.first, span.second - span.first)));
   if (parts.isEmpty())
     badBody(QStringLiteral("multipart body without parts"));
 

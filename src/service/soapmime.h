@@ -8,13 +8,18 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 struct SoapHttpBody {
   QByteArray contentType;
   QByteArray body;
 };
 
+// What a message can need: an envelope (kMaxSoapEnvelopeBytes) and, the one large parameter,
+// a task attachment (a task file's bytes).
+constexpr qint64 kMaxTaskAttachmentBytes = qint64(64) << 20;
 // The largest HTTP body either side accepts.
-constexpr qint64 kMaxSoapBodyBytes = qint64(300) * 1024 * 1024;
+constexpr qint64 kMaxSoapBodyBytes = kMaxTaskAttachmentBytes + kMaxSoapEnvelopeBytes;
 
 // Builds the body of a message. The boundary is drawn at random and checked against the
 // bytes of every part, so no part can contain it.
@@ -22,6 +27,14 @@ SoapHttpBody encodeSoapBody(const SoapMessage &message);
 // Reads a body by its Content-Type header. Raises a SoapFaultError ("SOAP-ENV:Client")
 // when the body is not a well-formed message of this dialect.
 SoapMessage decodeSoapBody(const QByteArray &contentType, const QByteArray &body);
+
+// The root part (the envelope) of a multipart/related body of which prefix holds the first
+// bytes, once prefix holds all of it; nothing before (and for a body that is the envelope
+// alone). The root must be the first part, as encodeSoapBody writes it: the envelope can then
+// be read (its user checked) before the attachments arrive. Raises a SoapFaultError when the
+// prefix already shows a malformed body or a first part that is not the root.
+std::optional<QByteArray> rootEnvelopeOfPrefix(const QByteArray &contentType,
+                                               const QByteArray &prefix);
 
 // A header parameter of a Content-Type value (quoted or not), e.g. "boundary"; empty when
 // absent. The type itself (before the first ";") comes from mimeTypeOf.

@@ -32,3 +32,16 @@ TStvieldKind TStvieldKindHelper::StringTo(const QString &title) {
 QString TStvieldKindHelper::ToString(TStvieldKind kind) {
   return QString::fromUtf16(kTitles.at(size_t(kind)));
 }
+
+bool TStvieldKindHelper::IsSingle(TStvieldKind kind) {
+  switch (kind) {
+  case TStvieldKind::skXingming:
+  case TStvieldKind::skSettledBan:
+  case TStvieldKind::sk预涉:
+  case TStvieldKind::sk同班捆绑:
+  case TStvieldKind::sk互斥分散:
+    return true;
+  default:
+    return false;
+  }
+}

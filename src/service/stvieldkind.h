@@ -23,4 +23,6 @@ struct TStvieldKindHelper {
   static TStvieldKind StringTo(const QString &title);
   static bool TryStringTo(const QString &title, TStvieldKind &kind);
   static QString ToString(TStvieldKind kind);
+  // A kind whose column is named by its title: 姓名, 录取班级, 预设班级, 同班捆绑, 互斥分散.
+  static bool IsSingle(TStvieldKind kind);
 };

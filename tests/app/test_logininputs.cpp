@@ -9,6 +9,7 @@
 #include "model/instmanager.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 
 #include <QJsonArray>
@@ -151,11 +152,12 @@ TEST_F(LoginReplyTest, LoggedInStateAndTheAccountsContact) {
   ProgramState().ServiceContact2 = u"20001"_s;
   ApplyLoginReply(JsonToAttachment(reply(u"a"_s, {}, {})));
   SetLoggedInState(u"a"_s, u"pw"_s);
-  EXPECT_EQ(ProgramState().CurrentUserCode, u"a"_s);
-  EXPECT_EQ(ProgramState().CurrentPassword, u"pw"_s);
+  EXPECT_EQ(CurrentUserCode(), u"a"_s);
+  EXPECT_EQ(CurrentPassword(), u"pw"_s);
   EXPECT_EQ(ProgramState().AccountServiceContact, u"20001"_s);
   TClientUser admin;
   admin.Template = u"Admin"_s;
   EXPECT_TRUE(AccountServiceContactFor(admin).isEmpty());
+  ClearCurrentAccount();
   ProgramState() = TProgramState{};
 }

@@ -1,5 +1,6 @@
 #include "engine/bzrdraw.h"
 #include "engine/divisionops.h"
+#include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
 #include "model/ckbook.h"
 #include "model/inst.h"
@@ -367,4 +368,110 @@ TEST(TeacherDraw, StudentDivisionWithEveryTeacherLinked) {
   EXPECT_FALSE(t.inst->师Execinfo.Executed);
   ClearStudentDivisionResult();
   EXPECT_EQ(t.placement(), (QList<int>{-1, -1}));
+}
+
+// 师A may only take 1班 and a student must be in 1班 but not with 师A: no class is left for
+// 师A before the student run, so the run refuses, naming 师A, and changes nothing; the
+// separate draw refuses as well instead of putting 师A beside the student.
+TEST(TeacherDraw, LinkedTeacherWithoutAdmissibleClassStopsTheStudentRun) {
+  DrawTask t(3, {"1班", "", ""}, {"1班,-师A"}, 8);
+  const QStringList studentPresets = t.studentPresets();
+  const TExecinfo studentsBefore = t.inst->生Execinfo;
+  ScriptedPrompter prompts;
+  try {
+    ExecuteStudentDivision(false);
+    FAIL() << "the run went on";
+  } catch (const KwError &e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("师A"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("本次分班未进行")));
+  }
+  EXPECT_EQ(t.placement(), QList<int>(3, -1));
+  for (TStudent *s : t.inst->Students()) {
+    EXPECT_EQ(s->SettledBan, nullptr);
+    EXPECT_EQ(s->KwingShortList, nullptr);
+  }
+  EXPECT_TRUE(t.inst->生Execinfo.SameTo(studentsBefore));
+  EXPECT_EQ(t.inst->ObjEV(), nullptr);
+  EXPECT_EQ(t.studentPresets(), studentPresets);
+
+  EXPECT_FALSE(ExecuteTeacherDraw());
+  EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("本次抽班未进行")));
+  EXPECT_EQ(t.placement(), QList<int>(3, -1));
+  EXPECT_FALSE(t.inst->师Execinfo.Executed);
+}
+
+// Students already divided while head teachers they are preset to still have no class (a
+// division kept from before): the draw of the remaining head teachers keeps to the
+// students' presets, and refuses with its message when it cannot.
+TEST(TeacherDraw, RemainingTeachersKeepToTheSettledStudentsPresets) {
+  struct Case {
+    QStringList teachers;
+    QStringList students; // student i sits in class i % 3
+    bool drawable;
+    QList<int> expected; // the class of each head teacher, -1 where it may vary
+  } cases[] = {
+      {{"1班", "", ""}, {"1班,-师A"}, false, {}},
+      {{"1班,2班", "", ""}, {"1班,-师A"}, true, {1, -1, -1}},
+      {{"", "", ""}, {"", "师B"}, true, {-1, 1, -1}},
+      {{"", "", ""}, {"", "-1班,师B,师C", "-师A,-师B"}, true, {0, 1, 2}},
+      {{"", "", ""}, {"1班,师B"}, true, {-1, -1, -1}}, // in 1班 by its class preset
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.students.join(QStringLiteral(" / ")).toStdString());
+    DrawTask t(3, c.teachers, c.students, 3);
+    for (TStudent *s : t.inst->Students()) {
+      s->SettledBan = t.ban(s->Index() % 3);
+      s->SettledBan->SettledStudents.append(s);
+    }
+    t.inst->生Execinfo.Executed = true;
+    for (int seed = 0; seed < 30; ++seed) {
+      RandomSource::setSeed(std::uint64_t(seed));
+      UnsettleAllTeachers();
+      ScriptedPrompter prompts;
+      ASSERT_EQ(ExecuteTeacherDraw(), c.drawable);
+      if (!c.drawable) {
+        EXPECT_TRUE(prompts.lastText().contains(QStringLiteral("本次抽班未进行")));
+        EXPECT_EQ(t.placement(), QList<int>(3, -1));
+        EXPECT_FALSE(t.inst->师Execinfo.Executed);
+        break;
+      }
+      const QList<int> p = t.placement();
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(c.expected[i] == -1 || p[i] == c.expected[i]) << "teacher " << i;
+      // No head teacher sits with a student that must not be with it.
+      for (TStudent *s : t.inst->Students())
+        for (TBzr *b : s->预涉Bzrs.fzArray_Items(-1))
+          EXPECT_NE(b->SettledBan, s->SettledBan);
+    }
+  }
+}
+
+namespace {
+QStringList g_logged;
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &text) {
+  g_logged.append(QString::fromUtf8(context.category ? context.category : "") + u' ' + text);
+}
+} // namespace
+
+// Beyond the budgets the linked head teachers take their classes from one whole draw, and
+// the log says so; within them nothing is written.
+TEST(TeacherDraw, LinkedTeachersBeyondTheBudgetsAreDrawnWholeAndLogged) {
+  DrawTask t(4, {"", "", "", ""}, {"师A", "-师B"});
+  g_logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+  ASSERT_TRUE(DrawLinkedTeachersFirst());
+  EXPECT_TRUE(g_logged.isEmpty());
+  UnsettleAllTeachers();
+  LinkedTeachersBatchBudgets().choices = 1;
+  const bool drawn = DrawLinkedTeachersFirst();
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(drawn);
+  EXPECT_NE(t.placement()[0], -1);
+  EXPECT_NE(t.placement()[1], -1);
+  EXPECT_EQ(t.placement()[2], -1);
+  EXPECT_EQ(t.placement()[3], -1);
+  ASSERT_EQ(g_logged.size(), 1);
+  EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("kw.engine.teacherdraw ")));
+  EXPECT_TRUE(g_logged[0].contains(QStringLiteral("超出计算预算"))) << g_logged[0].toStdString();
 }

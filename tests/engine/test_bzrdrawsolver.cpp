@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <random>
 #include <set>
 
 namespace {
@@ -185,16 +190,13 @@ TEST(BzrDrawSolver, BatchGivesUpBeyondItsChoiceBudget) {
 }
 
 TEST(BzrDrawSolver, BatchGivesUpBeyondItsCountingWork) {
-  // Ten classes; teachers 1..8 may not take classes 0 and 1, so every count of a batch
-  // choice that leaves classes 0 and 1 runs over eight restricted teachers (2^8 subsets,
-  // eight classes: 16384 units). Player 0 is the batch.
+  // Ten classes; teachers 1..8 may not take classes 0 and 1. Player 0 is the batch.
   QList<QList<int>> cand = fullLists(10);
   for (int p = 1; p <= 8; ++p)
     cand[p] = {2, 3, 4, 5, 6, 7, 8, 9};
   QList<int> batch;
   DrawSearchStats stats;
-  EXPECT_FALSE(
-      TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 20000));
+  EXPECT_FALSE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 10));
   EXPECT_TRUE(stats.budgetExhausted);
   EXPECT_TRUE(batch.isEmpty());
   // With the usual budget the count is exact: player 0 must take 0 or 1, and either leaves
@@ -202,4 +204,184 @@ TEST(BzrDrawSolver, BatchGivesUpBeyondItsCountingWork) {
   ASSERT_TRUE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats));
   EXPECT_FALSE(stats.budgetExhausted);
   EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
+}
+
+namespace {
+
+// Random candidate lists of every kind: all baskets, all but a few, a few, any subset.
+QList<QList<int>> randomLists(int n, std::mt19937_64 &gen) {
+  QList<QList<int>> lists;
+  for (int p = 0; p < n; ++p) {
+    const int kind = int(gen() % 4);
+    QList<int> list;
+    for (int b = 0; b < n; ++b) {
+      const std::uint64_t r = gen() % 100;
+      const bool take = kind == 0 ? true : kind == 1 ? r >= 20 : kind == 2 ? r < 25 : r < 50;
+      if (take)
+        list.append(b);
+    }
+    std::shuffle(list.begin(), list.end(), gen);
+    lists.append(list);
+  }
+  return lists;
+}
+
+// The permanent by trying every assignment of the players in order.
+std::uint64_t bruteCount(int n, const QList<QList<int>> &lists, std::vector<char> &used,
+                         const std::vector<int> &players, size_t at = 0) {
+  if (at == players.size())
+    return 1;
+  std::uint64_t total = 0;
+  for (int b : lists[players[at]])
+    if (b >= 0 && b < n && !used[size_t(b)]) {
+      used[size_t(b)] = 1;
+      total += bruteCount(n, lists, used, players, at + 1);
+      used[size_t(b)] = 0;
+    }
+  return total;
+}
+
+} // namespace
+
+// Counts and batch choices on random small cases against trying everything.
+TEST(BzrDrawSolver, CountsAndBatchChoicesMatchExhaustiveSearch) {
+  std::mt19937_64 gen(20240611);
+  for (int round = 0; round < 250; ++round) {
+    const int n = 1 + int(gen() % 7);
+    const QList<QList<int>> lists = randomLists(n, gen);
+    std::vector<int> everyone(static_cast<size_t>(n));
+    std::iota(everyone.begin(), everyone.end(), 0);
+    std::vector<char> used(size_t(n), 0);
+    ASSERT_EQ(CountCompleteAssignments(n, lists), BigCount(bruteCount(n, lists, used, everyone)))
+        << round;
+    if (n < 2)
+      continue;
+    // A batch of the first k players (k < n), with an item on the first batch player.
+    const int k = 1 + int(gen() % std::uint64_t(n - 1));
+    QList<int> batchPlayers;
+    std::vector<int> rest;
+    for (int p = 0; p < n; ++p) {
+      if (p < k)
+        batchPlayers.append(p);
+      else
+        rest.push_back(p);
+    }
+    QList<T再排除CheckItem> items;
+    if (gen() % 2)
+      items.append(T再排除CheckItem::Create({0}, {int(gen() % std::uint64_t(n))}, -1));
+    // Every admissible batch choice with its count.
+    std::uint64_t best = 0;
+    bool any = false;
+    std::map<QList<int>, std::uint64_t> countOf;
+    QList<int> choice(k, -1);
+    auto visit = [&](auto &&self, int d) -> void {
+      if (d == k) {
+        for (const auto &item : items)
+          if (item.Check(batchPlayers, choice))
+            return;
+        const std::uint64_t c = bruteCount(n, lists, used, rest);
+        ASSERT_EQ(CountRemainingAssignments(n, k, batchPlayers, lists, choice), BigCount(c));
+        countOf[choice] = c;
+        best = any ? std::max(best, c) : c;
+        any = true;
+        return;
+      }
+      for (int b : lists[d])
+        if (!used[size_t(b)]) {
+          used[size_t(b)] = 1;
+          choice[d] = b;
+          self(self, d + 1);
+          used[size_t(b)] = 0;
+        }
+    };
+    visit(visit, 0);
+    QList<int> batch;
+    DrawSearchStats stats;
+    const bool found = TryGetBatch1Solution(n, k, batchPlayers, batch, items, lists, &stats);
+    EXPECT_FALSE(stats.budgetExhausted);
+    ASSERT_EQ(found, any && best > 0) << round;
+    EXPECT_TRUE(!found || countOf.at(batch) == best) << round;
+  }
+}
+
+namespace {
+
+// Thirty classes; players 0..3 unrestricted (the batch), every other player kept out of up
+// to three random classes, some of them sharing classes.
+QList<QList<int>> schoolOfThirty(std::mt19937_64 &gen, int mustNot) {
+  QList<QList<int>> lists = fullLists(30);
+  for (int p = 4; p < 30; ++p) {
+    QList<int> out;
+    const int count = mustNot >= 0 ? mustNot : int(gen() % 4);
+    while (out.size() < count) {
+      const int b = int(gen() % 30);
+      if (!out.contains(b))
+        out.append(b);
+    }
+    for (int b : out)
+      lists[p].removeAll(b);
+  }
+  return lists;
+}
+
+} // namespace
+
+// Many players with must-not classes in one tangle are counted exactly: the count by
+// player 0's choice summed equals the whole count (both ways of counting agree), for 30
+// and, past the 128-bit arithmetic, 40 classes.
+TEST(BzrDrawSolver, CountsTangledMustNotPresetsExactly) {
+  std::mt19937_64 gen(7);
+  for (const int n : {30, 40}) {
+    QList<QList<int>> lists = fullLists(n);
+    for (int p = 1; p < n; ++p)
+      for (int j = 0; j < 3; ++j)
+        lists[p].removeAll((p * 7 + j * 11) % n);
+    lists[0] = {0, 5, 9};
+    QElapsedTimer timer;
+    timer.start();
+    const BigCount whole = CountCompleteAssignments(n, lists);
+    BigCount sum;
+    for (int b : lists[0])
+      sum += CountRemainingAssignments(n, 1, {0}, lists, {b});
+    EXPECT_EQ(whole, sum) << n;
+    EXPECT_FALSE(whole.isZero());
+    std::cout << n << " classes, every player kept out of 3: " << timer.elapsed() << " ms"
+              << std::endl;
+  }
+  // Every player may take only two classes, in one long cycle: exactly 2 ways.
+  QList<QList<int>> cycle;
+  for (int p = 0; p < 60; ++p)
+    cycle.append({p, (p + 1) % 60});
+  EXPECT_EQ(CountCompleteAssignments(60, cycle), BigCount(2));
+}
+
+// 30 classes, 4 linked head teachers in the batch, every other head teacher kept out of up
+// to 3 classes: the batch choice is weighed exactly over all 657 720 choices, well inside
+// the budgets, and no sampled choice leaves more complete assignments than the one chosen.
+TEST(BzrDrawSolver, ThirtyClassesWithFourLinkedTeachersAreWeighedExactly) {
+  std::mt19937_64 gen(2024);
+  for (const int mustNot : {-1, 3}) {
+    const QList<QList<int>> lists = schoolOfThirty(gen, mustNot);
+    QList<int> batch;
+    DrawSearchStats stats;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(TryGetBatch1Solution(30, 4, {0, 1, 2, 3}, batch, {}, lists, &stats));
+    const qint64 ms = timer.elapsed();
+    std::cout << "30 classes, 4 linked, others kept out of "
+              << (mustNot < 0 ? "up to 3" : "exactly 3") << ": " << ms << " ms, " << stats.nodes
+              << " choices" << std::endl;
+    EXPECT_FALSE(stats.budgetExhausted);
+    EXPECT_EQ(stats.nodes, 657720u);
+    const BigCount chosen = CountRemainingAssignments(30, 4, {0, 1, 2, 3}, lists, batch);
+    for (int i = 0; i < 40; ++i) {
+      QList<int> other;
+      while (other.size() < 4) {
+        const int b = int(gen() % 30);
+        if (!other.contains(b))
+          other.append(b);
+      }
+      EXPECT_LE(CountRemainingAssignments(30, 4, {0, 1, 2, 3}, lists, other), chosen);
+    }
+  }
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -245,4 +247,122 @@ TEST(EvalCore, RebuildsTheSumAfterManyRemovalsAndWeightChangesReSum) {
   EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
   core.resyncRunningSums();
   EXPECT_LT(relDiff(core.evaluation(), core.oracleEvaluation()), 1e-9);
+}
+
+namespace {
+
+// A RandomCore with every student placed, classes dealt round-robin.
+void placeRoundRobin(RandomCore &r) {
+  for (int s = 0; s < r.students; ++s)
+    r.core->onStudentMoved(s, -1, s % r.classes);
+  r.core->calcEvaluation();
+}
+
+// Swap moves of the two sides: side 0 from its class to side 1's, side 1 back.
+int swapMoves(const TEvalCore &core, const std::vector<int> &side0, const std::vector<int> &side1,
+              TEvalCore::Move *moves) {
+  const int a = core.studentClass(side0[0]), b = core.studentClass(side1[0]);
+  int n = 0;
+  for (const int s : side0)
+    moves[n++] = {s, a, b};
+  for (const int s : side1)
+    moves[n++] = {s, b, a};
+  return n;
+}
+
+} // namespace
+
+// The ceiling of a swap is never below what scoring the swap gains, whatever the sides
+// (one or two students each, the side from A kept across calls as the rotor walk keeps
+// it), on the live figures and on a copy; and many swaps of a placed division are bounded
+// below zero.
+TEST(EvalCore, GainCeilingIsNeverBelowTheScoredGain) {
+  RandomCore r(6, 150, 31);
+  TEvalCore &core = *r.core;
+  placeRoundRobin(r);
+  TEvalScratch kept, fresh, scoring;
+  int finite = 0, negative = 0, checked = 0;
+  for (int step = 0; step < 4000; ++step) {
+    // Every 40 steps a swap is made, so the figures move on.
+    core.refreshCeiling();
+    TEvalCore::Figures copy;
+    core.copyFigures(copy);
+    const int a = step / 40 % r.students; // the side from A stays for 40 calls
+    const int pairs = step % 3 == 0 ? 2 : 1;
+    std::vector<int> side0{a}, side1;
+    if (pairs == 2)
+      side0.push_back((a + r.classes) % r.students); // same class as a
+    const int b = int(RandomSource::below(std::uint64_t(r.students)));
+    side1.push_back(b);
+    if (pairs == 2)
+      side1.push_back((b + r.classes) % r.students);
+    const int ca = core.studentClass(a), cb = core.studentClass(b);
+    if (ca == cb || std::count(side0.begin(), side0.end(), b) ||
+        std::count(side0.begin(), side0.end(), side1.back()))
+      continue;
+    TEvalCore::Move moves[4];
+    const int n = swapMoves(core, side0, side1, moves);
+    const double scored = core.scoreMoves(moves, n, scoring);
+    const double gain = scored - core.evaluation();
+    const double ceiling = core.gainCeiling(moves, n, kept);
+    ASSERT_GE(ceiling, gain) << step;
+    EXPECT_EQ(ceiling, core.gainCeiling(moves, n, fresh)) << step;
+    fresh = TEvalScratch();
+    EXPECT_EQ(ceiling, core.gainCeiling(copy, moves, n, kept)) << step;
+    ++checked;
+    finite += std::isfinite(ceiling) ? 1 : 0;
+    negative += ceiling < 0 ? 1 : 0;
+    if (step % 40 == 39) {
+      for (int k = 0; k < n; ++k)
+        core.onStudentMoved(moves[k].student, moves[k].b1, moves[k].b2);
+      core.calcEvaluation();
+      // The copy still scores the division it was made of.
+      EXPECT_EQ(core.scoreMoves(copy, moves, n, scoring), scored);
+    }
+  }
+  EXPECT_GT(checked, 2000);
+  EXPECT_EQ(finite, checked);
+  EXPECT_GT(negative, checked / 3);
+}
+
+// What the ceiling does not cover is never passed over: moves that change a class
+// average's contributor count, a negative weight, targets scaled while students are
+// unplaced, a ceiling asked before the figures were refreshed.
+TEST(EvalCore, GainCeilingOnlyCoversWhatItCanBound) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Students 0-3 have a mark, 4 and 5 none; weights of the share item by case.
+  for (const double shareWeight : {1.0, -1.0}) {
+    TEvalCore core(2, 6);
+    const int avg = core.addAverageItem(1.0, 5.0, 4, 4 * 60.0);
+    const int share = core.addShareItem(shareWeight, 1.0, 3, 3.0, {3.0, 3.0}, 6);
+    for (int s = 0; s < 4; ++s)
+      core.addTouch(s, avg, 50.0 + 5 * s);
+    for (const int s : {0, 2, 5})
+      core.addTouch(s, share, 1.0);
+    core.finishBuild();
+    TEvalScratch scratch;
+    for (int s = 0; s < 5; ++s)
+      core.onStudentMoved(s, -1, s % 2);
+    core.calcEvaluation();
+    const TEvalCore::Move swap01[2] = {{0, 0, 1}, {1, 1, 0}};
+    // Student 5 unplaced: the share item's targets are scaled.
+    core.refreshCeiling();
+    EXPECT_FALSE(core.gainCeiling(swap01, 2, scratch) <= 0.0);
+    core.onStudentMoved(5, -1, 1);
+    core.calcEvaluation();
+    EXPECT_EQ(core.gainCeiling(swap01, 2, scratch), inf) << "not refreshed";
+    core.refreshCeiling();
+    const double ceiling = core.gainCeiling(swap01, 2, scratch);
+    if (shareWeight > 0)
+      EXPECT_TRUE(std::isfinite(ceiling));
+    else
+      EXPECT_TRUE(std::isnan(ceiling)) << "a negative weight is not bounded";
+    // Student 4 has no mark, student 1 has one: the averages' counts would change.
+    const TEvalCore::Move swap41[2] = {{4, 0, 1}, {1, 1, 0}};
+    EXPECT_EQ(core.gainCeiling(swap41, 2, scratch), inf);
+    // One against two, and a move alone.
+    const TEvalCore::Move uneven[3] = {{0, 0, 1}, {1, 1, 0}, {3, 1, 0}};
+    EXPECT_EQ(core.gainCeiling(uneven, 3, scratch), inf);
+    EXPECT_EQ(core.gainCeiling(swap01, 1, scratch), inf);
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -190,19 +191,26 @@ TImproveStats improveByBuiltList(TDivisionState &state) {
 
 } // namespace
 
+// The lazy walk in blocks, swaps passed over by their gain ceiling or scored, by the caller
+// alone or with workers, decides as the built list tried one by one with apply, evaluate
+// and undo.
 TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
   struct Size {
-    int students, classes, pairs, triples;
+    int students, classes, pairs, triples, workers;
     std::uint64_t seed;
   };
-  for (const Size &z : {Size{160, 6, 3, 1, 21}, Size{300, 8, 4, 2, 22}}) {
+  for (const Size &z :
+       {Size{160, 6, 3, 1, 0, 21}, Size{160, 6, 3, 1, 1, 21}, Size{300, 8, 4, 2, 3, 22},
+        Size{300, 8, 6, 2, 0, 23}, Size{240, 7, 5, 2, 8, 24}}) {
     FlatSchool fast(z.students, z.classes, z.seed, z.pairs, z.triples);
     FlatSchool slow(z.students, z.classes, z.seed, z.pairs, z.triples);
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*fast.state, nullptr);
     CountingSink sink;
-    // Swaps scored by three workers besides the caller.
-    const TImproveStats a = ImproveByRotors(*fast.state, &sink, TRotorTry::Scored, 3);
+    const TImproveStats a = ImproveByRotors(*fast.state, &sink, TRotorTry::Scored, z.workers);
+    EXPECT_EQ(a.workers, std::min(z.workers, TScorePool::usableProcessors() - 1));
+    EXPECT_EQ(a.batches > 0, a.workers > 0) << "later passes go to the workers";
+    EXPECT_GT(a.ceilinged, a.tries / 2) << "most tries need no score";
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*slow.state, nullptr);
     const TImproveStats b = improveByBuiltList(*slow.state);
@@ -210,6 +218,7 @@ TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
     EXPECT_EQ(fast.core->evaluation(), slow.core->evaluation()) << z.students;
     EXPECT_EQ(a.passes, b.passes);
     EXPECT_EQ(a.accepted, b.accepted);
+    EXPECT_EQ(a.tries, b.tries);
     EXPECT_GT(a.accepted, 0);
     // Every pass set 100 parts and reached them.
     EXPECT_EQ(sink.resets.size(), a.passes);

@@ -43,6 +43,10 @@ TEST(TextRules, StrictNumberGrammar) {
       EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     else
       EXPECT_EQ(v, -999) << c.text;
+    // The same grammar over bytes (a workbook's digits).
+    double b = -999;
+    EXPECT_EQ(tryParseNumber(QByteArrayView(c.text), b), c.ok) << c.text;
+    EXPECT_EQ(b, v) << c.text;
   }
   EXPECT_TRUE(isStrictNumber(QStringLiteral("1e999"))); // grammar yes, finite no
 }

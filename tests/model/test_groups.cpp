@@ -162,6 +162,36 @@ TEST_F(GroupTest, AddsKeepsArrayOrderAtTheInsertPosition) {
   EXPECT_EQ(sans().SaveToJosnArray().size(), 7);
 }
 
+// A name with "(" would be written 组(甲(1,2), which no reading accepts: every way of naming a
+// group refuses it, nothing is added, and the names that are allowed read back as written.
+TEST_F(GroupTest, NamesWithAnOpeningBracketAreRefused) {
+  const QString kunError = errorOf([&] { kuns().Add(QStringLiteral("组(甲"), sn1s({1, 2})); });
+  EXPECT_EQ(kunError, QStringLiteral("同班捆绑名称“组(甲”不能包含“(”。"));
+  EXPECT_FALSE(errorOf([&] { kuns().Add(QStringLiteral("组(甲"), QList<int>{0, 1}); }).isEmpty());
+  EXPECT_FALSE(errorOf([&] { kuns().Adds({"好", "组(甲"}, {{0, 1}, {2, 3}}); }).isEmpty());
+  const QString sanError = errorOf([&] { sans().Add(QStringLiteral("同音(1"), sn1s({1, 2})); });
+  EXPECT_EQ(sanError, QStringLiteral("互斥分散组名称“同音(1”不能包含“(”。"));
+  EXPECT_FALSE(errorOf([&] { sans().Adds({"同音(1"}, {{0, 1}}); }).isEmpty());
+  EXPECT_EQ(kuns().Count(), 0);
+  EXPECT_EQ(sans().Count(), 0);
+  EXPECT_FALSE(sn1(1)->Kun);
+  EXPECT_TRUE(sn1(1)->Sans.isEmpty());
+  EXPECT_FALSE(IsValidStuGroupName(QStringLiteral("组(甲")));
+  EXPECT_TRUE(IsValidStuGroupName(QStringLiteral("组)甲")));
+
+  // Names that are allowed, odd ones included, read back from the document form.
+  kuns().Add(QStringLiteral("组)甲,乙"), sn1s({1, 2}));
+  sans().Add(QStringLiteral(" 同音）"), sn1s({3, 4}));
+  const QJsonArray kunTexts = kuns().SaveToJosnArray();
+  const QJsonArray sanTexts = sans().SaveToJosnArray();
+  kuns().ClearItems();
+  sans().ClearItems();
+  kuns().LoadFromJosn(kunTexts);
+  sans().LoadFromJosn(sanTexts);
+  EXPECT_EQ(kuns().Item(0)->Name, QStringLiteral("组)甲,乙"));
+  EXPECT_EQ(sans().Item(0)->Name, QStringLiteral(" 同音）"));
+}
+
 TEST_F(GroupTest, DocumentGroupsReadAllOrNothing) {
   EXPECT_EQ(errorOf([&] { sans().LoadFromJosn({"(1,2)", "(3"}); }), "TSans.Add");
   EXPECT_EQ(sans().Count(), 0);

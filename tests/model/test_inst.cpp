@@ -1,7 +1,9 @@
 #include "modelfixture.h"
 
+#include "engine/evo.h"
 #include "foundation/kwerror.h"
 #include "model/kubject.h"
+#include "model/retcolguide.h"
 
 #include <QJsonArray>
 
@@ -16,6 +18,52 @@ TEST(InstCurrent, CreatingMakesCurrentAndSelectingSwitchesBack) {
   EXPECT_EQ(CurrentInst(), first);
   EXPECT_EQ(CurrentEVO(), nullptr);
   EXPECT_EQ(CurrentRetColGuide(), nullptr);
+}
+
+// Each task with an evaluation and a result-column guide of its own: selecting a task
+// publishes its two objects, a task without them publishes none, and freeing the current
+// task's evaluation unpublishes it.
+TEST(InstCurrent, SelectingATaskPublishesItsOwnEvaluationAndGuide) {
+  TInstManager manager;
+  auto withObjects = [&] {
+    TInst *inst = manager.NewTask();
+    inst->SetBans(QStringList{QStringLiteral("1班"), QStringLiteral("2班")});
+    CreateObjEV(*inst);
+    inst->SetObjRetColGuide(new TRetColGuide(TRetColGuide::TLayout{}),
+                            [](TRetColGuide *g) { delete g; });
+    return inst;
+  };
+  TInst *first = withObjects();
+  TInst *second = withObjects();
+  TInst *bare = manager.NewTask();
+  ASSERT_NE(first->ObjEV(), nullptr);
+  ASSERT_NE(first->ObjRetColGuide(), nullptr);
+  ASSERT_NE(second->ObjEV(), first->ObjEV());
+  ASSERT_NE(second->ObjRetColGuide(), first->ObjRetColGuide());
+
+  SetCurrentInst(first);
+  EXPECT_EQ(CurrentEVO(), first->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
+  SetCurrentInst(bare);
+  EXPECT_EQ(CurrentEVO(), nullptr);
+  EXPECT_EQ(CurrentRetColGuide(), nullptr);
+  SetCurrentInst(second);
+  EXPECT_EQ(CurrentEVO(), second->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), second->ObjRetColGuide());
+  {
+    TCurrentInstScope scope(first);
+    EXPECT_EQ(CurrentEVO(), first->ObjEV());
+    EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
+  }
+  EXPECT_EQ(CurrentEVO(), second->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), second->ObjRetColGuide());
+  second->FreeNiObjEV();
+  second->FreeNilObjRetColGuide();
+  EXPECT_EQ(CurrentEVO(), nullptr);
+  EXPECT_EQ(CurrentRetColGuide(), nullptr);
+  SetCurrentInst(first);
+  EXPECT_EQ(CurrentEVO(), first->ObjEV());
+  EXPECT_EQ(CurrentRetColGuide(), first->ObjRetColGuide());
 }
 
 TEST(InstCurrent, RemovingNonCurrentTaskRaisesAndKeepsIt) {
@@ -125,6 +173,33 @@ TEST_F(InstTest, ClassAndHeadTeacherNamesMayNotClash) {
   EXPECT_TRUE(msg.contains(QStringLiteral("大小写")));
   EXPECT_EQ(inst->Bzrs().Count(), 0);
   EXPECT_FALSE(inst->SBBContains(QStringLiteral("WANG")));
+}
+
+// "-" opens a must-not preset item, so a class or head teacher named "-1班" beside "1班"
+// would read back as "not 1班": such names are refused where classes and head teachers are
+// named; a "-" further inside a name reads back as written.
+TEST_F(InstTest, NamesStartingWithAMinusAreRefused) {
+  EXPECT_EQ(errorOf([&] {
+              bans({QStringLiteral("1班"), QStringLiteral("-1班")});
+            }),
+            QStringLiteral("班级名称“-1班”不能以“-”开头：预设中“-”表示排除。"));
+  EXPECT_EQ(inst->Bans(), nullptr);
+  EXPECT_EQ(inst->SBBCount(), 0);
+  bans({QStringLiteral("1班"), QStringLiteral("1-班")});
+  EXPECT_EQ(errorOf([&] { inst->Bzrs().AddItem(QStringLiteral("-王"), QString(), QString()); }),
+            QStringLiteral("班主任名称“-王”不能以“-”开头：预设中“-”表示排除。"));
+  EXPECT_EQ(inst->Bzrs().Count(), 0);
+  inst->Bzrs().AddItem(QStringLiteral("王-"), QString(), QStringLiteral("1-班"));
+  inst->Bzrs().AddItem(QStringLiteral("李"), QString(), QStringLiteral("-1-班"));
+  EXPECT_EQ(inst->Bzrs()[0]->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), 1);
+  EXPECT_EQ(inst->Bzrs()[1]->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), -1);
+  TStudent *s = student(QStringLiteral("甲"), QStringLiteral("1-班,-王-"));
+  const QString text = s->GetTextOf预涉();
+  s->预涉Clear(true);
+  s->预涉Get(text, true);
+  EXPECT_EQ(s->预涉Bans.SignOf(ban(QStringLiteral("1-班"))), 1);
+  EXPECT_EQ(s->预涉Bzrs.SignOf(inst->Bzrs()[0]), -1);
+  EXPECT_FALSE(s->预涉Bans.Contains(ban(QStringLiteral("1班"))));
 }
 
 TEST_F(InstTest, DerivationAfterStudentsLoaded) {

@@ -323,6 +323,7 @@ TEST_F(InstDocumentTest, UnreadableDocumentsLeaveNothingBehind) {
       {"Bzrs not an array", with("Bzrs", QJsonObject())},
       {"ZeroNeglect not a Boolean", with("ZeroNeglect", QStringLiteral("true"))},
       {"TrackCount not whole", with("TrackCount", 2.5)},
+      {"TrackCount not the number of classes", with("TrackCount", 5)},
       {"bad predefined definitions", with("MexpPreDefinedInfos", QStringLiteral("优秀,,90"))},
       {"negative weight",
        with("PC0EBook", QJsonObject{{QStringLiteral("MexpPreDefined"), QJsonArray()},

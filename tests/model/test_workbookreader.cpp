@@ -3,12 +3,14 @@
 #include "model/workbookreader.h"
 #include "model/xlsworkbook.h"
 #include "model/xlsxworkbook.h"
+#include "support/hostileinputs.h"
 #include "support/testenv.h"
 #include "support/workbookbuilders.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace wbtest;
@@ -430,6 +432,108 @@ TEST(XlsxReader, RefusedPackagesSayWhy) {
   EXPECT_TRUE(
       refusal(xlsxFile({{u("S"), {}, "<row><c r=\"A1\"><v>1</v></row>"}})).contains(u("损坏")));
   EXPECT_TRUE(refusal(zipFile({{u("EncryptedPackage"), "x"}})).contains(u("密码")));
+}
+
+// ---- Hostile workbooks: memory and time in proportion to what they can hold -------------
+
+namespace {
+
+// How many texts the non-empty cells of rows hold in memory (cells sharing one count once).
+qsizetype storedTexts(const TStringAArray &rows) {
+  QSet<const QChar *> texts;
+  for (const QStringList &row : rows)
+    for (const QString &cell : row)
+      if (!cell.isEmpty())
+        texts.insert(cell.constData());
+  return texts.size();
+}
+
+qsizetype nonEmptyCells(const TStringAArray &rows) {
+  qsizetype n = 0;
+  for (const QStringList &row : rows)
+    n += std::count_if(row.cbegin(), row.cend(), [](const QString &c) { return !c.isEmpty(); });
+  return n;
+}
+
+} // namespace
+
+TEST(HostileWorkbook, ASharedStringIsStoredAndCleanedOnceForAllItsCells) {
+  // 4000 cells of one 32767-character string (with full-width commas and blanks): just
+  // under the sheet's text cap, yet a copy per cell would be 262 MB.
+  TempWorkbook x(hostile::xlsxSharedStringFlood(100, 40, 32767), "flood.xlsx");
+  TempWorkbook b(hostile::xlsSharedStringFlood(100, 40, 4100), "flood.xls");
+  for (const QString &path : {x.path(), b.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    const TSheetData d = load(path, 0);
+    EXPECT_EQ(nonEmptyCells(d.CellAArray), 4000);
+    EXPECT_EQ(storedTexts(d.CellAArray), 1);
+    EXPECT_FALSE(d.Cell(99, 39).contains(QChar(0xFF0C)));
+
+    // The wizard's column path: every cell without its blanks (its commas as stored), still
+    // one text.
+    const QString title =
+        d.Cell(0, 0).replace(QLatin1Char(','), QChar(0xFF0C)).remove(QLatin1Char(' '));
+    QStringList header;
+    int row = -1, column = -1;
+    ASSERT_TRUE(FindHeaderRow(path, u("S"), {title}, header, row, column));
+    EXPECT_EQ(header.size(), 40);
+    const TStringAArray rows = ReadDataRows(path, u("S"), 40, 0, 1);
+    EXPECT_EQ(nonEmptyCells(rows), 99 * 40);
+    EXPECT_EQ(storedTexts(rows), 1);
+    EXPECT_FALSE(rows[0][0].contains(QLatin1Char(' ')));
+    TVarnData table;
+    ASSERT_TRUE(ReadSheetColumns(path, u("S"), u("*") + title, table));
+    EXPECT_EQ(storedTexts(table.aa), 1);
+  }
+  // One cell more and the sheet's text is beyond its cap.
+  EXPECT_TRUE(refusal(hostile::xlsxSharedStringFlood(100, 41, 32767)).contains(u("文字总量")));
+}
+
+TEST(HostileWorkbook, RepeatedNumbersShareTheirTexts) {
+  // 12800 cells of at most 1000 values.
+  TempWorkbook x(hostile::xlsxNumberSheet(200, 64), "numbers.xlsx");
+  const TSheetData d = load(x.path(), 0);
+  EXPECT_EQ(nonEmptyCells(d.CellAArray), 200 * 64);
+  EXPECT_LE(storedTexts(d.CellAArray), 1000);
+  EXPECT_EQ(d.Cell(1, 2), u("9.5"));
+}
+
+TEST(HostileWorkbook, DeepNestingIsRefusedInEveryPart) {
+  for (const char *part : {"sheet", "strings", "styles", "workbook", "rels"}) {
+    SCOPED_TRACE(part);
+    EXPECT_TRUE(refusal(hostile::xlsxDeepNesting(u(part), 1000000)).contains(u("嵌套过深")));
+  }
+  // A cell nested far less deep reads.
+  const QByteArray nested = "<row><c><v>7</v>" + QByteArray("<x>").repeated(50) +
+                            QByteArray("</x>").repeated(50) + "</c></row>";
+  TempWorkbook f(xlsxFile({{u("S"), {}, nested}}), "nested.xlsx");
+  EXPECT_EQ(load(f.path(), 0).Cell(0, 0), u("7"));
+}
+
+TEST(HostileWorkbook, OverlongTextsAndListsAreRefusedEarly) {
+  // 2 MiB of blanks: one text token longer than any cell can be.
+  EXPECT_TRUE(refusal(hostile::xlsxWhitespace(2 << 20)).contains(u("过长")));
+  // Rows beyond what a sheet can list, however short.
+  EXPECT_TRUE(refusal(xlsxFile({{u("S"), {}, QByteArray("<row/>").repeated((1 << 20) + 1)}}))
+                  .contains(u("行或单元格过多")));
+  // String tables of more strings than a readable sheet has cells, refused by their
+  // declaration before a string is read (an .xls table never holds more than it declares);
+  // an .xlsx table is counted as it is read: its text is bounded too.
+  const QString tooMany = u("共享字符串超过 %1 个").arg(kMaxSharedStrings);
+  EXPECT_TRUE(refusal(hostile::xlsxEmptySharedStrings(1, kMaxSharedStrings + 1)).contains(tooMany));
+  EXPECT_TRUE(refusal(hostile::xlsEmptySst(1, kMaxSharedStrings + 1)).contains(tooMany));
+  const qint64 chars = 1000000;
+  EXPECT_TRUE(refusal(hostile::xlsxLongSharedStrings(kMaxSheetTextChars / chars + 1, chars))
+                  .contains(u("共享字符串超过 %1 个字符").arg(kMaxSheetTextChars)));
+}
+
+TEST(HostileWorkbook, TheSheetListDoesNotReadTheStringTable) {
+  // A string table that cannot be read does not keep the sheet list from being read: the
+  // list (ReadXlsInfo) reads no more than the workbook part.
+  TempWorkbook f(hostile::xlsxDeepNesting(u("strings"), 100), "strings.xlsx");
+  EXPECT_EQ(ReadXlsInfo(f.path()).sheetCount, 1);
+  TSheetData d;
+  EXPECT_THROW(ReadSheetCells(f.path(), 0, d), KwError);
 }
 
 // ---- Speed ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "foundation/kwerror.h"
 #include "service/attachmentcodec.h"
+#include "support/hostileinputs.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -95,6 +96,47 @@ TEST(AttachmentCodec, InflationIsCapped) {
   const QByteArray stream = zlibCompress(zeros);
   EXPECT_THROW(zlibInflate(stream, 99999), KwError);
   EXPECT_EQ(zlibInflate(stream, 100000), zeros);
+}
+
+TEST(AttachmentCodec, DocumentsAreBoundedBeforeTheyAreBuilt) {
+  // {"Students": [items]}: the object, the array and the items are the document's values.
+  const qint64 items = kMaxJsonValues - 2;
+  const QJsonDocument full = AttachmentToJson(hostile::taskArrayOfZeros(items));
+  ASSERT_TRUE(full.isObject());
+  EXPECT_EQ(full.object().value(QStringLiteral("Students")).toArray().size(), items);
+  const QString tooMany = QStringLiteral("超过 %1 个值").arg(kMaxJsonValues);
+  for (const QByteArray &file :
+       {hostile::taskArrayOfZeros(items + 1), hostile::taskArrayOfEmptyObjects(items + 1)}) {
+    try {
+      AttachmentToJson(file);
+      ADD_FAILURE() << "read";
+    } catch (const KwError &e) {
+      EXPECT_TRUE(e.message().contains(tooMany)) << qPrintable(e.message());
+    }
+  }
+  // Nesting: the object and 63 arrays read, one array more does not, whatever follows.
+  EXPECT_TRUE(AttachmentToJson(hostile::taskDeepArrays(kMaxJsonDepth - 1)).isObject());
+  EXPECT_THROW(AttachmentToJson(hostile::taskDeepArrays(kMaxJsonDepth)), KwError);
+  EXPECT_THROW(jsonFromText(QByteArray("[").repeated(kMaxJsonDepth + 1)), KwError);
+  // Keys, texts holding brackets and commas, and escaped quotes are not values.
+  QJsonObject wide;
+  for (int i = 0; i < 1000; ++i)
+    wide.insert(QStringLiteral("k%1").arg(i), QStringLiteral("[{\",\"}]"));
+  EXPECT_EQ(jsonFromText(QJsonDocument(wide).toJson()).object(), wide);
+}
+
+TEST(AttachmentCodec, Utf16TextIsConvertedPieceByPiece) {
+  // A character outside the BMP whose two halves fall on either side of a 64 KiB piece of
+  // the inflated text, and one that is only half there.
+  const QString pad(32766 - 7, QLatin1Char('x'));
+  const QString text = QStringLiteral("{\"a\": \"") + pad + QStringLiteral("😀\"}");
+  ASSERT_EQ(2 + 2 * text.indexOf(QStringLiteral("😀")), 65534); // after FF FE
+  const QJsonDocument doc =
+      AttachmentToJson(zlibCompress(QByteArray("\xFF\xFE", 2) + utf16le(text)));
+  EXPECT_EQ(doc.object().value(QStringLiteral("a")).toString(), pad + QStringLiteral("😀"));
+  const QString lone = QStringLiteral("{\"a\": \"") + QChar(0xD83D) + QStringLiteral("\"}");
+  EXPECT_EQ(jsonFromText(QByteArray("\xFF\xFE", 2) + utf16le(lone)).object().value(u"a").toString(),
+            QString(QChar(0xFFFD)));
 }
 
 TEST(AttachmentCodec, SavedFileIsWholeCreatesItsFolderAndReplacesTheOldOne) {

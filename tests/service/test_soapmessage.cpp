@@ -175,6 +175,26 @@ TEST(SoapMessage, EnvelopesOfAnotherDialectAreRefused) {
     EXPECT_THROW(SoapMessage::fromXml(xml), SoapFaultError) << xml.constData();
 }
 
+TEST(SoapMessage, NestingIsBoundedAcrossTheWholeEnvelope) {
+  // Elements nested deep in a Header (skipped, not read) or after the Body are refused as
+  // soon as they go deeper than the dialect does; a shallow Header is skipped.
+  const QByteArray op = "<o:Op xmlns:o=\"urn:srIntf-ISr\"><A>1</A></o:Op>";
+  auto withHeader = [&](int depth) {
+    QByteArray xml = envelopeAround(op);
+    const QByteArray header = "<e:Header>" + QByteArray("<h>").repeated(depth) +
+                              QByteArray("</h>").repeated(depth) + "</e:Header>";
+    return xml.insert(xml.indexOf("<e:Body>"), header);
+  };
+  EXPECT_EQ(SoapMessage::fromXml(withHeader(8)).text(QStringLiteral("A")), QStringLiteral("1"));
+  EXPECT_THROW(SoapMessage::fromXml(withHeader(100000)), SoapFaultError);
+  QByteArray after = envelopeAround(op);
+  after.insert(after.indexOf("</e:Envelope>"), QByteArray("<t>").repeated(100000));
+  EXPECT_THROW(SoapMessage::fromXml(after), SoapFaultError);
+  // An envelope larger than any message of the dialect needs.
+  EXPECT_THROW(SoapMessage::fromXml(withHeader(1) + QByteArray(kMaxSoapEnvelopeBytes, ' ')),
+               SoapFaultError);
+}
+
 TEST(SoapMessage, FaultIsReadAndWritten) {
   const SoapMessage f = SoapMessage::fromXml(envelopeAround(
       "<e:Fault><faultcode>e:Server</faultcode><faultstring>无此用户</faultstring></e:Fault>"));
@@ -268,6 +288,28 @@ TEST(SoapMime, BrokenMultipartBodiesAreClientFaults) {
         SoapFaultError)
         << c.what;
   }
+}
+
+TEST(SoapMime, TheRootEnvelopeIsReadFromTheBodysFirstBytes) {
+  SoapMessage m(QStringLiteral("NewInstSvr"));
+  m.addText(QStringLiteral("UserCode"), QStringLiteral("demo"));
+  m.addAttachment(QStringLiteral("Attachment"), QByteArray(100000, 'z'));
+  const SoapHttpBody b = encodeSoapBody(m);
+  const QByteArray envelope = m.toXml();
+  // Not yet while the envelope is incomplete; from then on, whatever of the rest is there.
+  const qsizetype end = b.body.indexOf(envelope) + envelope.size();
+  EXPECT_FALSE(rootEnvelopeOfPrefix(b.contentType, b.body.left(end)));
+  for (qsizetype at : {end + 200, b.body.size()}) {
+    const std::optional<QByteArray> root = rootEnvelopeOfPrefix(b.contentType, b.body.left(at));
+    ASSERT_TRUE(root) << at;
+    EXPECT_EQ(*root, envelope);
+  }
+  // The envelope alone never gives it early; a root that is not the first part is refused.
+  EXPECT_FALSE(rootEnvelopeOfPrefix("text/xml", envelope));
+  const QByteArray later =
+      "--b\r\nContent-ID: <x>\r\n\r\nzz\r\n--b\r\nContent-ID: <r>\r\n\r\n" + envelope + "\r\n--b--";
+  EXPECT_THROW(rootEnvelopeOfPrefix("multipart/related; boundary=b; start=\"<r>\"", later),
+               SoapFaultError);
 }
 
 TEST(SoapMime, EncodedBodiesReadBack) {

@@ -2,6 +2,7 @@
 
 #include "engine/bzrdraw.h"
 #include "engine/divisionops.h"
+#include "engine/ziyinmanager.h"
 #include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
 #include "model/inst.h"
@@ -97,6 +98,11 @@ TInst *MakeFixtureTask(const FixtureTaskOptions &o) {
     TStudent::TRow row;
     row.Xingming =
         pick(gen, kSurnames, std::size(kSurnames)) + pick(gen, kGiven, std::size(kGiven));
+    // The reading the wizard proposes; none when a character has no usual reading (the
+    // usual readings of polyphonic characters come with a login).
+    row.XingmingYin = 字音Manager().Get姓名默认读音(row.Xingming);
+    if (row.XingmingYin.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != row.Xingming.size())
+      row.XingmingYin.clear();
     row.DMarks = {mark(gen, 78.0), mark(gen, 72.0)};
     row.Divistrings = {
         std::bernoulli_distribution(0.5)(gen) ? QStringLiteral("男") : QStringLiteral("女"),

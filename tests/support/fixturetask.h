@@ -12,6 +12,10 @@
 // "-1班"). The high-side family of 总分 is enabled (the fixture profile asks for it), and
 // every subject lists one disabled predefined item "优秀".
 //
+// Every student has the reading of its name that the wizard proposes (none for the names
+// with a polyphonic character, whose usual readings come with a login), so the pinyin
+// initials and the same-sound groups work as in a real task.
+//
 // Student names, marks and values come from a fixed generator: the same options give the
 // same task and, with the same seed, the same division.
 

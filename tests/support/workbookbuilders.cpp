@@ -195,4 +195,96 @@ bool writeFile(const QString &path, const QByteArray &data) {
   return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+namespace {
+bool listNumber(const QString &text, double &v) {
+  bool ok = false;
+  v = text.toDouble(&ok);
+  return ok && !text.contains(QLatin1Char(' '));
+}
+QByteArray xmlEscaped(const QString &text) {
+  return text.toHtmlEscaped().toUtf8();
+}
+} // namespace
+
+QList<QList<QString>> sampleStudentRows(int n) {
+  static const char16_t *surnames[] = {u"王", u"李", u"张", u"刘", u"陈", u"杨", u"赵", u"黄",
+                                       u"周", u"吴", u"徐", u"孙", u"胡", u"朱", u"高", u"林"};
+  static const char16_t *given[] = {u"子涵", u"浩然", u"欣怡", u"宇航", u"梓萱", u"俊杰",
+                                    u"雨桐", u"思远", u"佳怡", u"博文", u"诗琪", u"明轩",
+                                    u"若曦", u"天佑", u"可馨", u"一鸣", u"语嫣", u"家乐"};
+  static const char16_t *schools[] = {u"实验小学", u"城南小学", u"育才小学", u"第二小学"};
+  QList<QList<QString>> rows{{QStringLiteral("姓名"), QStringLiteral("性别"),
+                              QStringLiteral("语文"), QStringLiteral("数学"),
+                              QStringLiteral("英语"), QStringLiteral("毕业学校"),
+                              QStringLiteral("备注")}};
+  quint32 x = 20240901;
+  auto next = [&x](int m) {
+    x = x * 1103515245u + 12345u;
+    return int((x >> 8) % quint32(m));
+  };
+  for (int i = 0; i < n; ++i) {
+    const QString name =
+        QString::fromUtf16(surnames[next(16)]) + QString::fromUtf16(given[next(18)]);
+    auto mark = [&] { return QString::number(40 + next(31) + next(31)); };
+    rows.append({name, next(2) ? QStringLiteral("男") : QStringLiteral("女"), mark(), mark(),
+                 mark(), QString::fromUtf16(schools[next(4)]),
+                 i % 9 == 4 ? QStringLiteral("班长") : QString()});
+  }
+  return rows;
+}
+
+QByteArray listXls(const QList<ListSheet> &sheets) {
+  XlsBook book;
+  book.xfFormats = {0};
+  for (const ListSheet &ls : sheets) {
+    XlsSheet s;
+    s.name = ls.name;
+    s.visibility = ls.visibility;
+    for (int r = 0; r < ls.rows.size(); ++r)
+      for (int c = 0; c < ls.rows[r].size(); ++c) {
+        const QString &text = ls.rows[r][c];
+        double v = 0;
+        if (text.isEmpty())
+          continue;
+        if (listNumber(text, v))
+          s.records += record(0x0203, cellHead(quint16(r), quint16(c), 0) + f64(v));
+        else
+          s.records += record(0x0204, cellHead(quint16(r), quint16(c), 0) + xlString(text, true));
+      }
+    book.sheets << s;
+  }
+  return xlsFile(book);
+}
+
+QByteArray listXlsx(const QList<ListSheet> &sheets) {
+  QList<XlsxSheet> out;
+  for (const ListSheet &ls : sheets) {
+    QByteArray data;
+    for (int r = 0; r < ls.rows.size(); ++r) {
+      data += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+      for (int c = 0; c < ls.rows[r].size(); ++c) {
+        const QString &text = ls.rows[r][c];
+        double v = 0;
+        if (text.isEmpty())
+          continue;
+        QByteArray ref;
+        for (int n = c + 1; n > 0; n = (n - 1) / 26)
+          ref.prepend(char('A' + (n - 1) % 26));
+        ref += QByteArray::number(r + 1);
+        if (listNumber(text, v))
+          data += "<c r=\"" + ref + "\"><v>" + text.toUtf8() + "</v></c>";
+        else
+          data +=
+              "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + xmlEscaped(text) + "</t></is></c>";
+      }
+      data += "</row>";
+    }
+    const QString state = ls.visibility == 1   ? QStringLiteral("hidden")
+                          : ls.visibility == 2 ? QStringLiteral("veryHidden")
+                                               : QString();
+    out.append({ls.name, state, data});
+  }
+  return xlsxFile(out);
+}
+
 } // namespace wbtest

@@ -59,6 +59,19 @@ struct XlsxSheet {
 QByteArray xlsxFile(const QList<XlsxSheet> &sheets, const QByteArray &sharedStrings = {},
                     const QByteArray &styles = {}, const QByteArray &workbookPr = {});
 
+// A student list as a workbook: sheets of rows of cell texts; a text that reads as a number
+// is written as a number cell, an empty text leaves the cell out.
+struct ListSheet {
+  QString name;
+  quint8 visibility = 0; // 0 visible, 1 hidden, 2 very hidden
+  QList<QList<QString>> rows;
+};
+QByteArray listXls(const QList<ListSheet> &sheets);
+// A student list sheet of n invented students (n >= 1): 姓名, 性别, 语文, 数学, 英语, 毕业学校,
+// 备注, the same rows for the same n; the marks spread from about 40 to 100.
+QList<QList<QString>> sampleStudentRows(int n);
+QByteArray listXlsx(const QList<ListSheet> &sheets);
+
 bool writeFile(const QString &path, const QByteArray &data);
 
 } // namespace wbtest

@@ -11,6 +11,7 @@
 #include "model/instmanager.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "support/clientsettingsscope.h"
 #include "support/scriptedprompter.h"
@@ -47,6 +48,7 @@ public:
     FNMRuleBook().Clear();
     字音Manager() = T字音Manager();
     ClearClientUser();
+    ClearCurrentAccount();
     ProgramState() = TProgramState{};
     BrandInfo() = TBrandInfo{};
   }

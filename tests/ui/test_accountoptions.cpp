@@ -122,7 +122,7 @@ private slots:
   void passwordsDifferingOnlyByBlanksAreOne() {
     LoginService s;
     logIn(s);
-    const QString token = ProgramState().CurrentPassword;
+    const QString token = CurrentPassword();
     TfmSetPW f(nullptr);
     f.show();
     QCOMPARE(f.windowTitle(), u"帐户密码设置"_s);
@@ -141,18 +141,18 @@ private slots:
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QCOMPARE(s.prompter().lastText(), u"密码设置成功！"_s);
     QCOMPARE(s.prompter().shown().last().icon, PromptIcon::None);
-    QCOMPARE(ProgramState().CurrentPassword, u"newpw"_s);
+    QCOMPARE(CurrentPassword(), u"newpw"_s);
     QString notice;
     QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"newpw"_s, {}, {}, notice).isEmpty());
     // The session that changed it goes on; the new password works for the calls after it.
     QVERIFY(s.isr().UpdateIV_M(u"demo"_s, token, true));
-    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, ProgramState().CurrentPassword, true));
+    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, CurrentPassword(), true));
   }
 
   void aFailedPasswordChangeKeepsTheCurrentPassword() {
     LoginService s;
     logIn(s);
-    const QString current = ProgramState().CurrentPassword;
+    const QString current = CurrentPassword();
     TfmSetPW f(nullptr);
     f.show();
     f.ed1->setText(u"newpw"_s);
@@ -160,14 +160,14 @@ private slots:
     s.service().injectFault(u"ChangePassword"_s, FaultKind::Http503);
     f.btnOK->click();
     QCOMPARE(s.prompter().lastText(), u"服务连接失败，请检查网络"_s);
-    QCOMPARE(ProgramState().CurrentPassword, current);
+    QCOMPARE(CurrentPassword(), current);
     QVERIFY(f.isVisible());
     // A refusal (a fault) too: the service kept the old password, so must the program.
     s.prompter().clear();
     s.service().injectFault(u"ChangePassword"_s, FaultKind::Refuse);
     f.btnOK->click();
     QVERIFY(s.prompter().shown().isEmpty());
-    QCOMPARE(ProgramState().CurrentPassword, current);
+    QCOMPARE(CurrentPassword(), current);
     QVERIFY(f.isVisible());
     QVERIFY(s.isr().UpdateIV_M(u"demo"_s, current, true));
   }
@@ -319,4 +319,5 @@ private slots:
 };
 
 QTEST_MAIN(TestAccountOptions)
+#include "service/currentaccount.h"
 #include "test_accountoptions.moc"

@@ -36,7 +36,7 @@ class TestAccountRecovery : public QObject {
 private slots:
   void verificationPayloadAndInputs() {
     LoginService s;
-    ProgramState().CurrentUserCode = u"demo"_s;
+    SetCurrentAccount(u"demo"_s, u"x"_s);
     const QString enct = MakeSubmitMPPayload(u"Pelsa"_s, u"demo"_s, u"13912345678"_s, u"246810"_s);
     const QJsonObject payload =
         QJsonDocument::fromJson(DecryptTextHex(enct, ClientSettingsScope::kForcedKey).toUtf8())
@@ -219,4 +219,5 @@ private slots:
 };
 
 QTEST_MAIN(TestAccountRecovery)
+#include "service/currentaccount.h"
 #include "test_accountrecovery.moc"

@@ -199,11 +199,10 @@ private slots:
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(!dlg.isVisible());
 
-    const TProgramState &state = ProgramState();
-    QCOMPARE(state.CurrentUserCode, u"demo"_s);
-    QCOMPARE(state.CurrentPassword, ClientUser().PW);
-    QCOMPARE(state.CurrentPassword.size(), 32);     // the session token of the reply
-    QVERIFY(state.AccountServiceContact.isEmpty()); // the administrator account
+    QCOMPARE(CurrentUserCode(), u"demo"_s);
+    QCOMPARE(CurrentPassword(), ClientUser().PW);
+    QCOMPARE(CurrentPassword().size(), 32);                  // the session token of the reply
+    QVERIFY(ProgramState().AccountServiceContact.isEmpty()); // the administrator account
     QCOMPARE(ClientUser().UserCode, u"demo"_s);
     QVERIFY(!ClientUser().MenuedTracks.isEmpty());
     QVERIFY(!FNMRuleBook().FRules().empty());
@@ -211,7 +210,7 @@ private slots:
     QVERIFY(CKBook()->Mubject.Maverage.班均SD > 0);
     QCOMPARE(CKBook()->Mubject.Maverage.班均SD, ClientUser().CKInfo.Maverage_班均SD);
     QCOMPARE(remembered().DefaultLoginVerifyMode, TLoginVerifyMode::lvm手机);
-    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, state.CurrentPassword, true));
+    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, CurrentPassword(), true));
   }
 
   void refusalKinds() {
@@ -264,7 +263,7 @@ private slots:
     }
     QCOMPARE(dlg.BtnOK->toolTip(), u"帐号登录"_s);
     QVERIFY(dlg.isVisible());
-    QVERIFY(ProgramState().CurrentUserCode.isEmpty());
+    QVERIFY(CurrentUserCode().isEmpty());
   }
 
   void accountLoginTakesBlankFreeTexts() {
@@ -290,8 +289,8 @@ private slots:
     dlg.edPassword->setText(u" pelsa- demo"_s);
     dlg.BtnOK->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(ProgramState().CurrentUserCode, u"demo"_s);
-    QCOMPARE(ProgramState().CurrentPassword, LoginService::kPassword);
+    QCOMPARE(CurrentUserCode(), u"demo"_s);
+    QCOMPARE(CurrentPassword(), LoginService::kPassword);
     QCOMPARE(ProgramState().AccountServiceContact, u"800067890"_s);
     QCOMPARE(remembered().DefaultLoginVerifyMode, TLoginVerifyMode::lvm帐号);
   }
@@ -312,7 +311,7 @@ private slots:
     QCOMPARE(dlg.result(), 0);
     QVERIFY(!ClientSettingsScope::bytes().contains("DefaultLVM"));
     // What the login loaded stays, as before the verification.
-    QCOMPARE(ProgramState().CurrentUserCode, u"demo"_s);
+    QCOMPARE(CurrentUserCode(), u"demo"_s);
   }
 
   void forcedVerificationPassed() {
@@ -428,7 +427,7 @@ private slots:
     dlg.BtnOK->click();
     QCOMPARE(s.prompter().lastText(), u"服务连接失败，请检查网络"_s);
     QVERIFY(dlg.isVisible());
-    QVERIFY(ProgramState().CurrentUserCode.isEmpty());
+    QVERIFY(CurrentUserCode().isEmpty());
   }
 
   void showLoginDialogIsTrueOnlyAfterALogin() {
@@ -447,4 +446,5 @@ private slots:
 };
 
 QTEST_MAIN(TestLoginDialog)
+#include "service/currentaccount.h"
 #include "test_logindialog.moc"

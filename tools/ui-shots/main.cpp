@@ -1,10 +1,13 @@
 // ui-shots: pictures of the client's windows on fixture data, rendered offscreen.
 //
 //   ui-shots --list                       the names, one a line
-//   ui-shots --out DIR [--style S] [NAME...]
+//   ui-shots --out DIR [--look S] [--bare] [NAME...]
 //                                         one DIR/NAME.png per window (all without names);
 //                                         S is "luna" (default) or "sapphire"
 //
+// The offscreen platform draws no window frames, so a window with a title bar gets a
+// plain frame drawn around its picture (its caption, and a close mark where it has a close
+// box); --bare leaves the pictures as the widgets paint themselves.
 // A picture that comes out of one colour is reported and makes the exit status 1.
 
 #include "uishot.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QThread>
 
@@ -46,9 +50,65 @@ bool oneColour(const QImage &img) {
   return true;
 }
 
+// Qt's offscreen platform reports every window request it cannot carry out; the rest goes
+// on to the handler before.
+QtMessageHandler g_previousHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &msg) {
+  if (msg.startsWith(QStringLiteral("This plugin does not support")))
+    return;
+  if (g_previousHandler)
+    g_previousHandler(type, context, msg);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+// The picture inside a simple window frame: a title bar in the style's colours with the
+// caption, and a one-pixel border.
+QImage framed(const QImage &content, const QWidget &w) {
+  const Qt::WindowFlags flags = w.windowFlags();
+  if (!w.isWindow() || (flags & Qt::FramelessWindowHint) || w.windowType() == Qt::Popup)
+    return content;
+  const bool tool = w.windowType() == Qt::Tool;
+  const int bar = designPx(tool ? 22 : 30);
+  QImage out(content.width() + 2, content.height() + bar + 1, QImage::Format_ARGB32);
+  const BrandLook &k = brandLook(activeBrandStyle());
+  out.fill(k.border.darker(115));
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, bar);
+  g.setColorAt(0, k.panelTop);
+  g.setColorAt(1, k.panelBottom);
+  p.fillRect(QRect(1, 1, out.width() - 2, bar - 1), g);
+  int x = designPx(8);
+  if (!tool) {
+    const int icon = designPx(16);
+    p.drawPixmap(x, (bar - icon) / 2, productEmblem(icon));
+    x += icon + designPx(6);
+  }
+  QFont f = QApplication::font();
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(k.panelText);
+  const bool closeBox = (flags & Qt::WindowCloseButtonHint) || !(flags & Qt::CustomizeWindowHint);
+  const int closeWidth = closeBox ? bar : 0;
+  p.drawText(QRect(x, 0, out.width() - x - closeWidth, bar), Qt::AlignVCenter | Qt::AlignLeft,
+             w.windowTitle());
+  if (closeBox) {
+    const int c = bar / 2;
+    const int r = std::max(3, bar / 7);
+    const QPoint m(out.width() - closeWidth / 2 - 2, c);
+    p.setPen(QPen(k.panelText, 1.6));
+    p.drawLine(m + QPoint(-r, -r), m + QPoint(r, r));
+    p.drawLine(m + QPoint(-r, r), m + QPoint(r, -r));
+  }
+  p.drawImage(QPoint(1, bar), content);
+  return out;
+}
+
 int usage() {
-  std::fputs("usage: ui-shots --list | ui-shots --out DIR [--style luna|sapphire] [NAME...]\n",
-             stderr);
+  std::fputs(
+      "usage: ui-shots --list | ui-shots --out DIR [--look luna|sapphire] [--bare] [NAME...]\n",
+      stderr);
   return 2;
 }
 
@@ -57,6 +117,7 @@ int usage() {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  g_previousHandler = qInstallMessageHandler(quietOffscreen);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("PelsaClient"));
   QApplication::setApplicationDisplayName(QStringLiteral("PelsaClient"));
@@ -65,6 +126,7 @@ int main(int argc, char **argv) {
   QString outDir;
   BrandStyle style = BrandStyle::Luna;
   QStringList names;
+  bool bare = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     if (a == QStringLiteral("--list")) {
@@ -74,7 +136,7 @@ int main(int argc, char **argv) {
     }
     if (a == QStringLiteral("--out") && i + 1 < args.size()) {
       outDir = args[++i];
-    } else if (a == QStringLiteral("--style") && i + 1 < args.size()) {
+    } else if (a == QStringLiteral("--look") && i + 1 < args.size()) {
       const QString s = args[++i];
       if (s == QStringLiteral("luna"))
         style = BrandStyle::Luna;
@@ -82,6 +144,8 @@ int main(int argc, char **argv) {
         style = BrandStyle::SapphireKamri;
       else
         return usage();
+    } else if (a == QStringLiteral("--bare")) {
+      bare = true;
     } else if (a.startsWith(u'-')) {
       return usage();
     } else {
@@ -102,6 +166,7 @@ int main(int argc, char **argv) {
   }
 
   applyInterfaceFonts();
+  applyInterfaceTexts();
   applyBrandStyle(style);
   // A window that runs a modal dialog of its own while it is pictured must not block.
   ModalHookScope noBlocking([](QDialog &) { return int(QDialog::Rejected); });
@@ -118,12 +183,13 @@ int main(int argc, char **argv) {
     }
     w->show();
     settle(150);
-    const QImage img = w->grab().toImage();
+    const QImage content = w->grab().toImage();
+    const QImage img = bare ? content : framed(content, *w);
     const QString path = QDir(outDir).filePath(shot->name + QStringLiteral(".png"));
     if (!img.save(path)) {
       std::fprintf(stderr, "ui-shots: cannot write %s\n", qPrintable(path));
       status = 1;
-    } else if (oneColour(img)) {
+    } else if (oneColour(content)) {
       std::fprintf(stderr, "ui-shots: %s is blank\n", qPrintable(path));
       status = 1;
     } else {

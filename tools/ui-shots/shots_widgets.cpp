@@ -9,14 +9,18 @@
 #include "ui/widgets/shadowlabel.h"
 
 #include "service/brandinfo.h"
+#include "ui/widgets/dialogfilechooser.h"
 #include "ui/widgets/fmabout.h"
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/stringform.h"
 #include "ui/widgets/stringsform.h"
 #include "ui/widgets/textform.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -89,6 +93,19 @@ UiShot messageFormLongShot("message-form-long", [] {
     text += QStringLiteral("第%1条：本学期分班任务请于开学前完成并导出结果，逾期任务将自动休眠。")
                 .arg(i);
   return new TFMMessage(nullptr, QString(), text);
+});
+UiShot saveFileShot("file-save", [] {
+  // A folder of its own with two earlier results, removed with the dialog.
+  auto *folder = new QTemporaryDir;
+  for (const char *name : {"2023级新生分班结果.xls", "2024级新生分班结果.xls"}) {
+    QFile f(folder->filePath(QString::fromUtf8(name)));
+    f.open(QIODevice::WriteOnly);
+  }
+  QFileDialog *dlg = DialogFileChooser::makeSaveDialog(
+      QStringLiteral("导出结果"), QStringLiteral("2025级新生分班结果.xls"),
+      QStringLiteral("Excel97-2003|*.xls"), folder->path());
+  QObject::connect(dlg, &QObject::destroyed, [folder] { delete folder; });
+  return dlg;
 });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 QStringList qtNameFilters(const QString &filter) {
@@ -27,11 +28,14 @@ QStringList qtNameFilters(const QString &filter) {
 
 namespace {
 
-std::optional<QString> runFileDialog(QFileDialog &dlg, QString &lastFolder) {
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
-  if (execModal(dlg) != QDialog::Accepted)
+// Runs the dialog and frees it.
+std::optional<QString> runFileDialog(QFileDialog *made, QString &lastFolder) {
+  QPointer<QFileDialog> dlg = made;
+  const bool accepted = execModal(*dlg) == QDialog::Accepted && dlg;
+  const QStringList files = accepted ? dlg->selectedFiles() : QStringList();
+  delete dlg.data();
+  if (!accepted)
     return std::nullopt;
-  const QStringList files = dlg.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty())
     return std::nullopt;
   lastFolder = QFileInfo(files.first()).absolutePath();
@@ -53,36 +57,45 @@ QString firstSuffix(const QStringList &nameFilters) {
 
 } // namespace
 
+QFileDialog *DialogFileChooser::makeOpenDialog(const QString &title, const QString &folder,
+                                               const QString &filter) {
+  auto *dlg = new QFileDialog(MessageBoxPrompter::boxParent(), title);
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setAcceptMode(QFileDialog::AcceptOpen);
+  dlg->setFileMode(QFileDialog::ExistingFile);
+  dlg->setNameFilters(qtNameFilters(filter));
+  dlg->setDirectory(folder);
+  return dlg;
+}
+
+QFileDialog *DialogFileChooser::makeSaveDialog(const QString &title, const QString &proposedName,
+                                               const QString &filter, const QString &folder) {
+  auto *dlg = new QFileDialog(MessageBoxPrompter::boxParent(), title);
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setFileMode(QFileDialog::AnyFile);
+  dlg->setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = qtNameFilters(filter);
+  dlg->setNameFilters(filters);
+  dlg->setDefaultSuffix(firstSuffix(filters));
+  const QFileInfo proposed(proposedName);
+  dlg->setDirectory(proposedName.contains(u'/') ? proposed.absolutePath() : folder);
+  dlg->selectFile(proposed.fileName());
+  return dlg;
+}
+
 std::optional<QString> DialogFileChooser::chooseOpenFile(const QString &title,
                                                          const QString &initialFolder,
                                                          const QString &filter) {
-  QFileDialog dlg(MessageBoxPrompter::boxParent(), title);
-  dlg.setAcceptMode(QFileDialog::AcceptOpen);
-  dlg.setFileMode(QFileDialog::ExistingFile);
-  dlg.setNameFilters(qtNameFilters(filter));
   const QString folder = !initialFolder.isEmpty()  ? initialFolder
                          : !m_lastFolder.isEmpty() ? m_lastFolder
                                                    : QDir::homePath();
-  dlg.setDirectory(folder);
-  return runFileDialog(dlg, m_lastFolder);
+  return runFileDialog(makeOpenDialog(title, folder, filter), m_lastFolder);
 }
 
 std::optional<QString> DialogFileChooser::chooseSaveFile(const QString &title,
                                                          const QString &proposedName,
                                                          const QString &filter) {
-  QFileDialog dlg(MessageBoxPrompter::boxParent(), title);
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setFileMode(QFileDialog::AnyFile);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  const QStringList filters = qtNameFilters(filter);
-  dlg.setNameFilters(filters);
-  dlg.setDefaultSuffix(firstSuffix(filters));
-  const QFileInfo proposed(proposedName);
-  if (proposedName.contains(u'/') || proposedName.contains(u'\\')) {
-    dlg.setDirectory(proposed.absolutePath());
-  } else {
-    dlg.setDirectory(m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder);
-  }
-  dlg.selectFile(proposed.fileName());
-  return runFileDialog(dlg, m_lastFolder);
+  const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+  return runFileDialog(makeSaveDialog(title, proposedName, filter, folder), m_lastFolder);
 }

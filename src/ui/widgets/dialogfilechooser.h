@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-class QWidget;
+class QFileDialog;
 
 class DialogFileChooser final : public FileChooser {
 public:
@@ -16,6 +16,13 @@ public:
   // opens in the folder of the last file chosen, else in the home folder.
   std::optional<QString> chooseSaveFile(const QString &title, const QString &proposedName,
                                         const QString &filter) override;
+
+  // The dialogs as the chooser runs them (unshown, owned by the caller); a bare proposed
+  // name opens in folder.
+  static QFileDialog *makeOpenDialog(const QString &title, const QString &folder,
+                                     const QString &filter);
+  static QFileDialog *makeSaveDialog(const QString &title, const QString &proposedName,
+                                     const QString &filter, const QString &folder);
 
 private:
   QString m_lastFolder;

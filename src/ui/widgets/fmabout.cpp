@@ -33,11 +33,11 @@ TfmAbout::TfmAbout(QWidget *AOwner)
   lbProduct = new QLabel(brandName + QStringLiteral("分班"), band);
   lbProduct->setObjectName(QStringLiteral("lbProduct"));
   lbProduct->setFont(partFont(QStringLiteral("微软雅黑"), 20, true));
-  lbProduct->setStyleSheet(QStringLiteral("color: %1;").arg(look.accentDark.name()));
+  lbProduct->setStyleSheet(QStringLiteral("color: %1;").arg(look.panelText.name()));
   lbRights = new QLabel(
       QStringLiteral("版本 %1　版权所有，侵权必究").arg(QStringLiteral(KW_VERSION_TEXT)), band);
   lbRights->setObjectName(QStringLiteral("lbRights"));
-  lbRights->setStyleSheet(QStringLiteral("color: %1;").arg(look.text.name()));
+  lbRights->setStyleSheet(QStringLiteral("color: %1;").arg(look.panelText.name()));
   auto *names = new QVBoxLayout;
   names->addStretch();
   names->addWidget(lbProduct);

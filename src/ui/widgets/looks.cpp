@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -47,9 +49,14 @@ QAbstractSpinBox, QComboBox {
   selection-background-color: @accent; selection-color: #ffffff;
 }
 QLineEdit, QAbstractSpinBox, QComboBox { padding: 2px 4px; min-height: 18px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+  width: 14px; border: none; }
+QComboBox::down-arrow { image: url(:/ui/combo-arrow.png); width: 9px; height: 5px; }
+QComboBox::down-arrow:disabled { image: url(:/ui/combo-arrow-disabled.png); }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QListWidget:focus, QListView:focus,
 QTreeView:focus, QTableView:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: @accent; }
-QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { background: #f4f6f9; color: #8a939d; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled {
+  background: #f4f6f9; color: #8a939d; }
 QListWidget::item, QListView::item { padding: 3px 4px; }
 QGroupBox {
   border: 1px solid @border; border-radius: 6px; margin-top: 12px; padding: 10px 6px 6px 6px;
@@ -85,6 +92,7 @@ QMenu { background: #ffffff; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 5px 24px 5px 24px; border-radius: 3px; }
 QMenu::item:selected { background: @accent; color: #ffffff; }
 QMenu::separator { height: 1px; background: @border; margin: 4px 8px; }
+QMessageBox QLabel#qt_msgbox_label { min-width: 200px; padding: 4px 0; }
 QToolTip { color: @text; background: #ffffff; border: 1px solid @border; padding: 3px; }
 )");
   const auto hex = [](const QColor &c) { return c.name(QColor::HexRgb); };
@@ -93,9 +101,9 @@ QToolTip { color: @text; background: #ffffff; border: 1px solid @border; padding
   sheet.replace(QStringLiteral("@border"), hex(k.border));
   sheet.replace(QStringLiteral("@text"), hex(k.text));
   sheet.replace(QStringLiteral("@window"), hex(k.window));
-  sheet.replace(QStringLiteral("@btnlow"), hex(k.panelTop));
-  sheet.replace(QStringLiteral("@hover"), hex(k.panelTop.darker(104)));
-  sheet.replace(QStringLiteral("@pressed"), hex(k.panelBottom));
+  sheet.replace(QStringLiteral("@btnlow"), hex(k.button));
+  sheet.replace(QStringLiteral("@hover"), hex(k.button.darker(104)));
+  sheet.replace(QStringLiteral("@pressed"), hex(k.button.darker(110)));
   sheet.replace(QStringLiteral("@chunktop"), hex(k.accent.lighter(135)));
   return sheet;
 }
@@ -107,7 +115,7 @@ QPalette paletteFor(const BrandLook &k) {
   p.setColor(QPalette::Base, Qt::white);
   p.setColor(QPalette::AlternateBase, k.window.lighter(103));
   p.setColor(QPalette::Text, k.text);
-  p.setColor(QPalette::Button, k.panelTop);
+  p.setColor(QPalette::Button, k.button);
   p.setColor(QPalette::ButtonText, k.text);
   p.setColor(QPalette::Highlight, k.accent);
   p.setColor(QPalette::HighlightedText, Qt::white);
@@ -148,6 +156,21 @@ void applyInterfaceFonts() {
   QApplication::setFont(f);
 }
 
+bool applyInterfaceTexts() {
+  static QTranslator *translator = nullptr;
+  if (translator)
+    return true;
+  auto *t = new QTranslator(qApp);
+  if (!t->load(QStringLiteral("qtbase_zh_CN"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  translator = t;
+  return true;
+}
+
 QFont partFont(const QString &designName, int designPixels, bool bold) {
   QFont f(mappedFontFamily(designName));
   f.setPixelSize(designPx(designPixels));
@@ -170,14 +193,15 @@ QString brandStyleName(BrandStyle style) {
 }
 
 const BrandLook &brandLook(BrandStyle style) {
-  // Luna: light sky blue panels (the main window's gradients run from (236, 245, 253) to
-  // (171, 209, 248)). Sapphire Kamri: cool silver panels with a deep sapphire accent.
-  static const BrandLook luna{QColor(236, 245, 253), QColor(226, 238, 251), QColor(171, 209, 248),
-                              QColor(39, 119, 214),  QColor(22, 76, 150),   QColor(160, 190, 224),
-                              QColor(28, 39, 54)};
-  static const BrandLook sapphire{
-      QColor(237, 240, 245), QColor(228, 233, 241), QColor(190, 203, 224), QColor(30, 78, 150),
-      QColor(18, 48, 99),    QColor(168, 180, 200), QColor(27, 33, 43)};
+  // Luna: light sky-blue panels (the main window's gradients run from (236, 245, 253) to
+  // (171, 209, 248)) with dark text. Sapphire Kamri: cool silver windows under deep
+  // sapphire panels with white text.
+  static const BrandLook luna{QColor(236, 245, 253), QColor(236, 245, 253), QColor(171, 209, 248),
+                              QColor(22, 50, 90),    QColor(222, 236, 251), QColor(39, 119, 214),
+                              QColor(22, 76, 150),   QColor(160, 190, 224), QColor(28, 39, 54)};
+  static const BrandLook sapphire{QColor(238, 240, 244), QColor(64, 100, 164),  QColor(22, 48, 98),
+                                  QColor(255, 255, 255), QColor(226, 230, 238), QColor(30, 78, 150),
+                                  QColor(18, 48, 99),    QColor(166, 176, 194), QColor(27, 33, 43)};
   return style == BrandStyle::Luna ? luna : sapphire;
 }
 
@@ -185,7 +209,13 @@ BrandStyle activeBrandStyle() {
   return g_active;
 }
 
+// The resources of a static library are registered by name, outside any namespace.
+static void initLookResources() {
+  Q_INIT_RESOURCE(ui);
+}
+
 bool applyBrandStyle(BrandStyle style) {
+  initLookResources();
   QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
   if (!fusion)
     return false;
@@ -209,6 +239,7 @@ QPixmap productEmblem(int size) {
   QPainterPath path;
   path.addRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), size * 0.22, size * 0.22);
   p.fillPath(path, g);
+  p.strokePath(path, QPen(QColor(255, 255, 255, 150), 1.0));
   // Three class columns under one roof line: students divided into balanced classes.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 235));
@@ -222,4 +253,11 @@ QPixmap productEmblem(int size) {
   p.setBrush(QColor(255, 255, 255, 160));
   p.drawRoundedRect(QRectF(unit * 1.3, unit * 1.5, unit * 5.4, unit * 0.8), unit * 0.3, unit * 0.3);
   return pm;
+}
+
+bool applyBrandStyle(const QString &styleName) {
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri})
+    if (styleName == brandStyleName(style))
+      return applyBrandStyle(style);
+  return false;
 }

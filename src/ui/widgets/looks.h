@@ -27,6 +27,10 @@ QString mappedFontFamily(const QString &designName);
 // Installs the substitutions for every known design name and makes Noto Sans CJK SC (9
 // points) the application font. Needs the QGuiApplication.
 void applyInterfaceFonts();
+// Loads Qt's own Chinese texts (qt6-translations-l10n), so that the standard dialogs (file
+// dialogs, context menus of edits) speak the interface's language. False when they are
+// not installed.
+bool applyInterfaceTexts();
 // A font of the design: the mapped family at a design pixel size (scaled by designPx).
 QFont partFont(const QString &designName, int designPixels, bool bold = false);
 // A design size at 96 DPI scaled to the primary screen's logical DPI.
@@ -42,10 +46,12 @@ QString brandStyleName(BrandStyle style);
 // The colours of a style, for windows that paint their own panels.
 struct BrandLook {
   QColor window;      // window background
-  QColor panelTop;    // header panels: gradient from
+  QColor panelTop;    // header panels and title bands: gradient from
   QColor panelBottom; // to
+  QColor panelText;   // text on those panels
+  QColor button;      // the lower end of a button's gradient (the upper is white)
   QColor accent;      // selection, default button, progress
-  QColor accentDark;  // titles, pressed
+  QColor accentDark;  // group titles, selected tabs
   QColor border;      // frames of inputs and buttons
   QColor text;
 };
@@ -60,3 +66,6 @@ QPixmap productEmblem(int size);
 // Applies Fusion, the palette and the style sheet of style to the application. False
 // (and the default look kept) when Fusion is not available.
 bool applyBrandStyle(BrandStyle style);
+// The same by the style's name ("Luna", "Sapphire Kamri"); false for another name, which
+// leaves the look as it is.
+bool applyBrandStyle(const QString &styleName);

@@ -46,16 +46,8 @@ PromptAnswer answerOf(QMessageBox::StandardButton b, PromptButtons buttons) {
   default:
     break;
   }
-  // Closed without a button (close box, a dialog closed from outside): the escape answer.
-  switch (buttons) {
-  case PromptButtons::Ok:
-    return PromptAnswer::Ok;
-  case PromptButtons::OkCancel:
-    return PromptAnswer::Cancel;
-  case PromptButtons::YesNo:
-    return PromptAnswer::No;
-  }
-  return PromptAnswer::Cancel;
+  // Closed without a button (close box, a dialog closed from outside).
+  return escapeAnswer(buttons);
 }
 
 } // namespace
@@ -112,7 +104,13 @@ QMessageBox *MessageBoxPrompter::makeBox(const QString &text, const QString &cap
 
 PromptAnswer MessageBoxPrompter::ask(const QString &text, const QString &caption, PromptIcon icon,
                                      PromptButtons buttons) {
-  QPointer<QMessageBox> box = makeBox(text, caption, icon, buttons, boxParent());
+  return askOver(boxParent(), text, caption, icon, buttons);
+}
+
+PromptAnswer MessageBoxPrompter::askOver(QWidget *parent, const QString &text,
+                                         const QString &caption, PromptIcon icon,
+                                         PromptButtons buttons) {
+  QPointer<QMessageBox> box = makeBox(text, caption, icon, buttons, parent);
   const int code = execModal(*box);
   PromptAnswer answer;
   if (box && box->clickedButton())

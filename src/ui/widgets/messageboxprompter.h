@@ -14,6 +14,9 @@ class MessageBoxPrompter final : public Prompter {
 public:
   PromptAnswer ask(const QString &text, const QString &caption, PromptIcon icon,
                    PromptButtons buttons) override;
+  // As ask(), the box parented to parent (none: a window of its own).
+  PromptAnswer askOver(QWidget *parent, const QString &text, const QString &caption,
+                       PromptIcon icon, PromptButtons buttons);
 
   // The window a new box belongs to: the active modal window, else the active window,
   // else none; a disabled window or a tool window is passed over.

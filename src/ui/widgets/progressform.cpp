@@ -6,18 +6,14 @@
 #include "ui/widgets/windowplacement.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 QPointer<TProgressForm> ProgressForm;
 
 TProgressForm::TProgressForm(QWidget *owner)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_owner(owner) {
+    : TPartsWindow(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("ProgressForm"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle(QStringLiteral("进行状态"));
 
   lbTitle = new ShadowLabel(QStringLiteral("进行状态"), this);
@@ -26,12 +22,9 @@ TProgressForm::TProgressForm(QWidget *owner)
   lbTitle->setTextColor(brandLook(activeBrandStyle()).accentDark);
   lbTitle->setBlinking(QColor(0, 255, 0), 400);
 
-  ProgressBar1 = new TPartsBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setShowPercent(true);
   ProgressBar1->setFixedHeight(designPx(20));
-  ProgressBar1->SetTotalParts(100);
-  ProgressBar1->SetPartsComplete(0);
+  ProTotalPartsReset(100, 0);
 
   // Title at 26,17 and the bar at 22,38, 22 pixels from either side, in 429 x 82.
   auto *layout = new QVBoxLayout(this);
@@ -41,46 +34,6 @@ TProgressForm::TProgressForm(QWidget *owner)
   layout->addWidget(lbTitle);
   layout->addWidget(ProgressBar1);
   setFixedSize(designPx(429), designPx(82));
-}
-
-int TProgressForm::ProTotalParts() const {
-  return ProgressBar1->TotalParts();
-}
-void TProgressForm::SetProTotalParts(int v) {
-  ProgressBar1->SetTotalParts(v);
-}
-int TProgressForm::ProPartsComplete() const {
-  return ProgressBar1->PartsComplete();
-}
-void TProgressForm::SetProPartsComplete(int v) {
-  ProgressBar1->SetPartsComplete(v);
-}
-int TProgressForm::ProPercent() const {
-  return ProgressBar1->Percent();
-}
-void TProgressForm::SetProPercent(int v) {
-  ProgressBar1->SetPercent(v);
-}
-
-void TProgressForm::IncreasePartsCompleted(int Num) {
-  SetProPartsComplete(ProPartsComplete() + Num);
-  breathe();
-}
-
-void TProgressForm::ProTotalPartsReset(int ProTotalParts, int ProPartsComplete) {
-  SetProTotalParts(ProTotalParts);
-  SetProPartsComplete(ProPartsComplete);
-}
-
-void TProgressForm::showOverOwner() {
-  ensurePolished();
-  centreOn(*this, m_owner);
-  show();
-  raise();
-}
-
-void TProgressForm::closeEvent(QCloseEvent *event) {
-  event->ignore();
 }
 
 void TProgressForm::keyPressEvent(QKeyEvent *event) {

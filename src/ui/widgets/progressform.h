@@ -5,44 +5,23 @@
 // ProgressScope, so also when the work throws).
 
 #include "foundation/progresssink.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "ui/widgets/partswindow.h"
 
 class ShadowLabel;
-class TPartsBar;
 
-class TProgressForm : public QWidget {
+class TProgressForm : public TPartsWindow {
   Q_OBJECT
 public:
-  // owner: the window it is centred on when shown (not its parent: the form is a window of
-  // its own, so that disabling the owner for the work does not grey it).
+  // owner: the window it is centred on when shown.
   explicit TProgressForm(QWidget *owner = nullptr);
 
   ShadowLabel *lbTitle;
-  TPartsBar *ProgressBar1;
-
-  int ProTotalParts() const;
-  void SetProTotalParts(int v);
-  int ProPartsComplete() const;
-  void SetProPartsComplete(int v);
-  int ProPercent() const;
-  void SetProPercent(int v);
 
   // Adds Num to the completed parts, then processes the pending events (no user input).
-  void IncreasePartsCompleted(int Num);
-  // Sets the total parts, then the completed parts.
-  void ProTotalPartsReset(int ProTotalParts, int ProPartsComplete);
-
-  // Centres on the owner and shows without being modal.
-  void showOverOwner();
+  void IncreasePartsCompleted(int Num) { stepParts(Num); }
 
 protected:
-  void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-
-private:
-  QPointer<QWidget> m_owner;
 };
 
 // The progress window while a run shows it; empty otherwise.

@@ -4,72 +4,30 @@
 #include "ui/widgets/partsbar.h"
 #include "ui/widgets/windowplacement.h"
 
-#include <QCloseEvent>
 #include <QVBoxLayout>
 
 QPointer<TfmProgressLine> fmProgressLine;
 
 TfmProgressLine::TfmProgressLine(QWidget *Owner, int formWidth, int Totalparts)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
-      m_owner(Owner) {
+    : TPartsWindow(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("fmProgressLine"));
   setAttribute(Qt::WA_ShowWithoutActivating);
-
-  ProgressBar1 = new TPartsBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setStyleSheet(QStringLiteral(
       "QProgressBar { border: none; border-radius: 0; background: #e4f2e4; }"
       "QProgressBar::chunk { border-radius: 0; background: qlineargradient(x1:0, y1:0, x2:0, "
       "y2:1, stop:0 #00ff00, stop:1 #009100); }"));
+  ProgressBar1->setMinimumSize(1, 1);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ProgressBar1);
-
-  ProgressBar1->setMinimumSize(1, 1);
   setFixedSize(formWidth == -1 ? designPx(544) : designPx(formWidth), designPx(8));
   ProTotalPartsReset(Totalparts, 0);
-}
-
-int TfmProgressLine::ProTotalParts() const {
-  return ProgressBar1->TotalParts();
-}
-void TfmProgressLine::SetProTotalParts(int v) {
-  ProgressBar1->SetTotalParts(v);
-}
-int TfmProgressLine::ProPartsComplete() const {
-  return ProgressBar1->PartsComplete();
-}
-void TfmProgressLine::SetProPartsComplete(int v) {
-  ProgressBar1->SetPartsComplete(v);
-}
-int TfmProgressLine::ProPercent() const {
-  return ProgressBar1->Percent();
-}
-void TfmProgressLine::SetProPercent(int v) {
-  ProgressBar1->SetPercent(v);
-}
-
-void TfmProgressLine::ProPartsCompleteInc(int Num) {
-  SetProPartsComplete(ProPartsComplete() + Num);
-  breathe();
-}
-
-void TfmProgressLine::ProTotalPartsReset(int ProTotalParts, int ProPartsComplete) {
-  SetProTotalParts(ProTotalParts);
-  SetProPartsComplete(ProPartsComplete);
-}
-
-void TfmProgressLine::closeEvent(QCloseEvent *event) {
-  event->ignore();
 }
 
 void ShowProgressLine(QWidget *Owner, int Totalparts, int formWidth) {
   FreeProgressLine();
   fmProgressLine = new TfmProgressLine(Owner, formWidth, Totalparts);
-  centreOn(*fmProgressLine, Owner);
-  fmProgressLine->show();
-  fmProgressLine->raise();
+  fmProgressLine->showOverOwner();
   breathe();
 }
 

@@ -6,41 +6,17 @@
 // a ProgressScope, so also when the work throws).
 
 #include "foundation/progresssink.h"
+#include "ui/widgets/partswindow.h"
 
-#include <QPointer>
-#include <QWidget>
-
-class TPartsBar;
-
-class TfmProgressLine : public QWidget {
+class TfmProgressLine : public TPartsWindow {
   Q_OBJECT
 public:
   // The designed strip is 544 x 8; formWidth other than -1 sets the width (the bar
-  // follows). Total parts Totalparts, none completed. Owner: the window it is centred on
-  // (not its parent, so that disabling the owner for the work does not grey it).
+  // follows). Total parts Totalparts, none completed. Owner: the window it is centred on.
   TfmProgressLine(QWidget *Owner, int formWidth, int Totalparts);
 
-  TPartsBar *ProgressBar1;
-
-  int ProTotalParts() const;
-  void SetProTotalParts(int v);
-  int ProPartsComplete() const;
-  void SetProPartsComplete(int v);
-  int ProPercent() const;
-  void SetProPercent(int v);
-
   // Adds Num to the completed parts, then processes the pending events (no user input).
-  void ProPartsCompleteInc(int Num);
-  // Sets the total parts, then the completed parts.
-  void ProTotalPartsReset(int ProTotalParts, int ProPartsComplete);
-
-  QWidget *owner() const { return m_owner; }
-
-protected:
-  void closeEvent(QCloseEvent *event) override;
-
-private:
-  QPointer<QWidget> m_owner;
+  void ProPartsCompleteInc(int Num) { stepParts(Num); }
 };
 
 // The strip while it is shown; empty otherwise.

@@ -1,0 +1,98 @@
+#pragma once
+// The name grid of the live draw screen: the panel TMovieScreen with its cells and bands,
+// and TPlbx, the widget that paints it by the screen's state.
+//
+// Painting is built for a full grid repainted ten times a second: the cell rectangles, the
+// fonts, every name and class name laid out and drawn once as a picture in its colour, and
+// the colours are made when the grid is laid out and kept with the items; a frame only
+// fills, frames and copies pictures, allocating nothing per cell.
+
+#include "ui/livedraw/moviegrid.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <vector>
+
+// A font of the screen: the family of "微软雅黑", a size in points (never below 1).
+QFont LiveFont(double points, bool bold);
+
+class TMovieScreen;
+
+class TPlbx : public QWidget {
+  Q_OBJECT
+public:
+  TPlbx(TMovieScreen *screen, const TState &state);
+
+  int FFontSize321 = 0;
+  int FInt321 = 3;
+  int FBlinkState = 0;
+
+  // The prepared layouts (after the grid is laid out).
+  void prepare();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  void paintFrames(QPainter &p);
+  void paintRolling(QPainter &p);
+  void paintResult(QPainter &p);
+  void paintCentred(QPainter &p, const QString &text, const QFont &font, const QColor &colour);
+
+  TMovieScreen *FScreen;
+  const TState &FState;
+  // Per item: the name while rolling and in the result states; per class: its name in a
+  // student's and in a head teacher's colour.
+  std::vector<QPixmap> FRollNames;
+  std::vector<QPixmap> FResultNames;
+  std::vector<QPixmap> FBanNames[2];
+  QFont FRollFont;
+  QFont FResultFont;
+  QPixmap FTeacherIcon;
+  QImage FHint[2];
+};
+
+class TMovieScreen : public QWidget {
+  Q_OBJECT
+public:
+  // The cells of rc over items, empty; the painter reads state.
+  TMovieScreen(TRC rc, const TLiveItems &items, const TInst &inst, const TState &state,
+               QWidget *parent);
+
+  TMovieCells &cells() { return FCells; }
+  const TMovieCells &cells() const { return FCells; }
+  const TLiveItems &items() const { return FItems; }
+  const TInst &inst() const { return FInst; }
+  TPlbx *plbx() const { return FPlbx; }
+
+  // 图表构建: places the panel at rect (in its parent) and computes the bands, the base font
+  // size and the painter's layouts.
+  void layOut(const QRect &rect);
+  const QList<TTopHeight> &rowBands() const { return FRowArray_TopHeight; }
+  const QList<TLeftWidth> &colBands() const { return FColArray_LeftWidth; }
+  QRect cellRect(int row, int col) const;
+  // Every cell's rectangle, row-major.
+  const std::vector<QRect> &cellRects() const { return FCellRects; }
+  // f = round(panel height / R / 3), at least 1.
+  int baseFontSize() const { return FBaseFont; }
+  // The width every name is laid out to: the narrowest column.
+  int textWidth() const { return FTextWidth; }
+
+  // Empties every cell and repaints (do空显).
+  void clearAll();
+  void repaintGrid();
+
+private:
+  TMovieCells FCells;
+  const TLiveItems &FItems;
+  const TInst &FInst;
+  QList<TTopHeight> FRowArray_TopHeight;
+  QList<TLeftWidth> FColArray_LeftWidth;
+  std::vector<QRect> FCellRects;
+  int FBaseFont = 1;
+  int FTextWidth = 1;
+  TPlbx *FPlbx;
+};

@@ -1,0 +1,245 @@
+#include "ui/main/storagecommands.h"
+
+#include "engine/exportfigures.h"
+#include "foundation/apppaths.h"
+#include "foundation/basics.h"
+#include "foundation/filechooser.h"
+#include "foundation/kwerror.h"
+#include "foundation/prompter.h"
+#include "foundation/wholefile.h"
+#include "model/inst.h"
+#include "model/instmanager.h"
+#include "model/kwexports.h"
+#include "service/attachmentcodec.h"
+#include "service/clientuser.h"
+#include "service/cuclasses.h"
+#include "service/currentaccount.h"
+#include "service/isr.h"
+#include "service/scunit.h"
+#include "ui/main/commandhost.h"
+#include "ui/main/mainform.h"
+#include "ui/main/opentaskdialog.h"
+#include "ui/widgets/fmmessage.h"
+#include "ui/widgets/slotguard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"提示"_s;
+const QString kErrorCaption = u"错误"_s;
+
+void informSaveFailed(const QString &why = QString()) {
+  prompter().inform(u"保存失败！"_s + (why.isEmpty() ? QString() : u"\n"_s + why), kErrorCaption,
+                    PromptIcon::Error);
+}
+
+// The window and its command actions disabled while the service is asked.
+class TServiceWait {
+public:
+  explicit TServiceWait(TMainCommandHost &host)
+      : m_scope(host.CommandWindow(), host.CommandActions()) {}
+
+private:
+  DisabledScope m_scope;
+};
+
+void saveLocal(TMainCommandHost &host, TInst &inst) {
+  if (!IsTaskFileName(inst.Name)) {
+    prompter().inform(u"任务名称不能用作文件名："_s + inst.Name, kCaption, PromptIcon::Error);
+    return;
+  }
+  const QString target = TaskFilePath(inst.Name);
+  QDir().mkpath(AppPaths::datasFolder());
+  // The new file waits beside the old one until the service has its digest: a refused or
+  // failed save keeps the file (and digest) the service knows.
+  TPendingFile file(AppPaths::datasFolder(), u"save"_s, u".tmp"_s);
+  try {
+    inst.SaveJSZFileToDisk(file.path());
+  } catch (const KwError &e) {
+    informSaveFailed(e.message());
+    return;
+  }
+  QString time;
+  bool accepted;
+  {
+    TServiceWait wait(host);
+    accepted = GetISr()->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name,
+                                       FileMD5Hex(file.path()), time);
+  }
+  if (!accepted) {
+    informSaveFailed();
+    return;
+  }
+  file.putInPlace(target);
+  // The service approves the file by its digest and this time.
+  const QDateTime t = ReadServiceFileTime(time);
+  if (!t.isValid() || SetFileTimeValue(target, 2, t) != 0) {
+    informSaveFailed();
+    return;
+  }
+  prompter().inform(u"保存成功！"_s, kCaption, PromptIcon::Information);
+}
+
+void saveServer(TMainCommandHost &host, TInst &inst) {
+  QByteArray attachment;
+  try {
+    attachment = JsonToAttachment(inst.SaveToJosn());
+  } catch (const KwError &e) {
+    informSaveFailed(e.message());
+    return;
+  }
+  QString ret;
+  bool accepted;
+  {
+    TServiceWait wait(host);
+    accepted =
+        GetISr()->SaveInstSvr(CurrentUserCode(), CurrentPassword(), inst.Name, attachment, ret);
+  }
+  if (accepted)
+    prompter().inform(u"保存成功！"_s, kCaption, PromptIcon::Information);
+  else
+    ret.isEmpty() ? informSaveFailed() : prompter().inform(ret, kErrorCaption, PromptIcon::Error);
+}
+
+// The document of a local task file the service approves, or null when it refuses or the
+// file cannot be read.
+QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
+  QString digest, time;
+  try {
+    const QString path = TaskFilePath(name);
+    digest = FileMD5Hex(path);
+    time = GetFileTimeText(path, 2);
+  } catch (const KwError &) {
+    return {};
+  }
+  bool approved;
+  {
+    TServiceWait wait(host);
+    approved = GetISr()->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
+  }
+  if (!approved)
+    return {};
+  try {
+    return LoadCompressedJsonFile(TaskFilePath(name));
+  } catch (const KwError &) {
+    return {};
+  }
+}
+
+QJsonDocument loadServer(TMainCommandHost &host, const QString &name) {
+  QByteArray attachment;
+  bool found;
+  {
+    TServiceWait wait(host);
+    found = GetISr()->LoadInstSvr(CurrentUserCode(), CurrentPassword(), name, attachment);
+  }
+  if (!found)
+    return {};
+  try {
+    return AttachmentToJson(attachment);
+  } catch (const KwError &) {
+    return {};
+  }
+}
+
+} // namespace
+
+QString ExportFileName(const QString &chosen) {
+  return chosen.right(3).toUpper() == u"XLS"_s ? chosen : chosen + u".xls"_s;
+}
+
+void OpenStoredTask(TMainCommandHost &host) {
+  QWidget *window = host.CommandWindow();
+  guardSlot(window, [&] {
+    QList<TInstXInfo> infos;
+    {
+      TServiceWait wait(host);
+      infos = QueryOpenableInstXInfos();
+    }
+    QChar place;
+    bool living = true;
+    QString name;
+    if (!OpenTaskDialog(window, u"选择要打开的分班实例"_s, infos, place, living, name))
+      return;
+    const QJsonDocument doc = place == u'地'   ? loadLocal(host, name)
+                              : place == u'网' ? loadServer(host, name)
+                                               : QJsonDocument();
+    if (!doc.isObject()) {
+      prompter().inform(u"打开失败！"_s, kCaption, PromptIcon::Error);
+      return;
+    }
+    TInst *inst = InstManager()->LoadInstFromJosn(doc.object(), place, name, living);
+    host.OpenInstudioTab(inst);
+  });
+}
+
+void SaveActiveTask(TMainCommandHost &host) {
+  guardSlot(host.CommandWindow(), [&] {
+    TInst *inst = host.ActiveInst();
+    if (!inst)
+      return;
+    if (inst->存储位置 == u'地')
+      saveLocal(host, *inst);
+    else if (inst->存储位置 == u'网')
+      saveServer(host, *inst);
+    else
+      prompter().inform(u"当前不支持存储！"_s, kCaption, PromptIcon::Error);
+  });
+}
+
+void ExportActiveResult(TMainCommandHost &host) {
+  QWidget *window = host.CommandWindow();
+  guardSlot(window, [&] {
+    TInst *inst = host.ActiveInst();
+    if (!inst)
+      return;
+    const std::optional<QString> chosen = fileChooser().chooseSaveFile(
+        u"导出结果"_s, inst->Name + u"_分班结果"_s, u"Microsoft Excel Workbook (*.xls)|*.XLS"_s);
+    if (!chosen)
+      return;
+    const QString file = ExportFileName(*chosen);
+    if (QFileInfo::exists(file) &&
+        !prompter().confirmYesNo(u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s))
+      return;
+
+    // The workbook waits beside the chosen file until its usage record went through; the
+    // old file is replaced only then.
+    TPendingFile pending(QFileInfo(file).absolutePath(), u"export"_s, u".xls"_s);
+    TExportData data;
+    ReadExportData(*inst, data);
+    QString error;
+    if (!ExportDivisionResultToXLS(data, pending.path(), &error)) {
+      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
+                        kErrorCaption, PromptIcon::Error);
+      return;
+    }
+    bool recorded = false;
+    {
+      TServiceWait wait(host);
+      try {
+        GetISr()->WriteUserLog(CurrentUserCode(), CurrentPassword(),
+                               u"导出结果"_s + StorageTag(inst->存储位置), inst->Name);
+        recorded = true;
+      } catch (...) {
+        handleException(window, std::current_exception());
+      }
+    }
+    if (!recorded)
+      return;
+    pending.putInPlace(file);
+
+    prompter().inform(u"分班结果已成功导出!"_s, kCaption, PromptIcon::Information);
+    const TTipInfo &tips = ClientUser().TipInfo;
+    if (!tips.ExportAfterMessage.isEmpty())
+      ShowMessageForm(window, tips.ExportAfterMessage, QString());
+    Tmainform::OpenServicePage(tips.ExportAfterPage);
+    Tmainform::OpenUrl(QUrl::fromLocalFile(file));
+  });
+}

@@ -1,0 +1,261 @@
+// The local service against clients that do not play fair: bodies larger than their
+// operation needs, task uploads of unknown users, slow and many connections, hostile task
+// documents. Raw sockets send what the client binding never would.
+
+#include "localservice/localservice.h"
+#include "service/attachmentcodec.h"
+#include "service/soaperror.h"
+#include "service/soapisr.h"
+#include "service/soapmime.h"
+#include "support/hostileinputs.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// One connection to the service, written and read byte by byte as a test needs.
+class RawConnection {
+public:
+  explicit RawConnection(int port) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+  }
+  ~RawConnection() { ::close(m_fd); }
+  RawConnection(const RawConnection &) = delete;
+  RawConnection &operator=(const RawConnection &) = delete;
+
+  bool connected() const { return m_connected; }
+  bool send(const QByteArray &bytes) {
+    return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+  }
+  // Whether the service has written or closed within ms.
+  bool answered(int ms) {
+    pollfd p{m_fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+  }
+  // What the service wrote within ms, up to when it closed.
+  QByteArray reply(int ms) {
+    QByteArray out;
+    char buffer[4096];
+    while (answered(ms)) {
+      const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0)
+        break;
+      out.append(buffer, n);
+    }
+    return out;
+  }
+  // Whether the service closed the connection within ms.
+  bool closedWithin(int ms) {
+    char buffer[4096];
+    while (answered(ms)) {
+      if (::recv(m_fd, buffer, sizeof buffer, 0) <= 0)
+        return true;
+    }
+    return false;
+  }
+
+private:
+  int m_fd = -1;
+  bool m_connected = false;
+};
+
+QByteArray head(const char *operation, const QByteArray &type, const QByteArray &length) {
+  return "POST /soap/ISr HTTP/1.1\r\nHost: x\r\nContent-Type: " + type +
+         "\r\nSOAPAction: \"urn:srIntf-ISr#" + operation + "\"\r\n" + length + "\r\n";
+}
+
+class ServiceBoundsTest : public ::testing::Test {
+protected:
+  void start(const ConnectionLimits &limits = {}) {
+    ASSERT_TRUE(m_dir.isValid());
+    LocalServiceOptions o;
+    o.dataDir = m_dir.path();
+    o.limits = limits;
+    o.log = [this](const QString &line) {
+      std::lock_guard lock(m_logMutex);
+      m_log.append(line);
+    };
+    m_service = std::make_unique<LocalService>(o);
+    m_service->start();
+  }
+  void TearDown() override {
+    if (m_service)
+      m_service->stop();
+  }
+  std::unique_ptr<SoapIsr> client(int timeoutMs = 100000) {
+    return std::make_unique<SoapIsr>(QUrl(m_service->endpoint()), timeoutMs);
+  }
+  bool answers() {
+    QByteArray a;
+    return client(5000)->TryQueryFirst(u"Pelsa"_s, a);
+  }
+  QString logText() {
+    std::lock_guard lock(m_logMutex);
+    return m_log.join(u'\n');
+  }
+
+  QTemporaryDir m_dir;
+  std::unique_ptr<LocalService> m_service;
+  std::mutex m_logMutex;
+  QStringList m_log;
+};
+
+} // namespace
+
+TEST_F(ServiceBoundsTest, BodiesAreBoundedByWhatTheirOperationNeedsBeforeTheyAreRead) {
+  start();
+  // A body announced larger than its operation can need: refused before any of it is sent.
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(c.send(head("Login", "text/xml", "Content-Length: 200000000\r\n")));
+    EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
+  }
+  // The same without a length: refused once the bytes pass the bound.
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(c.send(head("Login", "text/xml", "Transfer-Encoding: chunked\r\n")));
+    // (What is sent fills the sockets' buffers too: the service reads far less of it.)
+    qint64 sent = 0;
+    while (!c.answered(0) && sent < (qint64(8) << 20) &&
+           c.send("4000\r\n" + QByteArray(0x4000, '<') + "\r\n"))
+      sent += 0x4000;
+    EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
+    EXPECT_TRUE(logText().contains(u"Login: request too large, refused"_s));
+  }
+  // A task upload: its envelope is read and its user checked before its attachment is.
+  SoapMessage upload(u"NewInstSvr"_s);
+  upload.addText(u"UserCode"_s, u"demo"_s);
+  upload.addText(u"PW"_s, u"not the password"_s);
+  upload.addText(u"InstName"_s, u"一年级"_s);
+  upload.addInt(u"TrackCount"_s, 2);
+  upload.addInt(u"StuCount"_s, 10);
+  upload.addAttachment(u"Attachment"_s, QByteArray(1 << 20, 'z'));
+  const SoapHttpBody body = encodeSoapBody(upload);
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(c.send(head("NewInstSvr", body.contentType,
+                            "Content-Length: " + QByteArray::number(body.body.size()) + "\r\n")));
+    // The envelope and a little of the attachment; the rest is never sent.
+    const qsizetype envelopeEnd = body.body.indexOf(upload.toXml()) + upload.toXml().size();
+    ASSERT_TRUE(c.send(body.body.left(envelopeEnd + 4096)));
+    const QByteArray reply = c.reply(3000);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 500")) << reply.left(100).constData();
+    EXPECT_TRUE(reply.contains("身份验证失败"));
+  }
+  // A task upload whose first bytes hold no whole envelope.
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(c.send(head("NewInstSvr", body.contentType,
+                            "Content-Length: " + QByteArray::number(1 << 20) + "\r\n")));
+    c.send("--" + mimeParameter(body.contentType, "boundary") + "\r\n\r\n" +
+           QByteArray(kMaxPublicRequestBytes, ' '));
+    EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
+  }
+  // A request head beyond its bound is not read to its end; nor a body sent to a page.
+  {
+    RawConnection c(m_service->port());
+    c.send("POST /soap/ISr HTTP/1.1\r\nHost: x\r\n");
+    for (int i = 0; i < 2000 && !c.answered(0); ++i)
+      c.send("X-Padding: " + QByteArray(100, 'p') + "\r\n");
+    EXPECT_FALSE(c.reply(3000).startsWith("HTTP/1.1 200"));
+  }
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(
+        c.send("POST /welcome.mht HTTP/1.1\r\nHost: x\r\nContent-Length: 10000000\r\n\r\n"));
+    EXPECT_TRUE(c.reply(3000).startsWith("HTTP/1.1 413"));
+  }
+  // A deep Header in a small request is a fault; the service is whole and answers.
+  QByteArray deep = hostile::soapDeepHeader(30000);
+  {
+    RawConnection c(m_service->port());
+    ASSERT_TRUE(c.send(
+        head("Login", "text/xml", "Content-Length: " + QByteArray::number(deep.size()) + "\r\n") +
+        deep));
+    const QByteArray reply = c.reply(3000);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 500"));
+    EXPECT_TRUE(reply.contains("nesting too deep"));
+  }
+  EXPECT_TRUE(answers());
+  EXPECT_TRUE(logText().contains(u"refused unread"_s));
+}
+
+TEST_F(ServiceBoundsTest, SlowConnectionsNeitherStallTheServiceNorStay) {
+  ConnectionLimits limits;
+  limits.requestMs = 2000;
+  start(limits);
+  // Sixteen connections that send a byte every 200 ms, as long as they are let.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 16; ++i)
+    slow.push_back(std::make_unique<RawConnection>(m_service->port()));
+  std::atomic<bool> stop = false;
+  std::thread trickle([&] {
+    const QByteArray request = head("Login", "text/xml", "Content-Length: 1000\r\n");
+    for (qsizetype i = 0; i < request.size() && !stop; ++i) {
+      for (auto &c : slow)
+        c->send(request.mid(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  // A call of the client is answered meanwhile (its time-out is 5 s, not 100 s).
+  EXPECT_TRUE(answers());
+  // Each slow connection is closed once its request's time is up, bytes or not.
+  for (auto &c : slow)
+    EXPECT_TRUE(c->closedWithin(limits.requestMs + 3000));
+  stop = true;
+  trickle.join();
+  EXPECT_TRUE(answers());
+}
+
+TEST_F(ServiceBoundsTest, OneClientsConnectionsAreBounded) {
+  ConnectionLimits limits;
+  limits.connectionsPerClient = 4;
+  limits.requestMs = 1500;
+  start(limits);
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(m_service->port()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // all four taken in
+  RawConnection fifth(m_service->port());
+  EXPECT_TRUE(fifth.closedWithin(1000)) << "a fifth connection is closed at once";
+  EXPECT_FALSE(idle.front()->closedWithin(200)) << "the four stay until their time is up";
+  for (auto &c : idle)
+    EXPECT_TRUE(c->closedWithin(limits.requestMs + 3000));
+  EXPECT_TRUE(answers());
+}
+
+TEST_F(ServiceBoundsTest, HostileTaskDocumentsAreRefused) {
+  start();
+  auto isr = client();
+  QString notice;
+  const QJsonObject profile =
+      AttachmentToJson(isr->Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice))
+          .object()
+          .value(u"ClientUser"_s)
+          .toObject();
+  const QString pw = profile.value(u"PW"_s).toString();
+  ASSERT_FALSE(pw.isEmpty());
+  for (const QByteArray &task :
+       {hostile::taskArrayOfZeros(kMaxJsonValues + 1),
+        hostile::taskArrayOfEmptyObjects(kMaxJsonValues + 1), hostile::taskDeepArrays(100000)})
+    EXPECT_FALSE(isr->NewInstSvr(u"demo"_s, pw, u"坏"_s, 2, 10, task));
+  EXPECT_TRUE(isr->NewInstSvr(u"demo"_s, pw, u"好"_s, 2, 10, JsonToAttachment(QJsonObject())));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The local class-division service started in process on a free loopback port, the
+// client's service calls pointed at it and the demonstration account logged in: the
+// profile, the mapping rules and the usual readings of the login reply applied, and the
+// wizard's account set. A temporary program folder holds the task files.
+
+#include "engine/ziyinmanager.h"
+#include "localservice/localservice.h"
+#include "service/attachmentcodec.h"
+#include "service/clientuser.h"
+#include "service/currentaccount.h"
+#include "service/fnmrulebook.h"
+#include "service/installsettings.h"
+#include "service/isr.h"
+#include "service/soapisr.h"
+#include "support/testenv.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class ServiceSession {
+public:
+  ServiceSession() {
+    LocalServiceOptions o;
+    o.dataDir = m_data.path();
+    o.log = [](const QString &) {};
+    m_service = std::make_unique<LocalService>(o);
+    m_service->start();
+    const QString endpoint = m_service->endpoint();
+    InstallSettings settings;
+    settings.endpoint = endpoint;
+    setInstallSettings(settings);
+    setISrFactory([endpoint] { return std::make_unique<SoapIsr>(QUrl(endpoint), 20000); });
+    QString notice;
+    const QByteArray reply = GetISr()->Login(QStringLiteral("Pelsa"), QStringLiteral("demo"),
+                                             QStringLiteral("pelsa-demo"), {}, {}, notice);
+    const QJsonObject jo = AttachmentToJson(reply).object();
+    SetClientUser(TClientUser::CreateFromJosn(jo.value(QStringLiteral("ClientUser")).toObject()));
+    FNMRuleBook().Clear();
+    FNMRuleBook().LoadFromJosnArray(jo.value(QStringLiteral("FNMRuleBook202507")).toArray());
+    字音Manager().Load多音字常用音FromJoArray(jo.value(QStringLiteral("多音字常用音")).toArray());
+    SetCurrentAccount(ClientUser().UserCode, ClientUser().PW);
+  }
+  ~ServiceSession() {
+    ClearCurrentAccount();
+    setISrFactory({});
+    FNMRuleBook().Clear();
+    ClearClientUser();
+    m_service->stop();
+  }
+  ServiceSession(const ServiceSession &) = delete;
+  ServiceSession &operator=(const ServiceSession &) = delete;
+
+  LocalService &service() { return *m_service; }
+  ISr &isr() {
+    if (!m_isr)
+      m_isr = GetISr();
+    return *m_isr;
+  }
+  const TempProgramFolder &program() const { return m_program; }
+
+private:
+  QTemporaryDir m_data;
+  TempProgramFolder m_program;
+  std::unique_ptr<LocalService> m_service;
+  std::unique_ptr<ISr> m_isr;
+};

@@ -1,0 +1,347 @@
+// The live draw grid without the screen: the kind bits, the item array, the size table,
+// the row and column bands, fill / roll / place keeping every item exactly once, the
+// seeded pairings under their caps, the bulletin's bar texts, and the frame time of a
+// rolling grid of 2000 names (printed, not asserted).
+
+#include "foundation/kwerror.h"
+#include "model/ban.h"
+#include "model/bzr.h"
+#include "model/inst.h"
+#include "model/instmanager.h"
+#include "model/student.h"
+#include "support/fixturetask.h"
+#include "ui/livedraw/bulletin.h"
+#include "ui/livedraw/livedrawsetup.h"
+#include "ui/livedraw/moviegrid.h"
+#include "ui/livedraw/moviescreen.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// n persons without a task (ints stand for them).
+struct PlainItems {
+  std::vector<int> persons;
+  TLiveItems items;
+  explicit PlainItems(int n) : persons(std::size_t(n)) {
+    for (int i = 0; i < n; ++i) {
+      items.positionOf.insert(&persons[std::size_t(i)], i);
+      items.items.append({TSbx::Create(T生师班::生, &persons[std::size_t(i)]), QString::number(i),
+                          LiveStudentColour(i), Qt::blue, Qt::black});
+    }
+  }
+};
+
+// How often each item stands in the cells (every item must stand exactly once).
+bool everyItemOnce(const TMovieCells &cells, int items) {
+  std::vector<int> seen(std::size_t(items), 0);
+  for (int i = 0; i < cells.cellCount(); ++i) {
+    const int item = cells.cell(i).item;
+    if (item >= 0)
+      ++seen[std::size_t(item)];
+    if ((item >= 0) == cells.cell(i).empty())
+      return false;
+  }
+  return std::all_of(seen.begin(), seen.end(), [](int k) { return k == 1; });
+}
+
+FixtureTaskOptions undivided(int students = 120, int classes = 4) {
+  FixtureTaskOptions o;
+  o.students = students;
+  o.classes = classes;
+  o.divide = false;
+  return o;
+}
+
+} // namespace
+
+class TestLiveDrawGrid : public QObject {
+  Q_OBJECT
+private slots:
+  void cleanup() { ModelShutdown(); }
+  void kindBits();
+  void itemArrayStudentsThenTeachers();
+  void sizeTable();
+  void everySizeHoldsItsItems();
+  void bandsGiveExtraPixelsFirst();
+  void fillAndRollKeepEveryItemOnce();
+  void placeWritesEveryCellOnce();
+  void pairingsStayUnderTheirCaps();
+  void realResultInListOrder();
+  void bulletinBarTexts();
+  void paintFrameTimeOf2000Names();
+};
+
+void TestLiveDrawGrid::kindBits() {
+  struct Row {
+    quint8 bits;
+    TLiveDrawKind kind;
+    bool students;
+    bool teachers;
+  };
+  const Row rows[] = {{1, TLiveDrawKind::Students, true, false},
+                      {2, TLiveDrawKind::Teachers, false, true},
+                      {3, TLiveDrawKind::Joint, true, true},
+                      {0x81, TLiveDrawKind::Students, true, false}};
+  for (const Row &r : rows) {
+    const TLiveDrawKinds k = LiveDrawKindsOf(r.bits);
+    QCOMPARE(k.kind, r.kind);
+    QCOMPARE(k.students, r.students);
+    QCOMPARE(k.teachers, r.teachers);
+  }
+  for (quint8 bits : {quint8(0), quint8(4), quint8(0xFC)}) {
+    try {
+      LiveDrawKindsOf(bits);
+      QFAIL("no exception");
+    } catch (const KwError &e) {
+      QCOMPARE(e.message(), QStringLiteral("fmExecVFX_.dialog"));
+    }
+  }
+}
+
+void TestLiveDrawGrid::itemArrayStudentsThenTeachers() {
+  TInst *inst = MakeFixtureTask(undivided());
+  const TLiveItems joint = BuildLiveItems(*inst, LiveDrawKindsOf(3));
+  QCOMPARE(joint.count(), 124);
+  for (int i = 0; i < 120; ++i) {
+    QVERIFY(joint.items[i].sbx.Obj == inst->Students().at(i));
+    QCOMPARE(joint.items[i].fill, LiveStudentColour(i));
+  }
+  for (int i = 0; i < 4; ++i) {
+    const TLiveItem &t = joint.items[120 + i];
+    QVERIFY(t.teacher());
+    QVERIFY(t.sbx.Obj == inst->Bzrs().Items().at(i));
+    QCOMPARE(t.fill, QColor(255, 0, 0));
+    QCOMPARE(t.text, QColor(255, 255, 0));
+  }
+  QCOMPARE(joint.indexOf(inst->Bzrs().Items().at(2)), 122);
+  QCOMPARE(BuildLiveItems(*inst, LiveDrawKindsOf(1)).count(), 120);
+  QCOMPARE(BuildLiveItems(*inst, LiveDrawKindsOf(2)).count(), 4);
+  QCOMPARE(LiveStudentColour(0), QColor(232, 242, 255));
+  QCOMPARE(LiveStudentColour(7), QColor(255, 255, 0));
+}
+
+void TestLiveDrawGrid::sizeTable() {
+  QVERIFY(!LiveGridSize(0));
+  QVERIFY(!LiveGridSize(1));
+  QVERIFY(!LiveGridSize(10001));
+  const std::pair<int, TRC> rows[] = {{2, {2, 2}},      {3, {2, 3}},        {4, {2, 3}},
+                                      {50, {8, 8}},     {100, {12, 12}},    {101, {13, 16}},
+                                      {200, {17, 21}},  {201, {17, 22}},    {1001, {35, 36}},
+                                      {2000, {40, 55}}, {10000, {100, 100}}};
+  for (const auto &[n, rc] : rows) {
+    QVERIFY2(LiveGridSize(n).has_value(), qPrintable(QString::number(n)));
+    QCOMPARE(*LiveGridSize(n), rc);
+  }
+}
+
+void TestLiveDrawGrid::everySizeHoldsItsItems() {
+  for (int n = 2; n <= 10000; ++n) {
+    const std::optional<TRC> rc = LiveGridSize(n);
+    QVERIFY2(rc && rc->R * rc->C >= n, qPrintable(QString::number(n)));
+  }
+}
+
+void TestLiveDrawGrid::bandsGiveExtraPixelsFirst() {
+  // 420 pixels in 4 rows: gap round(418 / 21) = 20, rest 420 - 100 - 2 = 318 = 4 x 79 + 2.
+  const QList<TTopHeight> rows = LiveGridRowBands(420, 4);
+  QCOMPARE(rows.size(), 4);
+  const int tops[] = {21, 121, 221, 320};
+  const int heights[] = {80, 80, 79, 79};
+  for (int i = 0; i < 4; ++i) {
+    QCOMPARE(rows[i].Top, tops[i]);
+    QCOMPARE(rows[i].Height, heights[i]);
+  }
+  // Every extent and count: the bands fit in the panel, widths differ by at most one, the
+  // wider ones first, gaps equal.
+  for (int extent : {97, 420, 640, 1024, 1536}) {
+    for (int count : {2, 3, 7, 12, 40, 100}) {
+      const QList<TLeftWidth> cols = LiveGridColBands(extent, count);
+      QCOMPARE(cols.size(), count);
+      for (int i = 1; i < count; ++i) {
+        QVERIFY(cols[i].Width <= cols[i - 1].Width);
+        QVERIFY(cols[0].Width - cols[i].Width <= 1);
+        QCOMPARE(cols[i].Left - (cols[i - 1].Left + cols[i - 1].Width), cols[0].Left - 1);
+      }
+      QVERIFY(cols.last().Left + cols.last().Width <= extent);
+    }
+  }
+}
+
+void TestLiveDrawGrid::fillAndRollKeepEveryItemOnce() {
+  for (int n : {2, 7, 48, 101, 997}) {
+    PlainItems p(n);
+    TMovieCells cells(*LiveGridSize(n), p.items);
+    std::mt19937_64 rng{quint64(n)};
+    cells.fill(rng);
+    QVERIFY(cells.filled());
+    QVERIFY(everyItemOnce(cells, n));
+    // A second fill empties first (a run started again after a failed one).
+    cells.fill(rng);
+    QVERIFY(everyItemOnce(cells, n));
+    for (int tick = 0; tick < 3 * cells.rowCount(); ++tick) {
+      std::vector<int> bottom;
+      const int last = cells.rowCount() - 1;
+      for (int c = 0; c < cells.colCount(); ++c)
+        bottom.push_back(cells.cell(last, c).item);
+      std::vector<int> aboveRow0;
+      for (int c = 0; c < cells.colCount(); ++c)
+        aboveRow0.push_back(cells.cell(0, c).item);
+      cells.roll(rng);
+      QVERIFY2(everyItemOnce(cells, n),
+               qPrintable(QStringLiteral("n %1 tick %2").arg(n).arg(tick)));
+      // Row 0 moved down one row; the bottom row's items are in row 0 now.
+      if (cells.rowCount() > 1)
+        for (int c = 0; c < cells.colCount(); ++c)
+          QCOMPARE(cells.cell(1, c).item, aboveRow0[std::size_t(c)]);
+      std::vector<int> top;
+      for (int c = 0; c < cells.colCount(); ++c)
+        if (cells.cell(0, c).item >= 0)
+          top.push_back(cells.cell(0, c).item);
+      bottom.erase(std::remove(bottom.begin(), bottom.end(), -1), bottom.end());
+      std::sort(top.begin(), top.end());
+      std::sort(bottom.begin(), bottom.end());
+      QVERIFY(top == bottom);
+    }
+  }
+}
+
+void TestLiveDrawGrid::placeWritesEveryCellOnce() {
+  TInst *inst = MakeFixtureTask();
+  const TLiveDrawKinds kinds = LiveDrawKindsOf(3);
+  const TLiveItems items = BuildLiveItems(*inst, kinds);
+  TMovieCells cells(*LiveGridSize(items.count()), items);
+  std::mt19937_64 rng(5);
+  cells.fill(rng);
+  const QList<TLiveTriple> result = LiveRealResult(*inst, kinds);
+  cells.place(result, rng);
+  QVERIFY(everyItemOnce(cells, items.count()));
+  for (int i = 0; i < cells.cellCount(); ++i) {
+    const TCellInfo &c = cells.cell(i);
+    if (c.empty()) {
+      QVERIFY(c.str12[0].isEmpty() && c.str12[1].isEmpty() && !c.Ban);
+      continue;
+    }
+    const TLiveItem &item = items.items[c.item];
+    QCOMPARE(c.str12[1], item.name);
+    TBan *placed = item.teacher() ? static_cast<TBzr *>(c.sbx.Obj)->SettledBan
+                                  : static_cast<TStudent *>(c.sbx.Obj)->SettledBan;
+    QVERIFY(c.Ban == placed);
+    QCOMPARE(c.str12[0], placed->Name());
+  }
+  QList<TLiveTriple> tooMany = result;
+  while (tooMany.size() <= cells.cellCount())
+    tooMany.append(result.first());
+  QVERIFY_THROWS_EXCEPTION(KwError, cells.place(tooMany, rng));
+}
+
+void TestLiveDrawGrid::pairingsStayUnderTheirCaps() {
+  // 121 students in 4 classes: caps of 31; the head teachers one per class.
+  TInst *inst = MakeFixtureTask(undivided(121, 4));
+  for (quint64 seed = 1; seed <= 20; ++seed) {
+    std::mt19937_64 rng(seed);
+    const QList<TLiveTriple> pairs = LiveRandomPairings(*inst, LiveDrawKindsOf(3), rng);
+    QCOMPARE(pairs.size(), 125);
+    std::map<TBan *, int> perClass;
+    for (int i = 0; i < 121; ++i) {
+      QCOMPARE(pairs[i].sbx.Kind, T生师班::生);
+      QVERIFY(pairs[i].sbx.Obj == inst->Students().at(i));
+      ++perClass[pairs[i].ban];
+    }
+    QCOMPARE(int(perClass.size()), 4);
+    for (const auto &[ban, k] : perClass)
+      QVERIFY2(k <= 31, qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(k)));
+    QSet<void *> teachers;
+    QSet<TBan *> bans;
+    for (int i = 121; i < 125; ++i) {
+      QCOMPARE(pairs[i].sbx.Kind, T生师班::师);
+      teachers.insert(pairs[i].sbx.Obj);
+      bans.insert(pairs[i].ban);
+    }
+    QCOMPARE(teachers.size(), 4);
+    QCOMPARE(bans.size(), 4);
+  }
+  // Classes that divide evenly: every class exactly at its cap.
+  ModelShutdown();
+  inst = MakeFixtureTask(undivided(120, 4));
+  std::mt19937_64 rng(9);
+  std::map<TBan *, int> perClass;
+  for (const TLiveTriple &t : LiveRandomPairings(*inst, LiveDrawKindsOf(1), rng))
+    ++perClass[t.ban];
+  for (const auto &[ban, k] : perClass)
+    QCOMPARE(k, 30);
+}
+
+void TestLiveDrawGrid::realResultInListOrder() {
+  TInst *inst = MakeFixtureTask();
+  const QList<TLiveTriple> teachers = LiveRealResult(*inst, LiveDrawKindsOf(2));
+  QCOMPARE(teachers.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    QVERIFY(teachers[i].sbx.Obj == inst->Bzrs().Items().at(i));
+    QVERIFY(teachers[i].ban == inst->Bzrs().Items().at(i)->SettledBan);
+  }
+  const QList<TLiveTriple> joint = LiveRealResult(*inst, LiveDrawKindsOf(3));
+  QCOMPARE(joint.size(), 124);
+  QVERIFY(joint.first().sbx.Obj == inst->Students().first());
+  QVERIFY(joint.first().ban == inst->Students().first()->SettledBan);
+  QCOMPARE(joint.last().sbx.Kind, T生师班::师);
+}
+
+void TestLiveDrawGrid::bulletinBarTexts() {
+  TInst *inst = MakeFixtureTask(undivided());
+  TBan *first = inst->Bans()->Item(0);
+  QCOMPARE(ResultBarText(*first, false), QStringLiteral("【1班(0人)】"));
+  QCOMPARE(ResultBarText(*first, true), QStringLiteral("【1班(0人)】   班主任:"));
+  ModelShutdown();
+  inst = MakeFixtureTask();
+  first = inst->Bans()->Item(0);
+  const QString teacher = first->SettledBzr->Name();
+  const QString count = QString::number(first->SettledStudents.size());
+  QCOMPARE(ResultBarText(*first, true),
+           QStringLiteral("【1班(") + count + QStringLiteral("人)】   班主任:") + teacher);
+}
+
+void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
+  TInst *inst = MakeFixtureTask(undivided(2000, 30));
+  const TLiveDrawKinds kinds = LiveDrawKindsOf(1);
+  const TLiveItems items = BuildLiveItems(*inst, kinds);
+  TState state = stfbing;
+  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
+  // The grid of a 1920 x 1080 screen.
+  grid.layOut(QRect(192, 162, 1536, 756));
+  std::mt19937_64 rng(1);
+  grid.cells().fill(rng);
+  QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto timeFrames = [&](TState s, int frames) {
+    state = s;
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+      if (s == stfbing)
+        grid.cells().roll(rng);
+      else
+        grid.cells().place(LiveRandomPairings(*inst, kinds, rng), rng);
+      frame.fill(Qt::transparent);
+      QElapsedTimer t;
+      t.start();
+      grid.plbx()->render(&frame);
+      ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  };
+  const double rolling = timeFrames(stfbing, 30);
+  const double pairings = timeFrames(stwaitingok, 30);
+  qInfo("live draw frame, 2000 names in 40 x 55 cells: rolling %.2f ms, pairings %.2f ms "
+        "(median of 30; 16.7 ms is 60 frames a second)",
+        rolling, pairings);
+  QVERIFY(rolling > 0);
+}
+
+QTEST_MAIN(TestLiveDrawGrid)
+#include "test_livedraw_grid.moc"

@@ -1,0 +1,286 @@
+// The storage commands of the main window against the local service in process: saving by
+// storage place, the export with its name rule, overwrite question and usage record, and an
+// open the service refuses.
+
+#include "foundation/apppaths.h"
+#include "foundation/basics.h"
+#include "model/inst.h"
+#include "model/instmanager.h"
+#include "service/clientuser.h"
+#include "service/cuclasses.h"
+#include "service/currentaccount.h"
+#include "support/fixturetask.h"
+#include "support/scriptedfilechooser.h"
+#include "support/scriptedprompter.h"
+#include "support/workbookbuilders.h"
+#include "support/xlsreadback.h"
+#include "ui/commandhoststub.h"
+#include "ui/main/opentaskdialog.h"
+#include "ui/main/storagecommands.h"
+#include "ui/servicesession.h"
+#include "ui/widgets/fmmessage.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/shadowlabel.h"
+#include "ui/wizard/newtaskcreation.h"
+#include "ui/wizardtestdata.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files in a folder whose names start with "." (pending files left behind).
+QStringList pendingFiles(const QString &folder) {
+  return QDir(folder).entryList({u".*"_s}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestStorageCommands : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { m_session = std::make_unique<ServiceSession>(); }
+  void cleanupTestCase() { m_session.reset(); }
+  void init() { m_host = std::make_unique<CommandHostStub>(); }
+  void cleanup() {
+    m_host.reset();
+    ModelShutdown();
+  }
+
+  void saveNotStored();
+  void saveLocalAccepted();
+  void saveLocalRefusedKeepsTheOldFile();
+  void saveServer();
+  void exportFileNames_data();
+  void exportFileNames();
+  void exportKeepsAnExistingWorkbookOnNo();
+  void exportWithAFailedRecordLeavesTheOldWorkbook();
+  void exportWritesOpensAndRecords();
+  void openRefused();
+
+private:
+  // A divided fixture task registered with the service under storage (its name made
+  // unique), on the active page.
+  TInst *openRegistered(QChar storage) {
+    TInst *inst = MakeFixtureTask();
+    ClientUser().存储位置 = u'■';
+    QString name;
+    {
+      ScriptedPrompter quiet;
+      if (!RegisterNewInst(*inst, storage, inst->Name, name, nullptr))
+        return nullptr;
+    }
+    inst->Name = name;
+    inst->Set存储位置(storage);
+    m_host->OpenInstudioTab(inst);
+    return inst;
+  }
+  bool approved(const TInst &inst) {
+    const QString path = TaskFilePath(inst.Name);
+    return m_session->isr().LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), inst.Name,
+                                             FileMD5Hex(path), GetFileTimeText(path, 2));
+  }
+  QString exportFolder() { return m_session->program().path() + u"导出/"_s; }
+  std::unique_ptr<ServiceSession> m_session;
+  std::unique_ptr<CommandHostStub> m_host;
+};
+
+void TestStorageCommands::saveNotStored() {
+  TInst *inst = MakeFixtureTask();
+  inst->Set存储位置(u'-');
+  m_host->OpenInstudioTab(inst);
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  QCOMPARE(prompts.shown().size(), 1);
+  QCOMPARE(prompts.lastText(), u"当前不支持存储！"_s);
+  QCOMPARE(prompts.shown().first().caption, u"提示"_s);
+  QCOMPARE(prompts.shown().first().icon, PromptIcon::Error);
+}
+
+void TestStorageCommands::saveLocalAccepted() {
+  TInst *inst = openRegistered(u'地');
+  QVERIFY(inst);
+  const QString path = TaskFilePath(inst->Name);
+  const QByteArray before = readAll(path);
+  QVERIFY(approved(*inst));
+  // A change that the file must carry: the students and head teachers drawn together.
+  inst->生师ExecTogether = true;
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  QCOMPARE(prompts.shown().first().icon, PromptIcon::Information);
+  QVERIFY(readAll(path) != before);
+  // The file's last-write time is the one the service returned with the new digest.
+  QVERIFY(approved(*inst));
+  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+}
+
+void TestStorageCommands::saveLocalRefusedKeepsTheOldFile() {
+  TInst *inst = openRegistered(u'地');
+  QVERIFY(inst);
+  const QString path = TaskFilePath(inst->Name);
+  const QByteArray before = readAll(path);
+  inst->生师ExecTogether = true;
+  m_session->service().injectFault(u"SaveInstLocal"_s, FaultKind::Refuse);
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  QCOMPARE(texts(prompts), QStringList{u"保存失败！"_s});
+  QCOMPARE(prompts.shown().first().caption, u"错误"_s);
+  QCOMPARE(prompts.shown().first().icon, PromptIcon::Error);
+  // The old file and the digest the service knows still go together.
+  QCOMPARE(readAll(path), before);
+  QVERIFY(approved(*inst));
+  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+}
+
+void TestStorageCommands::saveServer() {
+  TInst *inst = openRegistered(u'网');
+  QVERIFY(inst);
+  {
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  }
+  m_session->service().injectFault(u"SaveInstSvr"_s, FaultKind::Refuse);
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  // The service's own error text.
+  QCOMPARE(texts(prompts), QStringList{u"服务拒绝，请稍后重试！"_s});
+  QCOMPARE(prompts.shown().first().caption, u"错误"_s);
+  QCOMPARE(prompts.shown().first().icon, PromptIcon::Error);
+}
+
+void TestStorageCommands::exportFileNames_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("no extension") << u"/d/a"_s << u"/d/a.xls"_s;
+  QTest::newRow("upper case") << u"/d/a.XLS"_s << u"/d/a.XLS"_s;
+  QTest::newRow("xlsx") << u"/d/a.xlsx"_s << u"/d/a.xlsx.xls"_s;
+  QTest::newRow("ends in xls without dot") << u"/d/axls"_s << u"/d/axls"_s;
+  QTest::newRow("mixed case") << u"/d/结果.Xls"_s << u"/d/结果.Xls"_s;
+}
+
+void TestStorageCommands::exportFileNames() {
+  QFETCH(QString, chosen);
+  QFETCH(QString, file);
+  QCOMPARE(ExportFileName(chosen), file);
+}
+
+void TestStorageCommands::exportKeepsAnExistingWorkbookOnNo() {
+  TInst *inst = MakeFixtureTask();
+  m_host->OpenInstudioTab(inst);
+  QDir().mkpath(exportFolder());
+  const QString file = exportFolder() + u"旧结果.xls"_s;
+  QVERIFY(wbtest::writeFile(file, "old"));
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = exportFolder() + u"旧结果"_s;
+  const int records = int(m_session->service().isr().usageLog(u"usage"_s).size());
+  ScriptedPrompter prompts;
+  prompts.answer(PromptAnswer::No);
+  ExportActiveResult(*m_host);
+  QCOMPARE(chooser.proposed, inst->Name + u"_分班结果"_s);
+  QCOMPARE(chooser.filter, u"Microsoft Excel Workbook (*.xls)|*.XLS"_s);
+  QCOMPARE(texts(prompts), QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s});
+  QCOMPARE(prompts.shown().first().buttons, PromptButtons::YesNo);
+  QCOMPARE(readAll(file), QByteArray("old"));
+  QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).size(), records);
+}
+
+void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook() {
+  TInst *inst = MakeFixtureTask();
+  m_host->OpenInstudioTab(inst);
+  QDir().mkpath(exportFolder());
+  const QString file = exportFolder() + u"结果.xls"_s;
+  QVERIFY(wbtest::writeFile(file, "old"));
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = file;
+  CaughtUrls urls;
+  m_session->service().injectFault(u"WriteUserLog"_s, FaultKind::Http503);
+  ScriptedPrompter prompts;
+  prompts.answer(PromptAnswer::Yes);
+  ExportActiveResult(*m_host);
+  QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
+                                        u"服务连接失败，请检查网络"_s}));
+  QCOMPARE(readAll(file), QByteArray("old"));
+  QVERIFY(pendingFiles(exportFolder()).isEmpty());
+  QVERIFY(urls.opened.isEmpty());
+  QVERIFY(m_host->allEnabled());
+}
+
+void TestStorageCommands::exportWritesOpensAndRecords() {
+  TInst *inst = MakeFixtureTask();
+  m_host->OpenInstudioTab(inst);
+  ClientUser().TipInfo.ExportAfterMessage = u"导出完成，请妥善保管名单"_s;
+  ClientUser().TipInfo.ExportAfterPage = u"https://example.com/export"_s;
+  QDir().mkpath(exportFolder());
+  const QString file = exportFolder() + u"新结果.xls"_s;
+  QVERIFY(wbtest::writeFile(file, "old"));
+  ScriptedFileChooser chooser;
+  chooser.saveAnswer = exportFolder() + u"新结果.xls"_s;
+  QStringList notices;
+  CaughtUrls urls;
+  ModalHookScope modal([&](QDialog &d) {
+    if (auto *m = qobject_cast<TFMMessage *>(&d))
+      notices.append(m->lbText->text());
+    return int(QDialog::Accepted);
+  });
+  ScriptedPrompter prompts;
+  prompts.answer(PromptAnswer::Yes);
+  ExportActiveResult(*m_host);
+  QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
+                                        u"分班结果已成功导出!"_s}));
+  QCOMPARE(notices, QStringList{u"导出完成，请妥善保管名单"_s});
+  QCOMPARE(urls.opened, (QStringList{u"https://example.com/export"_s, file}));
+  QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).last(),
+           u"导出结果@本地\t"_s + inst->Name);
+  const QStringList sheets = linesStarting(xlsDump(file), u"sheet "_s);
+  QCOMPARE(sheets, (QStringList{u"sheet 0 \"全体名单\""_s, u"sheet 1 \"1班\""_s,
+                                u"sheet 2 \"2班\""_s, u"sheet 3 \"3班\""_s, u"sheet 4 \"4班\""_s,
+                                u"sheet 5 \"分班结果汇总\""_s}));
+  QVERIFY(pendingFiles(exportFolder()).isEmpty());
+}
+
+void TestStorageCommands::openRefused() {
+  TInst *inst = openRegistered(u'网');
+  QVERIFY(inst);
+  const QString name = inst->Name;
+  // The page closed and the task gone: only the service has it.
+  m_host.reset();
+  m_host = std::make_unique<CommandHostStub>();
+  SetCurrentInst(inst);
+  InstManager()->RemoveInst(inst);
+  const int open = InstManager()->Count();
+  m_session->service().injectFault(u"LoadInstSvr"_s, FaultKind::Refuse);
+  ModalHookScope choose([&](QDialog &d) {
+    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
+    if (!dlg)
+      return int(QDialog::Rejected);
+    dlg->cb打开位置->setCurrentText(u"网络"_s);
+    dlg->edTargetInstName->setText(name);
+    dlg->BtnOkClick();
+    return dlg->result();
+  });
+  ScriptedPrompter prompts;
+  OpenStoredTask(*m_host);
+  QCOMPARE(texts(prompts), QStringList{u"打开失败！"_s});
+  QCOMPARE(prompts.shown().first().caption, u"提示"_s);
+  QCOMPARE(prompts.shown().first().icon, PromptIcon::Error);
+  QCOMPARE(InstManager()->Count(), open);
+  QCOMPARE(m_host->pg->count(), 0);
+  QVERIFY(m_host->allEnabled());
+}
+
+QTEST_MAIN(TestStorageCommands)
+#include "test_storagecommands.moc"

@@ -1,0 +1,330 @@
+// The widget side of the seams: message boxes, the modal hook, the slot guard and the
+// application-wide handler, the disabled scope, the file dialogs, fonts and styles.
+
+#include "service/soaperror.h"
+#include "support/scriptedprompter.h"
+#include "ui/widgets/dialogfilechooser.h"
+#include "ui/widgets/guardedapplication.h"
+#include "ui/widgets/looks.h"
+#include "ui/widgets/messageboxprompter.h"
+#include "ui/widgets/modal.h"
+#include "ui/widgets/progressform.h"
+#include "ui/widgets/slotguard.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// An object whose every event handler throws.
+class ThrowingObject : public QObject {
+public:
+  bool event(QEvent *) override { throw SoapTransportError(QStringLiteral("connection refused")); }
+};
+} // namespace
+
+class TestWidgetSeams : public QObject {
+  Q_OBJECT
+private slots:
+  void messageBoxAsksAndAnswers_data();
+  void messageBoxAsksAndAnswers();
+  void boxNeverBelongsToADisabledWindow();
+  void modalHookAnswersOrClosesTheDialog();
+  void transportFailureShowsTheNetworkMessage();
+  void otherExceptionsAreDroppedWithAWarning();
+  void installedHandlerAndEventHandlers();
+  void disabledScopeRestoresWhateverHappens();
+  void nameFilters_data();
+  void nameFilters();
+  void fileDialogsGiveTheChosenPath();
+  void fontsMapToNotoCjk();
+  void brandStyles();
+};
+
+void TestWidgetSeams::messageBoxAsksAndAnswers_data() {
+  QTest::addColumn<int>("buttons");
+  QTest::addColumn<int>("icon");
+  QTest::addColumn<int>("click"); // the standard button the operator clicks; 0: closes the box
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<int>("defaultButton");
+  QTest::newRow("ok") << int(PromptButtons::Ok) << int(PromptIcon::Information)
+                      << int(QMessageBox::Ok) << int(PromptAnswer::Ok) << int(QMessageBox::Ok);
+  QTest::newRow("ok/cancel: ok") << int(PromptButtons::OkCancel) << int(PromptIcon::Question)
+                                 << int(QMessageBox::Ok) << int(PromptAnswer::Ok)
+                                 << int(QMessageBox::Ok);
+  QTest::newRow("ok/cancel: closed") << int(PromptButtons::OkCancel) << int(PromptIcon::Question)
+                                     << 0 << int(PromptAnswer::Cancel) << int(QMessageBox::Ok);
+  QTest::newRow("yes/no: no") << int(PromptButtons::YesNo) << int(PromptIcon::None)
+                              << int(QMessageBox::No) << int(PromptAnswer::No)
+                              << int(QMessageBox::Yes);
+  QTest::newRow("yes/no: closed") << int(PromptButtons::YesNo) << int(PromptIcon::Error) << 0
+                                  << int(PromptAnswer::No) << int(QMessageBox::Yes);
+}
+
+void TestWidgetSeams::messageBoxAsksAndAnswers() {
+  QFETCH(int, buttons);
+  QFETCH(int, icon);
+  QFETCH(int, click);
+  QFETCH(int, answer);
+  QFETCH(int, defaultButton);
+  QString title, text;
+  QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+  int shownDefault = -1;
+  ModalHookScope hook([&](QDialog &d) {
+    auto &box = dynamic_cast<QMessageBox &>(d);
+    title = box.windowTitle();
+    text = box.text();
+    shownIcon = box.icon();
+    shownDefault = box.standardButton(box.defaultButton());
+    if (click)
+      box.button(QMessageBox::StandardButton(click))->click();
+    return int(QDialog::Rejected);
+  });
+  MessageBoxPrompter p;
+  QCOMPARE(int(p.ask(QStringLiteral("确定要退出程序吗？！"), QStringLiteral("提示"),
+                     PromptIcon(icon), PromptButtons(buttons))),
+           answer);
+  QCOMPARE(title, QStringLiteral("提示"));
+  QCOMPARE(text, QStringLiteral("确定要退出程序吗？！"));
+  const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                     QMessageBox::Warning, QMessageBox::Critical,
+                                     QMessageBox::Question};
+  QCOMPARE(shownIcon, icons[icon]);
+  QCOMPARE(shownDefault, defaultButton);
+
+  // A plain box without caption carries the application's title.
+  click = 0;
+  p.ask(QStringLiteral("x"), QString(), PromptIcon::None, PromptButtons::Ok);
+  QCOMPARE(title, QApplication::applicationDisplayName());
+}
+
+void TestWidgetSeams::boxNeverBelongsToADisabledWindow() {
+  QWidget main;
+  main.show();
+  QApplication::setActiveWindow(&main);
+  QTRY_COMPARE(QApplication::activeWindow(), &main);
+  QWidget *parent = reinterpret_cast<QWidget *>(1);
+  bool enabled = false, onTop = false;
+  ModalHookScope hook([&](QDialog &d) {
+    parent = d.parentWidget();
+    enabled = d.isEnabled();
+    onTop = d.windowFlags() & Qt::WindowStaysOnTopHint;
+    return int(QMessageBox::Ok);
+  });
+  MessageBoxPrompter p;
+  p.inform(QStringLiteral("当前没有分班任务！"));
+  QCOMPARE(parent, &main);
+  QVERIFY(enabled);
+
+  // The main window disabled for long work, the progress window on top: the box must stay
+  // usable and above it.
+  DisabledScope busy(&main);
+  TProgressForm progress;
+  progress.show();
+  QApplication::setActiveWindow(&main);
+  QTRY_COMPARE(QApplication::activeWindow(), &main);
+  p.inform(QStringLiteral("自动分班执行完毕!"));
+  QCOMPARE(parent, nullptr);
+  QVERIFY(enabled);
+  QVERIFY(onTop);
+}
+
+void TestWidgetSeams::modalHookAnswersOrClosesTheDialog() {
+  QDialog dlg;
+  auto *ok = new QPushButton(QStringLiteral("确定"), &dlg);
+  QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+  {
+    // The hook works the dialog like the operator: the dialog's own result counts.
+    ModalHookScope hook([&](QDialog &d) {
+      [&] { QVERIFY(d.isVisible()); }();
+      ok->click();
+      return int(QDialog::Rejected);
+    });
+    QCOMPARE(execModal(dlg), int(QDialog::Accepted));
+    QVERIFY(!dlg.isVisible());
+  }
+  {
+    // The hook only answers: execModal closes the dialog with that answer.
+    ModalHookScope hook([](QDialog &) { return int(QDialog::Rejected); });
+    QCOMPARE(execModal(dlg), int(QDialog::Rejected));
+    QVERIFY(!dlg.isVisible());
+  }
+  QVERIFY(!modalHook());
+}
+
+void TestWidgetSeams::transportFailureShowsTheNetworkMessage() {
+  ScriptedPrompter p;
+  QObject sender;
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service transport failure"));
+  guardSlot(&sender, [] { throw SoapTransportError(QStringLiteral("HTTP 503")); });
+  QCOMPARE(p.shown().size(), 1);
+  QCOMPARE(p.lastText(), QStringLiteral("服务连接失败，请检查网络"));
+  QCOMPARE(p.shown()[0].buttons, PromptButtons::Ok);
+  QCOMPARE(p.shown()[0].icon, PromptIcon::None);
+}
+
+void TestWidgetSeams::otherExceptionsAreDroppedWithAWarning() {
+  ScriptedPrompter p;
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped exception.*TInst.GetBanGroup"));
+  guardSlot(nullptr, [] { throw KwError(QStringLiteral("TInst.GetBanGroup")); });
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped exception.*bad"));
+  guardSlot(nullptr, [] { throw std::runtime_error("bad"); });
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped unknown exception"));
+  guardSlot(nullptr, [] { throw 42; });
+  QVERIFY(p.shown().isEmpty());
+  QCOMPARE(guardCall(nullptr, -1, [] { return 7; }), 7);
+}
+
+void TestWidgetSeams::installedHandlerAndEventHandlers() {
+  QObject *seenSender = nullptr;
+  QString seen;
+  ExceptionHandler previous = setExceptionHandler([&](QObject *s, std::exception_ptr e) {
+    seenSender = s;
+    try {
+      std::rethrow_exception(e);
+    } catch (const KwError &k) {
+      seen = k.message();
+    }
+  });
+  QObject sender;
+  guardSlot(&sender, [] { kwRaise(QStringLiteral("TBzrs.Haved")); });
+  QCOMPARE(seenSender, &sender);
+  QCOMPARE(seen, QStringLiteral("TBzrs.Haved"));
+
+  // An exception out of an event handler stops at the application object.
+  ThrowingObject thrower;
+  QEvent ev(QEvent::User);
+  QCOMPARE(QCoreApplication::sendEvent(&thrower, &ev), false);
+  QCOMPARE(seenSender, &thrower);
+  QCOMPARE(seen, QStringLiteral("服务连接失败，请检查网络"));
+
+  // A handler that throws is contained.
+  setExceptionHandler([](QObject *, std::exception_ptr) { throw 1; });
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("handler itself failed"));
+  guardSlot(nullptr, [] { throw 2; });
+  setExceptionHandler(previous);
+}
+
+void TestWidgetSeams::disabledScopeRestoresWhateverHappens() {
+  QWidget window;
+  QAction run, save, undo;
+  undo.setEnabled(false); // stays disabled afterwards
+  try {
+    DisabledScope busy(&window, {&run, &save, &undo});
+    QVERIFY(!window.isEnabled());
+    QVERIFY(!run.isEnabled() && !save.isEnabled());
+    {
+      DisabledScope inner(&window, {&run}); // nested: leaves the outer state alone
+    }
+    QVERIFY(!window.isEnabled());
+    QVERIFY(!run.isEnabled());
+    throw std::runtime_error("engine failure");
+  } catch (const std::runtime_error &) {
+  }
+  QVERIFY(window.isEnabled());
+  QVERIFY(run.isEnabled() && save.isEnabled());
+  QVERIFY(!undo.isEnabled());
+
+  auto *gone = new QAction;
+  {
+    DisabledScope busy(QList<QAction *>{gone});
+    delete gone; // deleted meanwhile: skipped
+  }
+}
+
+void TestWidgetSeams::nameFilters_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QStringList>("qt");
+  QTest::newRow("workbooks") << QStringLiteral("Excel97-2003(*.xls);Excel2007(*.xlsx)|*.XLS;*.XLSX")
+                             << QStringList{QStringLiteral("Excel97-2003(*.xls);Excel2007(*.xlsx) "
+                                                           "(*.XLS *.xls *.XLSX *.xlsx)")};
+  QTest::newRow("two pairs") << QStringLiteral("Excel|*.xls|全部文件|*.*")
+                             << QStringList{QStringLiteral("Excel (*.xls *.XLS)"),
+                                            QStringLiteral("全部文件 (*.*)")};
+  QTest::newRow("empty") << QString() << QStringList();
+}
+
+void TestWidgetSeams::nameFilters() {
+  QFETCH(QString, filter);
+  QFETCH(QStringList, qt);
+  QCOMPARE(qtNameFilters(filter), qt);
+}
+
+void TestWidgetSeams::fileDialogsGiveTheChosenPath() {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("分班结果.xls"));
+  DialogFileChooser chooser;
+  QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+  QString title;
+  {
+    ModalHookScope hook([&](QDialog &d) {
+      auto &fd = dynamic_cast<QFileDialog &>(d);
+      mode = fd.acceptMode();
+      title = fd.windowTitle();
+      fd.selectFile(target);
+      QMetaObject::invokeMethod(&fd, "accept");
+      return int(QDialog::Rejected);
+    });
+    const auto chosen =
+        chooser.chooseSaveFile(QStringLiteral("导出结果"), QStringLiteral("分班结果.xls"),
+                               QStringLiteral("Excel97-2003|*.xls"));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).fileName(), QStringLiteral("分班结果.xls"));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(title, QStringLiteral("导出结果"));
+  }
+  {
+    ModalHookScope hook([](QDialog &) { return int(QDialog::Rejected); });
+    QVERIFY(
+        !chooser.chooseOpenFile(QStringLiteral("打开"), dir.path(), QStringLiteral("Excel|*.xls"))
+             .has_value());
+  }
+  // The core's own default for a chooser without save: cancelled.
+  NullFileChooser none;
+  QVERIFY(!none.chooseSaveFile(QStringLiteral("x"), QStringLiteral("y"), QString()).has_value());
+}
+
+void TestWidgetSeams::fontsMapToNotoCjk() {
+  QVERIFY(QFontDatabase::families().contains(kSansFamily));
+  QVERIFY(QFontDatabase::families().contains(kSerifFamily));
+  QCOMPARE(mappedFontFamily(QStringLiteral("宋体")), kSerifFamily);
+  QCOMPARE(mappedFontFamily(QStringLiteral("simsun")), kSerifFamily);
+  QCOMPARE(mappedFontFamily(QStringLiteral("微软雅黑")), kSansFamily);
+  QCOMPARE(mappedFontFamily(QStringLiteral("黑体")), kSansFamily);
+  QCOMPARE(mappedFontFamily(QStringLiteral("Tahoma")), kSansFamily);
+  applyInterfaceFonts();
+  QCOMPARE(QFontInfo(QFont(QStringLiteral("宋体"))).family(), kSerifFamily);
+  QCOMPARE(QFontInfo(QFont(QStringLiteral("微软雅黑"))).family(), kSansFamily);
+  QCOMPARE(QFontInfo(QApplication::font()).family(), kSansFamily);
+  QCOMPARE(partFont(QStringLiteral("宋体"), 13, true).pixelSize(), 13);
+  QVERIFY(applyInterfaceTexts());
+  QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") !=
+          QStringLiteral("File &name:"));
+}
+
+void TestWidgetSeams::brandStyles() {
+  QCOMPARE(brandStyleFor(QStringLiteral("Pelsa")), BrandStyle::Luna);
+  QCOMPARE(brandStyleFor(QStringLiteral("新Pelsa分班")), BrandStyle::Luna);
+  QCOMPARE(brandStyleFor(QStringLiteral("Zelkor")), BrandStyle::SapphireKamri);
+  QCOMPARE(brandStyleName(BrandStyle::SapphireKamri), QStringLiteral("Sapphire Kamri"));
+  QVERIFY(applyBrandStyle(BrandStyle::SapphireKamri));
+  QVERIFY(!qApp->styleSheet().isEmpty());
+  QCOMPARE(QApplication::palette().color(QPalette::Highlight),
+           brandLook(BrandStyle::SapphireKamri).accent);
+  QVERIFY(!applyBrandStyle(QStringLiteral("Aero")));
+  QCOMPARE(activeBrandStyle(), BrandStyle::SapphireKamri);
+  QVERIFY(applyBrandStyle(QStringLiteral("Luna")));
+  QCOMPARE(activeBrandStyle(), BrandStyle::Luna);
+}
+
+int main(int argc, char **argv) {
+  GuardedApplication app(argc, argv);
+  TestWidgetSeams t;
+  return QTest::qExec(&t, argc, argv);
+}
+#include "test_widgetseams.moc"
