@@ -1,7 +1,7 @@
 #include "app/loginform.h"
 
+#include "app/accountdialogparts.h"
 #include "app/clientsettings.h"
-#include "app/dialogparts.h"
 #include "app/logininputs.h"
 #include "app/loginreply.h"
 #include "app/programstate.h"

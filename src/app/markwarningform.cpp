@@ -1,11 +1,12 @@
 #include "app/markwarningform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -77,7 +78,7 @@ TfmXingmingMarkWarningSetting::TfmXingmingMarkWarningSetting(QWidget *AOwner)
   layout->addWidget(block(ckHighMarkWarning, edHighMarkCordon));
   layout->addWidget(block(ckLowMarkWarning, edLowMarkCordon));
   layout->addStretch();
-  layout->addLayout(buttonRow({BtnOK, BtnCancel}));
+  layout->addLayout(buttonRow({BtnOK, BtnCancel}, false));
   setFixedSize(designPx(340), designPx(262));
 
   connect(BtnOK, &QPushButton::clicked, this, &TfmXingmingMarkWarningSetting::onOkClicked);

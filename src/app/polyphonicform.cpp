@@ -1,7 +1,8 @@
 #include "app/polyphonicform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "engine/ziyinmanager.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/grid/gridview.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/slotguard.h"
@@ -108,7 +109,7 @@ TFMPolyphonicReadings::TFMPolyphonicReadings(QWidget *AOwner) : QDialog(AOwner, 
   layout->setSpacing(designPx(10));
   layout->addLayout(filterRow);
   layout->addWidget(DBGridEh1, 1);
-  layout->addLayout(buttonRow({btnOK, btnCancel, btnApply}));
+  layout->addLayout(buttonRow({btnOK, btnCancel, btnApply}, false));
   resize(designPx(360), designPx(480));
 
   connect(edFilter, &QLineEdit::textChanged, this, &TFMPolyphonicReadings::onFilterChanged);

@@ -1,6 +1,6 @@
 #include "app/recoveryform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "app/logininputs.h"
 #include "app/programstate.h"
 #include "app/servicecontact.h"

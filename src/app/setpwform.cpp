@@ -1,10 +1,11 @@
 #include "app/setpwform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "foundation/prompter.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -40,7 +41,7 @@ TfmSetPW::TfmSetPW(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   layout->setSpacing(designPx(16));
   layout->addLayout(form);
   layout->addStretch();
-  layout->addLayout(buttonRow({btnOK, btnCancel}));
+  layout->addLayout(buttonRow({btnOK, btnCancel}, false));
   setFixedSize(designPx(340), designPx(160));
 
   connect(btnOK, &QPushButton::clicked, this, &TfmSetPW::onOkClicked);

@@ -1,6 +1,6 @@
 #include "app/submitmpform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "app/logininputs.h"
 #include "foundation/aestextcodec.h"
 #include "foundation/prompter.h"
@@ -8,10 +8,12 @@
 #include "service/currentaccount.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TfmSubmitMP::TfmSubmitMP(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setObjectName(u"fmSubmitMP"_s);
+  setWindowTitle(QApplication::applicationDisplayName());
   QWidget *band = nullptr;
   lbHeading = addHeadingBand(this, band, u"为了保障帐户安全，请进行手机验证"_s, "lbHeading");
 
@@ -56,7 +59,7 @@ TfmSubmitMP::TfmSubmitMP(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   body->setSpacing(designPx(18));
   body->addLayout(form);
   body->addStretch();
-  body->addLayout(buttonRow({BtnOK, btnCancel}));
+  body->addLayout(buttonRow({BtnOK, btnCancel}, false));
   setBandedLayout(this, band, body);
   setFixedSize(designPx(400), designPx(236));
 

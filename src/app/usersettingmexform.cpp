@@ -1,11 +1,12 @@
 #include "app/usersettingmexform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "foundation/prompter.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/scunit.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -48,7 +49,7 @@ TFMUserSettingMEX::TFMUserSettingMEX(QWidget *AOwner) : QDialog(AOwner, kFormFla
   layout->addLayout(form);
   layout->addWidget(group);
   layout->addStretch();
-  layout->addLayout(buttonRow({BtnOK, BtnCancel}));
+  layout->addLayout(buttonRow({BtnOK, BtnCancel}, false));
   setFixedSize(designPx(320), designPx(230));
 
   connect(BtnOK, &QPushButton::clicked, this, &TFMUserSettingMEX::onOkClicked);

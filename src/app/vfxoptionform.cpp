@@ -1,11 +1,12 @@
 #include "app/vfxoptionform.h"
 
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 #include "foundation/prompter.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/soaperror.h"
+#include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -31,7 +32,7 @@ TfmVFXOption::TfmVFXOption(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   layout->addWidget(ck生抽);
   layout->addWidget(ck师抽);
   layout->addStretch();
-  layout->addLayout(buttonRow({btnOK, btnCancel}));
+  layout->addLayout(buttonRow({btnOK, btnCancel}, false));
   setFixedSize(designPx(300), designPx(150));
 
   connect(btnOK, &QPushButton::clicked, this, &TfmVFXOption::onOkClicked);

@@ -1,4 +1,4 @@
-#include "app/dialogparts.h"
+#include "app/accountdialogparts.h"
 
 #include "ui/widgets/looks.h"
 
@@ -21,7 +21,7 @@ QLabel *addHeadingBand(QWidget *dialog, QWidget *&band, const QString &text, con
   auto *label = new QLabel(text, frame);
   label->setObjectName(QString::fromUtf8(name));
   label->setFont(partFont(QStringLiteral("微软雅黑"), 15, true));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(look.accentDark.name()));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(look.panelText.name()));
   label->setWordWrap(true);
   auto *layout = new QHBoxLayout(frame);
   layout->setContentsMargins(designPx(16), designPx(10), designPx(16), designPx(10));
@@ -48,13 +48,4 @@ QPushButton *dialogButton(QWidget *parent, const char *name, const QString &capt
   b->setAutoDefault(isDefault);
   b->setMinimumWidth(designPx(80));
   return b;
-}
-
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons) {
-  auto *row = new QHBoxLayout;
-  row->setSpacing(designPx(8));
-  row->addStretch();
-  for (QPushButton *b : buttons)
-    row->addWidget(b);
-  return row;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Parts the small dialogs of the login and the account options share, so that they look
-// alike: a heading band in the brand style's colours, buttons and the row that holds them.
+// alike: the window flags, a heading band in the brand style's colours, buttons, and the
+// modal run of a form (the row of buttons is ui/dialogs/dialogparts.h's buttonRow).
 
 #include "ui/widgets/modal.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 
-class QHBoxLayout;
 class QLayout;
 class QLabel;
 class QPushButton;
@@ -26,8 +26,6 @@ void setBandedLayout(QWidget *dialog, QWidget *band, QLayout *body);
 // A push button named name; the default button of its dialog when isDefault.
 QPushButton *dialogButton(QWidget *parent, const char *name, const QString &caption,
                           bool isDefault = false);
-// The buttons right-aligned in one row, in the order given.
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons);
 
 // Creates Form with owner as owner, shows it modally (execModal) and frees it; true when it
 // ended with OK.
