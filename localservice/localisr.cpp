@@ -276,17 +276,26 @@ bool LocalIsr::throttled(const Attempts &a) const {
   return nowSecs() - a.lastSecs < wait;
 }
 
+bool LocalIsr::smsHeldBack(const Attempts &a) const {
+  if (a.count == 0)
+    return false;
+  const qint64 wait = qMin(kSmsResendSecs << qMin(a.count - 1, 10), kSmsResendMaxSecs);
+  return nowSecs() - a.lastSecs < wait;
+}
+
 void LocalIsr::forgetOldAttempts() {
   const qint64 now = nowSecs();
-  for (QHash<QString, Attempts> *table : {&m_logins, &m_smsSends}) {
-    if (table->size() < kMaxAttemptEntries)
-      continue;
-    table->removeIf(
+  auto prune = [now](QHash<QString, Attempts> &table, const auto &holding) {
+    if (table.size() < kMaxAttemptEntries)
+      return;
+    table.removeIf(
         [now](const auto &it) { return now - it.value().lastSecs > kAttemptMemorySecs; });
     // A flood of fresh names: keep the ones that are being held back.
-    if (table->size() >= kMaxAttemptEntries)
-      table->removeIf([](const auto &it) { return it.value().count < kFreeLoginFailures; });
-  }
+    if (table.size() >= kMaxAttemptEntries)
+      table.removeIf([&](const auto &it) { return !holding(it.value()); });
+  };
+  prune(m_logins, [this](const Attempts &a) { return throttled(a); });
+  prune(m_smsSends, [this](const Attempts &a) { return smsHeldBack(a); });
 }
 
 LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, const QString &pw,
@@ -513,12 +522,9 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
   Attempts &sends = m_smsSends[MP];
   if (now - sends.lastSecs > kAttemptMemorySecs)
     sends = {};
-  if (sends.count > 0) {
-    const qint64 wait = qMin(kSmsResendSecs << qMin(sends.count - 1, 10), kSmsResendMaxSecs);
-    if (now - sends.lastSecs < wait) {
-      m_config.log(u"SMS to %1 (%2): refused, asked again too soon"_s.arg(MP, forwhat));
-      return false;
-    }
+  if (smsHeldBack(sends)) {
+    m_config.log(u"SMS to %1 (%2): refused, asked again too soon"_s.arg(MP, forwhat));
+    return false;
   }
   ++sends.count;
   sends.lastSecs = now;

@@ -166,6 +166,8 @@ private:
   bool authenticate(Lock &lock, const QString &userCode, const QString &pw);
   void requireAuth(Lock &lock, const QString &userCode, const QString &pw);
   bool throttled(const Attempts &a) const;
+  // The number asked for its last code too short a while ago.
+  bool smsHeldBack(const Attempts &a) const;
   void forgetOldAttempts();
   QString issueToken(const QString &userCode);
   bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
