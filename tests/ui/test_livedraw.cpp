@@ -118,6 +118,7 @@ private slots:
   void init();
   void cleanup();
   void presentResultRestsAndOpensTheBulletinLater();
+  void delayedBulletinReleasesAListPressedMeanwhile();
   void runPassesTheStatesInOrderAfterTheFloor();
   void confirmReportsOnceThenBulletinHooksAndToolBar();
   void teacherDrawAloneReportsWithoutAStudentResult();
@@ -213,6 +214,23 @@ void TestLiveDraw::presentResultRestsAndOpensTheBulletinLater() {
   QTRY_VERIFY_WITH_TIMEOUT(s->bulletin() != nullptr, 5000);
   QVERIFY(clock.elapsed() >= 450);
   QCOMPARE(s->bulletin()->kind(), TBuKind::buk抽签结果);
+}
+
+void TestLiveDraw::delayedBulletinReleasesAListPressedMeanwhile() {
+  MakeFixtureTask();
+  TfmExecVFX *s = open(3);
+  QCOMPARE(s->state(), stlotted);
+  // The class list, pressed before the result bulletin opens by itself.
+  s->btn目标班级()->click();
+  QCOMPARE(s->bulletin()->kind(), TBuKind::buk目标班级);
+  s->TimerBulletinTimer();
+  QCOMPARE(s->bulletin()->kind(), TBuKind::buk抽签结果);
+  QVERIFY(s->btn抽签结果()->isChecked());
+  QVERIFY(!s->btn目标班级()->isChecked());
+  // The class-list button opens its list again, instead of closing the result.
+  s->btn目标班级()->click();
+  QVERIFY(s->bulletin() && s->bulletin()->kind() == TBuKind::buk目标班级);
+  QVERIFY(!s->btn抽签结果()->isChecked());
 }
 
 void TestLiveDraw::runPassesTheStatesInOrderAfterTheFloor() {

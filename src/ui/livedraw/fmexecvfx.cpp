@@ -398,7 +398,7 @@ void TfmExecVFX::btndoClick() {
       setState(stlotted);
       placeResult();
       FHost.SuccessReportToSvr(inst(), this);
-      FBtnResult->setChecked(true);
+      pressOnly(FBtnResult);
       OpenBulletin(TBuKind::buk抽签结果);
       StateTurnTo(stlotted);
       TInstudioTab *page = FHost.ActiveInstudioTab();
@@ -518,7 +518,7 @@ void TfmExecVFX::TimerBulletinTimer() {
     Timer延迟加载抽签结果.stop();
     if (FState != stlotted)
       return;
-    FBtnResult->setChecked(true);
+    pressOnly(FBtnResult);
     OpenBulletin(TBuKind::buk抽签结果);
   });
 }
@@ -561,11 +561,14 @@ void TfmExecVFX::toggleBulletin(QPushButton *button, TBuKind kind) {
       CloseBulletin(true);
       return;
     }
-    for (QPushButton *b : {FBtnResult, FBtnClasses, FBtnTeachers})
-      if (b != button)
-        b->setChecked(false);
+    pressOnly(button);
     OpenBulletin(kind);
   });
+}
+
+void TfmExecVFX::pressOnly(QPushButton *button) {
+  for (QPushButton *b : {FBtnResult, FBtnClasses, FBtnTeachers})
+    b->setChecked(b == button);
 }
 
 void TfmExecVFX::btnClassesClick() {

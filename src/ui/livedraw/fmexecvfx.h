@@ -185,6 +185,8 @@ private:
   void freeRunTimers();
   void placeResult();
   void toggleBulletin(QPushButton *button, TBuKind kind);
+  // The bulletin buttons are one group: button pressed, the others released.
+  void pressOnly(QPushButton *button);
   void BulletinMouseDown(QMouseEvent *e);
   void BulletinMouseMove(QMouseEvent *e);
   void BulletinMouseUp(QMouseEvent *e);
