@@ -1,7 +1,7 @@
 // The live draw grid without the screen: the kind bits, the item array, the size table,
 // the row and column bands, fill / roll / place keeping every item exactly once, the
-// seeded pairings under their caps, the bulletin's bar texts, and the frame time of a
-// rolling grid of 2000 names (printed, not asserted).
+// seeded pairings under their caps, the bulletin's bar texts, the rolling names' colour,
+// and the frame time of a rolling grid of 2000 names (printed, not asserted).
 
 #include "foundation/kwerror.h"
 #include "model/ban.h"
@@ -75,6 +75,7 @@ private slots:
   void pairingsStayUnderTheirCaps();
   void realResultInListOrder();
   void bulletinBarTexts();
+  void rollingNamesBlackOnBlue();
   void paintFrameTimeOf2000Names();
 };
 
@@ -305,6 +306,35 @@ void TestLiveDrawGrid::bulletinBarTexts() {
   const QString count = QString::number(first->SettledStudents.size());
   QCOMPARE(ResultBarText(*first, true),
            QStringLiteral("【1班(") + count + QStringLiteral("人)】   班主任:") + teacher);
+}
+
+void TestLiveDrawGrid::rollingNamesBlackOnBlue() {
+  TInst *inst = MakeFixtureTask(undivided(30, 2));
+  const TLiveItems items = BuildLiveItems(*inst, LiveDrawKindsOf(1));
+  TState state = stfbing;
+  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
+  grid.layOut(QRect(0, 0, 1024, 504));
+  std::mt19937_64 rng(1);
+  grid.cells().fill(rng);
+  QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::white);
+  grid.plbx()->render(&frame);
+  // Inside an occupied cell: the solid blue and the name's dark pixels, nothing light.
+  int cell = 0;
+  while (grid.cells().cell(cell).empty())
+    ++cell;
+  const QRect inside = grid.cellRects()[std::size_t(cell)].adjusted(2, 2, -2, -2);
+  int blue = 0, dark = 0, light = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = frame.pixelColor(x, y);
+      blue += c == QColor(0, 0, 255);
+      dark += std::max({c.red(), c.green(), c.blue()}) < 80;
+      light += std::min({c.red(), c.green(), c.blue()}) > 180;
+    }
+  QVERIFY(blue > inside.width() * inside.height() / 2);
+  QVERIFY(dark > 10);
+  QCOMPARE(light, 0);
 }
 
 void TestLiveDrawGrid::paintFrameTimeOf2000Names() {

@@ -98,7 +98,7 @@ void TPlbx::prepare() {
   FRollNames.reserve(std::size_t(items.count()));
   FResultNames.reserve(std::size_t(items.count()));
   for (const TLiveItem &item : items.items) {
-    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::white, dpr));
+    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::black, dpr));
     FResultNames.push_back(textPicture(item.name, FResultFont, width, item.text, dpr));
   }
   for (std::vector<QPixmap> &names : FBanNames)
