@@ -130,6 +130,7 @@ private slots:
   void listBulletinsHoldTheStartButton();
   void clearLinkEmptiesTheGridAndReturnsToTheStart();
   void wheelScrollsTwentyPixelsPerNotch();
+  void bulletinStandsClearOfTheLabelAndButtons();
   void resultBulletinTextsAndProgressBeyondTenClasses();
   void boxesBelongToTheScreen();
   void runLiveDrawShowsTheScreenModally();
@@ -513,6 +514,26 @@ void TestLiveDraw::wheelScrollsTwentyPixelsPerNotch() {
   QCOMPARE(turn(120), 40);
   QCOMPARE(turn(60), 40); // half a notch waits for the other half
   QCOMPARE(turn(60), 20);
+}
+
+void TestLiveDraw::bulletinStandsClearOfTheLabelAndButtons() {
+  MakeFixtureTask();
+  TfmExecVFX *s = open(3);
+  s->TimerBulletinTimer();
+  TBuPanel *b = s->bulletin();
+  // A projector's 1280 x 720: the panel gives up height, not the label or the buttons.
+  s->fitTo(QRect(0, 0, 1280, 720));
+  for (QWidget *w : std::initializer_list<QWidget *>{s->lb抽签完成(), s->btn抽签结果(),
+                                                     s->btn目标班级(), s->btn候任教师()})
+    QVERIFY2(!b->geometry().intersects(w->geometry()), qPrintable(w->objectName()));
+  QCOMPARE(b->width(), 440);
+  QVERIFY(b->height() < 552);
+  QCOMPARE(b->FScrb->geometry().bottom(), b->height() - 552 + 480 - 1);
+  QCOMPARE(b->x(), (1280 - 440) / 2);
+  // 1920 x 1080: the design size, centred on the screen.
+  s->fitTo(QRect(0, 0, 1920, 1080));
+  QCOMPARE(b->geometry(), QRect((1920 - 440) / 2, (1080 - 552) / 2, 440, 552));
+  QCOMPARE(b->FScrb->geometry(), QRect(60, 100, 320, 380));
 }
 
 void TestLiveDraw::resultBulletinTextsAndProgressBeyondTenClasses() {

@@ -180,6 +180,8 @@ private slots:
 private:
   void setState(TState s);
   void placeControls();
+  // The band between the done label and the row of buttons, where a bulletin stands.
+  QRect bulletinArea() const;
   bool preRunStep();
   void startRun();
   void freeRunTimers();
