@@ -130,7 +130,8 @@ void TPlbx::prepare() {
   // The hint in its two colours, drawn once.
   const QColor hintColours[2] = {kHintA, kHintB};
   for (int i = 0; i < 2; ++i) {
-    FHint[i] = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    FHint[i] = QImage(size().expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+    FHint[i].setDevicePixelRatio(dpr);
     FHint[i].fill(Qt::transparent);
     QPainter hp(&FHint[i]);
     hp.setRenderHint(QPainter::TextAntialiasing);
