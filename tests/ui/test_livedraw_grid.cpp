@@ -59,6 +59,22 @@ FixtureTaskOptions undivided(int students = 120, int classes = 4) {
   return o;
 }
 
+// The grid of a student run on a fixture task, laid out over rect and filled.
+struct FilledGrid {
+  TInst *inst;
+  TLiveItems items;
+  TState state = stfbing;
+  TMovieScreen grid;
+  std::mt19937_64 rng{1};
+  FilledGrid(int students, int classes, const QRect &rect)
+      : inst(MakeFixtureTask(undivided(students, classes))),
+        items(BuildLiveItems(*inst, LiveDrawKindsOf(1))),
+        grid(*LiveGridSize(items.count()), items, *inst, state, nullptr) {
+    grid.layOut(rect);
+    grid.cells().fill(rng);
+  }
+};
+
 } // namespace
 
 class TestLiveDrawGrid : public QObject {
@@ -309,13 +325,8 @@ void TestLiveDrawGrid::bulletinBarTexts() {
 }
 
 void TestLiveDrawGrid::rollingNamesBlackOnBlue() {
-  TInst *inst = MakeFixtureTask(undivided(30, 2));
-  const TLiveItems items = BuildLiveItems(*inst, LiveDrawKindsOf(1));
-  TState state = stfbing;
-  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
-  grid.layOut(QRect(0, 0, 1024, 504));
-  std::mt19937_64 rng(1);
-  grid.cells().fill(rng);
+  FilledGrid f(30, 2, QRect(0, 0, 1024, 504));
+  TMovieScreen &grid = f.grid;
   QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
   frame.fill(Qt::white);
   grid.plbx()->render(&frame);
@@ -338,15 +349,11 @@ void TestLiveDrawGrid::rollingNamesBlackOnBlue() {
 }
 
 void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
-  TInst *inst = MakeFixtureTask(undivided(2000, 30));
-  const TLiveDrawKinds kinds = LiveDrawKindsOf(1);
-  const TLiveItems items = BuildLiveItems(*inst, kinds);
-  TState state = stfbing;
-  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
   // The grid of a 1920 x 1080 screen.
-  grid.layOut(QRect(192, 162, 1536, 756));
-  std::mt19937_64 rng(1);
-  grid.cells().fill(rng);
+  FilledGrid f(2000, 30, QRect(192, 162, 1536, 756));
+  TMovieScreen &grid = f.grid;
+  TState &state = f.state;
+  std::mt19937_64 &rng = f.rng;
   QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
   const auto timeFrames = [&](TState s, int frames) {
     state = s;
@@ -355,7 +362,7 @@ void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
       if (s == stfbing)
         grid.cells().roll(rng);
       else
-        grid.cells().place(LiveRandomPairings(*inst, kinds, rng), rng);
+        grid.cells().place(LiveRandomPairings(*f.inst, LiveDrawKindsOf(1), rng), rng);
       frame.fill(Qt::transparent);
       QElapsedTimer t;
       t.start();
