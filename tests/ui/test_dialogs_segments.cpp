@@ -639,13 +639,17 @@ void TestDialogsSegments::numberBoxes_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<double>("limit");
-  QTest::newRow("marks -5") << false << u"-5"_s << QString() << -1.0;
-  QTest::newRow("marks 75.5") << false << u"75.5"_s << u"75.5"_s << 75.5;
-  QTest::newRow("marks 0") << false << u"0"_s << u"0"_s << 0.0;
-  QTest::newRow("marks text") << false << u"abc"_s << QString() << -1.0;
-  QTest::newRow("ranks 0") << true << u"0"_s << u"顺数第?名"_s << -1.0;
-  QTest::newRow("ranks -3") << true << u"-3"_s << u"顺数第?名"_s << -1.0;
-  QTest::newRow("ranks 10") << true << u"10"_s << u"顺数第10名"_s << 10.0;
+  QTest::addColumn<bool>("entered"); // false: typed over the shown text without entering anew
+  QTest::newRow("marks -5") << false << u"-5"_s << QString() << -1.0 << true;
+  QTest::newRow("marks 75.5") << false << u"75.5"_s << u"75.5"_s << 75.5 << true;
+  QTest::newRow("marks 0") << false << u"0"_s << u"0"_s << 0.0 << true;
+  QTest::newRow("marks text") << false << u"abc"_s << QString() << -1.0 << true;
+  QTest::newRow("ranks 0") << true << u"0"_s << u"顺数第?名"_s << -1.0 << true;
+  QTest::newRow("ranks -3") << true << u"-3"_s << u"顺数第?名"_s << -1.0 << true;
+  QTest::newRow("ranks 10") << true << u"10"_s << u"顺数第10名"_s << 10.0 << true;
+  // The box kept the focus through the basis menu, so it was not entered again.
+  QTest::newRow("ranks 12 over the rank text")
+      << true << u"12"_s << u"顺数第12名"_s << 12.0 << false;
 }
 
 void TestDialogsSegments::numberBoxes() {
@@ -653,25 +657,28 @@ void TestDialogsSegments::numberBoxes() {
   QFETCH(QString, typed);
   QFETCH(QString, shown);
   QFETCH(double, limit);
+  QFETCH(bool, entered);
   MakeFixtureTask(undivided());
   TMexpInfo info = subject(CurrentInst())->Mexpr->CreateMexpInfo_UserDefinedInit();
   TfmMexpUserDefined e(nullptr, TFormState::fsNewing, info, -1);
   e.show();
   if (ranks)
     e.miRanksClick();
-  e.LBox->enter();
-  QCOMPARE(e.edL->text(), QString()); // unset: nothing to type over
+  if (entered) {
+    e.LBox->enter();
+    QCOMPARE(e.edL->text(), QString()); // unset: nothing to type over
+  }
   e.edL->setText(typed);
   e.LBox->leave();
   QCOMPARE(e.edL->text(), shown);
   QCOMPARE(e.MexpInfo().Interval.lLimit, limit);
   if (ranks && limit > 0) {
     e.LBox->enter();
-    QCOMPARE(e.edL->text(), u"10"_s);
+    QCOMPARE(e.edL->text(), typed);
     e.LBox->leave();
     e.btnDirectionClick();
     QCOMPARE(e.btn顺倒->text(), u"倒数"_s);
-    QCOMPARE(e.edL->text(), u"倒数第10名"_s);
+    QCOMPARE(e.edL->text(), u"倒数第"_s + typed + u"名"_s);
     QCOMPARE(e.edR->text(), u"倒数第?名"_s);
     QCOMPARE(e.MexpInfo().顺倒DR, -1);
   }

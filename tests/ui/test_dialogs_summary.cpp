@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -150,6 +151,9 @@ void TestDialogsSummary::presetsHidden() {
   // The class list shows its preset columns whatever the switch.
   TfmBans bans(nullptr);
   QCOMPARE(bans.lv->columnCount(), 4);
+  // It opens with all four columns in view.
+  bans.show();
+  QVERIFY(!bans.lv->horizontalScrollBar()->isVisible());
 }
 
 void TestDialogsSummary::lock_data() {

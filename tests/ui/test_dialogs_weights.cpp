@@ -29,6 +29,7 @@ private slots:
   void halvingDoublingAndReset();
   void typedWeights_data();
   void typedWeights();
+  void returnTakesTheTypedWeightAndStays();
   void typedWeightTakenWhenTheDialogCloses();
   void lockedTaskCannotBeChanged();
 
@@ -113,6 +114,29 @@ void TestDialogsWeights::typedWeights() {
   dlg.San->DoOnEditExit();
   QCOMPARE(inst->PC0EBook.San, weight);
   QCOMPARE(dlg.San->Edit->text(), shown);
+}
+
+void TestDialogsWeights::returnTakesTheTypedWeightAndStays() {
+  TFMPC0EBook dlg(nullptr);
+  dlg.show();
+  dlg.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dlg));
+  QLineEdit *edit = dlg.Divisitem->Edit;
+  edit->setFocus();
+  QCOMPARE(edit->text(), u"1"_s);
+  edit->selectAll();
+  QTest::keyClicks(edit, u"3"_s);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QVERIFY(dlg.isVisible());
+  QCOMPARE(inst->PC0EBook.Divisitem, 3.0);
+  QCOMPARE(edit->text(), u"标准强度×3"_s);
+  // Typing on starts from the bare weight.
+  QTest::keyClicks(edit, u"0.5"_s);
+  QCOMPARE(edit->text(), u"0.5"_s);
+  QTest::keyClick(edit, Qt::Key_Enter);
+  QCOMPARE(inst->PC0EBook.Divisitem, 0.5);
+  QCOMPARE(edit->text(), u"标准强度×0.5"_s);
+  QVERIFY(dlg.isVisible());
 }
 
 void TestDialogsWeights::typedWeightTakenWhenTheDialogCloses() {

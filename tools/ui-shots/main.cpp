@@ -7,7 +7,8 @@
 //
 // The offscreen platform draws no window frames, so a window with a title bar gets a
 // plain frame drawn around its picture (its caption, and a close mark where it has a close
-// box); --bare leaves the pictures as the widgets paint themselves.
+// box); --bare leaves the pictures as the widgets paint themselves. A shot that names
+// controls also writes DIR/NAME.json with their places in the picture.
 // A picture that comes out of one colour is reported and makes the exit status 1.
 
 #include "uishot.h"
@@ -19,7 +20,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QThread>
@@ -62,15 +67,30 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
     std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
+// The height of the title bar ui-shots draws for w, or 0 when w gets no frame.
+int frameBar(const QWidget &w) {
+  if (!w.isWindow() || (w.windowFlags() & Qt::FramelessWindowHint) || w.windowType() == Qt::Popup)
+    return 0;
+  return designPx(w.windowType() == Qt::Tool ? 22 : 30);
+}
+
+// Where the window's content lies in its framed picture: a one-pixel border and the bar.
+QMargins frameMargins(const QWidget &w) {
+  const int bar = frameBar(w);
+  return bar ? QMargins(1, bar, 1, 1) : QMargins();
+}
+
 // The picture inside a simple window frame: a title bar in the style's colours with the
 // caption, and a one-pixel border.
 QImage framed(const QImage &content, const QWidget &w) {
-  const Qt::WindowFlags flags = w.windowFlags();
-  if (!w.isWindow() || (flags & Qt::FramelessWindowHint) || w.windowType() == Qt::Popup)
+  const int bar = frameBar(w);
+  if (!bar)
     return content;
+  const Qt::WindowFlags flags = w.windowFlags();
   const bool tool = w.windowType() == Qt::Tool;
-  const int bar = designPx(tool ? 22 : 30);
-  QImage out(content.width() + 2, content.height() + bar + 1, QImage::Format_ARGB32);
+  const QMargins m = frameMargins(w);
+  QImage out(content.width() + m.left() + m.right(), content.height() + m.top() + m.bottom(),
+             QImage::Format_ARGB32);
   const BrandLook &k = brandLook(activeBrandStyle());
   out.fill(k.border.darker(115));
   QPainter p(&out);
@@ -96,13 +116,27 @@ QImage framed(const QImage &content, const QWidget &w) {
   if (closeBox) {
     const int c = bar / 2;
     const int r = std::max(3, bar / 7);
-    const QPoint m(out.width() - closeWidth / 2 - 2, c);
+    const QPoint mid(out.width() - closeWidth / 2 - 2, c);
     p.setPen(QPen(k.panelText, 1.6));
-    p.drawLine(m + QPoint(-r, -r), m + QPoint(r, r));
-    p.drawLine(m + QPoint(-r, r), m + QPoint(r, -r));
+    p.drawLine(mid + QPoint(-r, -r), mid + QPoint(r, r));
+    p.drawLine(mid + QPoint(-r, r), mid + QPoint(r, -r));
   }
-  p.drawImage(QPoint(1, bar), content);
+  p.drawImage(QPoint(m.left(), m.top()), content);
   return out;
+}
+
+// Writes the places of the shot's controls in the picture as a JSON object.
+bool writePlaces(const QString &path, const UiShot &shot, QWidget &w, QPoint offset) {
+  QJsonObject places;
+  for (const auto &[key, control] : shot.places(&w)) {
+    if (!control)
+      continue;
+    const QPoint at = control->mapTo(&w, QPoint(0, 0)) + offset;
+    places.insert(key, QJsonArray{at.x(), at.y(), control->width(), control->height()});
+  }
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         f.write(QJsonDocument(places).toJson(QJsonDocument::Indented)) > 0;
 }
 
 int usage() {
@@ -181,11 +215,20 @@ int main(int argc, char **argv) {
       status = 1;
       continue;
     }
+    const QMargins margins = bare ? QMargins() : frameMargins(*w);
+    if (shot->picture.isValid())
+      w->setFixedSize(shot->picture.shrunkBy(margins));
     w->show();
     settle(150);
     const QImage content = w->grab().toImage();
     const QImage img = bare ? content : framed(content, *w);
     const QString path = QDir(outDir).filePath(shot->name + QStringLiteral(".png"));
+    const QString placesPath = QDir(outDir).filePath(shot->name + QStringLiteral(".json"));
+    if (shot->places &&
+        !writePlaces(placesPath, *shot, *w, QPoint(margins.left(), margins.top()))) {
+      std::fprintf(stderr, "ui-shots: cannot write %s\n", qPrintable(placesPath));
+      status = 1;
+    }
     if (!img.save(path)) {
       std::fprintf(stderr, "ui-shots: cannot write %s\n", qPrintable(path));
       status = 1;

@@ -106,6 +106,16 @@ UiShot preDefinedEditorShot("segment-editor-predefined", []() -> QWidget * {
   return onTask<TfmMexpPreDefined>(inst, nullptr, TFormState::fsEditing, info, 2);
 });
 
+UiShot preDefinedBrowseShot("segment-editor-predefined-browse", []() -> QWidget * {
+  TInst *inst = MakeFixtureTask();
+  ClientUser().Template = u"admin"_s;
+  TMexpInfo info = *overall(inst)->Mexpr->FacadeItem(2); // 优秀
+  info.IntervalReset_WhenPreDefinedUpDown(600);
+  auto *e = onTask<TfmMexpPreDefined>(inst, nullptr, TFormState::fsBrowsing, info, 2);
+  ClientUser().Template.clear();
+  return e;
+});
+
 UiShot bansShot("task-classes", [] { return onTask<TfmBans>(MakeFixtureTask(), nullptr); });
 
 UiShot bzrsShot("task-head-teachers", [] { return onTask<TfmBzrs>(MakeFixtureTask(), nullptr); });

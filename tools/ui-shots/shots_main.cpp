@@ -1,5 +1,6 @@
 // The main window: without a task (the start picture) and with one task open.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "support/fixturetask.h"
@@ -7,13 +8,13 @@
 #include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 
-namespace {
-
 // The fixture task installs a profile of its own: it is made before the logged-in state.
-Tmainform *loggedInWindow(THV bar, TInst *task = nullptr) {
+Tmainform *loggedInMainWindow(THV bar, TInst *task, const std::function<void()> &adjust) {
   // The light panel scheme goes with the "Luna" look.
   InstallLoggedInState({.luna = activeBrandStyle() == BrandStyle::Luna});
   ClientUser().cuv.BtnBarHV = bar;
+  if (adjust)
+    adjust();
   auto *w = new Tmainform;
   w->DoAfterUserLogin();
   if (task)
@@ -21,10 +22,13 @@ Tmainform *loggedInWindow(THV bar, TInst *task = nullptr) {
   return w;
 }
 
-UiShot mainShot("main", [] { return loggedInWindow(THV::H); });
+namespace {
 
-UiShot mainTaskShot("main-task", [] { return loggedInWindow(THV::H, MakeFixtureTask()); });
+UiShot mainShot("main", [] { return loggedInMainWindow(THV::H); });
 
-UiShot mainVerticalShot("main-vertical", [] { return loggedInWindow(THV::V, MakeFixtureTask()); });
+UiShot mainTaskShot("main-task", [] { return loggedInMainWindow(THV::H, MakeFixtureTask()); });
+
+UiShot mainVerticalShot("main-vertical",
+                        [] { return loggedInMainWindow(THV::V, MakeFixtureTask()); });
 
 } // namespace

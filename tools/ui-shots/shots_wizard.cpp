@@ -1,6 +1,7 @@
 // The new-task wizard: empty, with an imported sheet, the column-mapping dialog, the
 // row-grid editor of the classes and the balance-mode warning.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "model/instmanager.h"
@@ -45,7 +46,7 @@ void prepare() {
     rule(TStvieldKind::skXingming, u"姓名");
     for (const char16_t *s : {u"语文", u"数学", u"英语"})
       rule(TStvieldKind::skDMubject, s);
-    for (const char16_t *s : {u"性别", u"毕业学校"})
+    for (const char16_t *s : {u"性别", u"住校", u"毕业学校"})
       rule(TStvieldKind::skKubject, s);
   }
 }
@@ -70,7 +71,9 @@ QString schoolWorkbook() {
   return path;
 }
 
-NewTaskWizard *wizard(bool imported) {
+} // namespace
+
+NewTaskWizard *newTaskWizardShot(const QString &workbook) {
   prepare();
   TInst *inst = InstManager()->NewTask();
   auto *w = new NewTaskWizard(nullptr, inst, 4);
@@ -78,15 +81,17 @@ NewTaskWizard *wizard(bool imported) {
     SetCurrentInst(inst);
     InstManager()->RemoveInst(inst);
   });
-  if (imported) {
-    w->chooseXLSFile(schoolWorkbook());
+  if (!workbook.isEmpty()) {
+    w->chooseXLSFile(workbook);
     w->BtnImportClick();
   }
   return w;
 }
 
-UiShot emptyShot("newtask-empty", [] { return wizard(false); });
-UiShot importedShot("newtask-imported", [] { return wizard(true); });
+namespace {
+
+UiShot emptyShot("newtask-empty", [] { return newTaskWizardShot(); });
+UiShot importedShot("newtask-imported", [] { return newTaskWizardShot(schoolWorkbook()); });
 
 UiShot mappingShot("newtask-mapping", []() -> QWidget * {
   prepare();

@@ -11,6 +11,11 @@ UiShot::UiShot(const char *n, Factory f) : name(QString::fromUtf8(n)), make(std:
   registry().push_back(this);
 }
 
+UiShot::UiShot(const char *n, QSize size, Factory f, Places p)
+    : name(QString::fromUtf8(n)), make(std::move(f)), picture(size), places(std::move(p)) {
+  registry().push_back(this);
+}
+
 const std::vector<const UiShot *> &uiShots() {
   return registry();
 }

@@ -8,19 +8,33 @@
 // lets it lay out and paint, grabs it and deletes it. Whatever the window needs beyond
 // itself (a task, a profile) the factory keeps alive by parenting it to the window or by
 // freeing it on the window's destroyed() signal.
+//
+// A shot can ask for a picture of an exact size (the window is then sized so that the
+// picture, with the drawn frame or --bare without it, comes out at that size) and can
+// name controls whose places in the picture are written beside it, as NAME.json:
+// {"key": [x, y, width, height], ...}.
 
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct UiShot {
   using Factory = std::function<QWidget *()>;
+  // The controls of the shown window whose places the shot records, by key.
+  using Places = std::function<QList<std::pair<QString, QWidget *>>(QWidget *)>;
+
   UiShot(const char *name, Factory make);
+  UiShot(const char *name, QSize picture, Factory make, Places places = {});
 
   QString name;
   Factory make;
+  QSize picture; // invalid: the window's own size
+  Places places;
 };
 
 // Every registered shot, in registration order.

@@ -184,6 +184,10 @@ ClassMoveDialog::ClassMoveDialog(QWidget *Owner, TBan *Ban1, TBan *Ban2,
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
   edBan1->installEventFilter(this);
   edBan2->installEventFilter(this);
+  // No button answers Enter: the dialog would otherwise pick the first one as its default
+  // (the suggestions, a long computation), and show it as the dialog's main action.
+  for (QPushButton *b : findChildren<QPushButton *>())
+    b->setAutoDefault(false);
 
   ShowStuArray1();
   edStuArray1->setEnabled(FStuArray1.isEmpty());

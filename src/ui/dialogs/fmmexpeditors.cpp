@@ -82,8 +82,9 @@ void SegmentNumberBox::leave() {
   guardSlot(this, [&] {
     const QString text = trimBlanks(m_edit->text());
     if (m_b.rankStyle()) {
-      // A rank box that shows its rank text holds nothing typed.
-      if (!m_typing)
+      // A rank box that still shows its rank text holds nothing typed. (Typed over without
+      // being entered anew, e.g. after a menu choice left it focused, it counts as typed.)
+      if (!m_typing && m_edit->text() == m_b.rankText())
         return;
       bool ok = false;
       const int n = text.toInt(&ok);
@@ -120,10 +121,12 @@ SegmentEditorBase::SegmentEditorBase(QWidget *owner, TFormState fs, const TMexpI
   btn界定依据 = menuButton(this, u"btn界定依据"_s);
   mi分值 = btn界定依据->menu()->addAction(TPBStyleHelper::ToStr(TPBStyle::pbs分值));
   mi名次 = btn界定依据->menu()->addAction(TPBStyleHelper::ToStr(TPBStyle::pbs名次));
-  btn顺倒 = new QPushButton(this);
+  // A tool button like the menu buttons beside it, so that the row is of one height.
+  btn顺倒 = new QToolButton(this);
   btn顺倒->setObjectName(u"btn顺倒"_s);
-  btn顺倒->setAutoDefault(false);
+  btn顺倒->setToolButtonStyle(Qt::ToolButtonTextOnly);
   btn顺倒->setMinimumWidth(designPx(60));
+  btn顺倒->setFocusPolicy(Qt::StrongFocus); // a click takes what the number box holds
 
   lb均衡模式 = new QLabel(u"均衡模式"_s, this);
   btn均衡模式 = menuButton(this, u"btn均衡模式"_s);
@@ -206,7 +209,7 @@ PreDefinedSegmentEditor::PreDefinedSegmentEditor(QWidget *owner, TFormState fs,
 
   connect(mi分值, &QAction::triggered, this, &PreDefinedSegmentEditor::miMarksClick);
   connect(mi名次, &QAction::triggered, this, &PreDefinedSegmentEditor::miRanksClick);
-  connect(btn顺倒, &QPushButton::clicked, this, &PreDefinedSegmentEditor::btnDirectionClick);
+  connect(btn顺倒, &QToolButton::clicked, this, &PreDefinedSegmentEditor::btnDirectionClick);
 
   // The box follows the basis button, or the direction button in rank style; it is
   // narrower when the balance mode is shown.
@@ -330,7 +333,7 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
 
   connect(mi分值, &QAction::triggered, this, &UserDefinedSegmentEditor::miMarksClick);
   connect(mi名次, &QAction::triggered, this, &UserDefinedSegmentEditor::miRanksClick);
-  connect(btn顺倒, &QPushButton::clicked, this, &UserDefinedSegmentEditor::btnDirectionClick);
+  connect(btn顺倒, &QToolButton::clicked, this, &UserDefinedSegmentEditor::btnDirectionClick);
 
   edTitle = new QLineEdit(this);
   edTitle->setObjectName(u"edTitle"_s);
@@ -345,11 +348,13 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
   grid->setVerticalSpacing(designPx(10));
   grid->addWidget(new QLabel(u"范围"_s, this), 0, 0);
   auto *bounds = new QHBoxLayout;
+  bounds->setSpacing(designPx(8));
   bounds->addWidget(gbL, 1);
   bounds->addWidget(gbR, 1);
   grid->addLayout(bounds, 0, 1);
   grid->addWidget(lb界定依据, 1, 0);
   auto *basis = new QHBoxLayout;
+  basis->setSpacing(designPx(8));
   basis->addWidget(btn界定依据);
   basis->addWidget(btn顺倒);
   basis->addStretch(1);
@@ -358,6 +363,7 @@ UserDefinedSegmentEditor::UserDefinedSegmentEditor(QWidget *owner, TFormState fs
   grid->addLayout(basis, 1, 1);
   grid->addWidget(new QLabel(u"命名"_s, this), 2, 0);
   auto *title = new QHBoxLayout;
+  title->setSpacing(designPx(8));
   title->addWidget(edTitle, 1);
   title->addWidget(ckTitleNative);
   grid->addLayout(title, 2, 1);

@@ -45,7 +45,7 @@ public slots:
   // The box is entered: in rank style the plain number for typing.
   void enter();
   // The box is left: the text is read and taken (or the limit cleared). A rank box that
-  // shows its rank text holds nothing typed and keeps its limit.
+  // still shows its rank text holds nothing typed and keeps its limit.
   void leave();
 
 protected:
@@ -71,7 +71,7 @@ public:
   QToolButton *btn界定依据 = nullptr;
   QAction *mi分值 = nullptr;
   QAction *mi名次 = nullptr;
-  QPushButton *btn顺倒 = nullptr;
+  QToolButton *btn顺倒 = nullptr;
   QLabel *lb均衡模式 = nullptr;
   QToolButton *btn均衡模式 = nullptr;
   QAction *mi常规 = nullptr;

@@ -209,6 +209,8 @@ SegmentListDialog::SegmentListDialog(QWidget *owner, TMubject *Mubject)
   lvModel->setItems(Mubject->Mexpr->FacadeList());
   for (int c = 0; c < widths.size(); ++c)
     lv->setColumnWidth(c, designPx(widths[c]));
+  // The titles take what the list has to spare, so that a family's title is not cut.
+  lv->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lvModel->canChange = [this](int row, bool toBeChecked) {
     return lvCheckStateChanging(row, toBeChecked);
   };
@@ -265,7 +267,9 @@ SegmentListDialog::SegmentListDialog(QWidget *owner, TMubject *Mubject)
   layout->addWidget(lbHint);
   layout->addWidget(gb, 1);
   layout->addLayout(buttonRow({BtnApply}, false));
-  setFixedSize(designPx(admin ? 420 : 440), designPx(400));
+  // Wide enough for the hint on one line.
+  const int hintWidth = lbHint->fontMetrics().horizontalAdvance(lbHint->text()) + designPx(28);
+  setFixedSize(std::max(designPx(460), hintWidth), designPx(400));
 
   // Once the student division is locked the list can only be looked at.
   gb->setEnabled(!inst()->生Execinfo.Locked());

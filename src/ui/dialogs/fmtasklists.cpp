@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,6 +59,16 @@ int TaskListForm::addColumn(const QString &title, int width) {
   return c;
 }
 
+void TaskListForm::fitWidthToColumns() {
+  int columns = 0;
+  for (int c = 0; c < lv->columnCount(); ++c)
+    columns += lv->columnWidth(c);
+  // The list's frame, room for a vertical scroll bar and the form's margins.
+  const int around = lv->frameWidth() * 2 + lv->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     designPx(6) * 2 + designPx(2);
+  resize(std::clamp(columns + around, minimumWidth(), maximumWidth()), height());
+}
+
 QStringList TaskListForm::RowTexts(int row) const {
   QStringList texts;
   if (const QTreeWidgetItem *item = lv->topLevelItem(row))
@@ -98,6 +109,7 @@ BansForm::BansForm(QWidget *owner) : TaskListForm(owner, u"目标班级"_s, 395,
       item->setText(FColumn预涉Bzrs, ban->预涉Bzrs.GetText());
       item->setText(FColumn预涉Students, ban->预涉Students.GetText());
     }
+  fitWidthToColumns();
 }
 
 // --- head teachers ---

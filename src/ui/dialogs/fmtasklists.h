@@ -37,6 +37,8 @@ protected:
   TaskListForm(QWidget *owner, const QString &caption, int clientHeight, int firstColumnWidth);
   // Adds a column of the given title and width.
   int addColumn(const QString &title, int width);
+  // Opens as wide as its columns need, within the form's width limits.
+  void fitWidthToColumns();
   bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,10 +128,22 @@ void TSettingItem::DoOn重置按钮Click() {
 
 bool TSettingItem::eventFilter(QObject *watched, QEvent *event) {
   if (watched == Edit) {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn) {
       DoOnEditEnter();
-    else if (event->type() == QEvent::FocusOut)
+    } else if (event->type() == QEvent::FocusOut) {
       DoOnEditExit();
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      // Return takes the typed weight and shows it; the dialog stays open.
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        DoOnEditExit();
+        Edit->selectAll();
+        return true;
+      }
+      // Typing again after that starts from the bare weight.
+      if (!FEditing && !key->text().isEmpty() && key->text().at(0).isPrint())
+        DoOnEditEnter();
+    }
   }
   return QObject::eventFilter(watched, event);
 }

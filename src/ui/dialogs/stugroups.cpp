@@ -78,6 +78,9 @@ TStuGroupsForm::TStuGroupsForm(QWidget *Owner, const QString &caption, const QSt
   connect(lv, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &at) { pm->popup(lv->viewport()->mapToGlobal(at)); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  // No button answers Enter (the dialog would make "自定义" its default and show it so).
+  for (QPushButton *b : {btnNew, btnDelete, btnClear, btnClose})
+    b->setAutoDefault(false);
 
   auto *buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 0);
@@ -298,6 +301,7 @@ TfmSans::TfmSans(QWidget *Owner)
   setObjectName(QStringLiteral("fmSans"));
   btnAuto = new QPushButton(QStringLiteral("自动生成同名同音易混组"), this);
   btnAuto->setObjectName(QStringLiteral("btnAuto"));
+  btnAuto->setAutoDefault(false);
   connect(btnAuto, &QPushButton::clicked, this, &TfmSans::AutoClick);
   FLayout->insertWidget(2, btnAuto);
   FillList(FInst->Sans->ToList(), {btnAuto});

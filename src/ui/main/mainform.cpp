@@ -121,6 +121,8 @@ QToolBar#BtnBarH QToolButton { padding: 3px 5px 2px 5px; min-width: 50px; }
 QToolBar#BtnBarH QToolButton[popupMode="1"], QToolBar#BtnBarH QToolButton[popupMode="2"] {
   padding-right: 14px; }
 QToolBar#BtnBarH QToolButton::menu-button { border: none; width: 13px; }
+QToolBar#BtnBarH QToolButton::menu-arrow { subcontrol-origin: padding;
+  subcontrol-position: bottom right; width: 9px; height: 9px; right: 0px; bottom: 7px; }
 QToolBar#BtnBarH QToolButton::menu-indicator { subcontrol-origin: padding;
   subcontrol-position: bottom right; right: 2px; bottom: 4px; }
 QToolBar#ToolbarMenus QToolButton { padding: 2px 7px; }

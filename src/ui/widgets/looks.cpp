@@ -49,9 +49,14 @@ QAbstractSpinBox, QComboBox {
   selection-background-color: @accent; selection-color: #ffffff;
 }
 QLineEdit, QAbstractSpinBox, QComboBox { padding: 2px 4px; min-height: 18px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+  width: 14px; border: none; }
+QComboBox::down-arrow { image: url(:/ui/combo-arrow.png); width: 9px; height: 5px; }
+QComboBox::down-arrow:disabled { image: url(:/ui/combo-arrow-disabled.png); }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QListWidget:focus, QListView:focus,
 QTreeView:focus, QTableView:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: @accent; }
-QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled { background: #f4f6f9; color: #8a939d; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled {
+  background: #f4f6f9; color: #8a939d; }
 QListWidget::item, QListView::item { padding: 3px 4px; }
 QGroupBox {
   border: 1px solid @border; border-radius: 6px; margin-top: 12px; padding: 10px 6px 6px 6px;
@@ -204,7 +209,13 @@ BrandStyle activeBrandStyle() {
   return g_active;
 }
 
+// The resources of a static library are registered by name, outside any namespace.
+static void initLookResources() {
+  Q_INIT_RESOURCE(ui);
+}
+
 bool applyBrandStyle(BrandStyle style) {
+  initLookResources();
   QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
   if (!fusion)
     return false;

@@ -36,6 +36,8 @@ TStringForm::TStringForm(QWidget *AOwner)
 
   auto *buttons = new QHBoxLayout;
   buttons->setContentsMargins(designPx(12), designPx(8), designPx(12), designPx(10));
+  // Its own spacing: the window's layout has none, and the two buttons would touch.
+  buttons->setSpacing(designPx(6));
   buttons->addStretch();
   buttons->addWidget(btn_ok);
   buttons->addWidget(btn_Cancel);
