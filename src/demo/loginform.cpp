@@ -31,6 +31,8 @@ DemoLoginForm::DemoLoginForm(QWidget *owner)
   LbPassword->setGeometry(40, 106, 40, 24);
   EdPassword = new QLineEdit(QStringLiteral("12345678"), this);
   EdPassword->setEchoMode(QLineEdit::Password);
+  // Masked by "*" (the style's own mask is a dot).
+  EdPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   EdPassword->setGeometry(84, 106, 170, 24);
   EdPassword->setEnabled(false);
   Lb默认帐号密码设置 = new QLabel(QStringLiteral("默认帐号密码设置"), this);

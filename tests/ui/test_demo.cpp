@@ -513,6 +513,7 @@ void TestDemo::formsAsDesigned() {
   QCOMPARE(login.EdAccount->text(), QStringLiteral("(示意帐号)"));
   QCOMPARE(login.EdPassword->echoMode(), QLineEdit::Password);
   QCOMPARE(login.EdPassword->text().size(), 8);
+  QCOMPARE(login.EdPassword->displayText(), QStringLiteral("********"));
   QVERIFY(!login.Lb默认帐号密码设置->isEnabled());
   QVERIFY(login.Lb用户注册->isHidden() && !login.Lb用户注册->isEnabled());
   QCOMPARE(login.BtnOK->text(), QStringLiteral("登录"));
