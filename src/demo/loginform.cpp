@@ -49,8 +49,9 @@ DemoLoginForm::DemoLoginForm(QWidget *owner)
   QPalette pal = bottom->palette();
   pal.setColor(QPalette::Window, QColor(222, 227, 236));
   bottom->setPalette(pal);
+  // "登录", its frame and the pointer, then "取消": the pointer keeps clear of "取消".
   BtnOK = new QPushButton(QStringLiteral("登录"), this);
-  BtnOK->setGeometry(128, 172, 80, 28);
+  BtnOK->setGeometry(100, 172, 80, 28);
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(QStringLiteral("取消"), this);
   BtnCancel->setGeometry(262, 172, 80, 28);
