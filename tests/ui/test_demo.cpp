@@ -544,7 +544,8 @@ void TestDemo::formsAsDesigned() {
   QVERIFY(result.BtnClose->geometry().right() >= result.width() - 2 && result.BtnClose->y() <= 2);
 }
 
-// The green pointers cover no button of their window.
+// The green pointers cover no button of their window, and the new-task form's pointer at
+// "创建分班任务" (no backing of its own) lies on a plain stretch of the picture.
 void TestDemo::pointersClearOfControls() {
   auto clearOfButtons = [](const QWidget *pointer) {
     const QWidget *window = pointer->window();
@@ -566,6 +567,12 @@ void TestDemo::pointersClearOfControls() {
     QVERIFY2(clearOfButtons(pointer), qPrintable(QStringLiteral("CSP%1").arg(step)));
   }
 
+  DemoNewTaskForm form(nullptr);
+  form.show();
+  QVERIFY(clearOfButtons(form.指示1));
+  form.CSP2();
+  QVERIFY(clearOfButtons(form.指示2));
+  QVERIFY(oneColour(form.Image2->pixmap().toImage().copy(form.指示2->geometry())));
 }
 
 void TestDemo::picturesAndIcons() {
