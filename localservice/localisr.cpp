@@ -10,26 +10,30 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qint64 kSmsValiditySecs = 5 * 60;
 constexpr qsizetype kMaxTextChars = 64 * 1024;
+// Password tries and code requests are forgotten after a quiet day; the tables are pruned
+// once they hold this many entries.
+constexpr qint64 kAttemptMemorySecs = 24 * 60 * 60;
+constexpr qsizetype kMaxAttemptEntries = 10000;
 
 const QString kPlaceLocal = u"地"_s;
 const QString kPlaceServer = u"网"_s;
 
 [[noreturn]] void refuse(const QString &why) {
   throw SoapFaultError(u"SOAP-ENV:Server"_s, why);
-}
-
-QString nowUtcText() {
-  return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
 QDateTime fromUtcText(const QString &text) {
@@ -78,24 +82,80 @@ bool validStorage(QChar c) {
   return c == '-'_L1 || c == QChar(u'地') || c == QChar(u'网');
 }
 
+// Makes the file with mode 0600 when it is missing, and narrows it to 0600 when it exists.
+void ownerOnlyFile(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0)
+    ::close(fd);
+  ::chmod(native.constData(), 0600);
+}
+
 } // namespace
 
+QString escapeLogText(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\\')
+      out += u"\\\\"_s;
+    else if (u == u'\n')
+      out += u"\\n"_s;
+    else if (u == u'\r')
+      out += u"\\r"_s;
+    else if (u == u'\t')
+      out += u"\\t"_s;
+    else if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 ||
+             (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069))
+      out += u"\\u%1"_s.arg(uint(u), 4, 16, QChar(u'0'));
+    else
+      out += c;
+  }
+  return out;
+}
+
 LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
-  if (!m_config.log)
-    m_config.log = [](const QString &) {};
+  // Every line is escaped here, so no text of a request can end a line or fake another.
+  auto sink = m_config.log ? m_config.log : [](const QString &) {};
+  m_config.log = [sink](const QString &line) { sink(escapeLogText(line)); };
   if (!m_config.baseAddress)
     m_config.baseAddress = [] { return u"http://127.0.0.1"_s; };
-  if (!QDir().mkpath(m_config.dataDir))
-    kwRaise(u"无法创建数据目录 "_s + m_config.dataDir);
-  const QString path = QDir(m_config.dataDir).filePath(u"localservice.sqlite"_s);
-  const bool existed = QFileInfo::exists(path);
-  m_db = std::make_unique<SqliteDb>(path);
-  m_db->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+  if (!m_config.clockMs)
+    m_config.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  m_dummySalt = Secrets::randomBytes(16);
+  m_dummyHash = Secrets::randomBytes(32);
+  openStore();
   createSchema();
-  if (!existed) {
+  if (!isSeeded()) {
     seed();
     m_seededNow = true;
   }
+}
+
+void LocalIsr::openStore() {
+  // The folder and the store are the owner's alone: they hold password hashes and tokens.
+  // The folder is made 0700, or narrowed to it when it already holds a store; a folder
+  // given for a first start is left as it is (it may be shared on purpose). The store's own
+  // files are 0600 in any case.
+  const QString dir = m_config.dataDir;
+  const QString path = QDir(dir).filePath(u"localservice.sqlite"_s);
+  const bool ours = !QFileInfo::exists(dir) || QFileInfo::exists(path);
+  if (!QDir().mkpath(dir))
+    kwRaise(u"无法创建数据目录 "_s + dir);
+  if (ours)
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+  ownerOnlyFile(path);
+  // SQLite gives its journal files the store's mode; older ones may be more open.
+  for (const char *suffix : {"-wal", "-shm"})
+    if (QFileInfo::exists(path + QLatin1String(suffix)))
+      ::chmod(QFile::encodeName(path + QLatin1String(suffix)).constData(), 0600);
+  m_db = std::make_unique<SqliteDb>(path);
+  m_db->exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+}
+
+QString LocalIsr::nowUtcText() const {
+  return QDateTime::fromMSecsSinceEpoch(m_config.clockMs(), Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 LocalIsr::~LocalIsr() = default;
@@ -124,6 +184,25 @@ void LocalIsr::createSchema() {
       detail TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value BLOB NOT NULL);
   )sql");
+  // Stores of earlier versions lack the count of wrong tries per code.
+  bool hasAttempts = false;
+  auto columns = m_db->prepare("PRAGMA table_info(sms_codes)");
+  while (columns.step())
+    hasAttempts = hasAttempts || columns.text(1) == u"attempts"_s;
+  if (!hasAttempts)
+    m_db->exec("ALTER TABLE sms_codes ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0");
+}
+
+bool LocalIsr::isSeeded() {
+  if (m_db->prepare("SELECT 1 FROM settings WHERE key = 'seeded'").step())
+    return true;
+  // A store of an earlier version, seeded in one transaction but without the mark.
+  if (!m_db->prepare("SELECT 1 FROM brands LIMIT 1").step())
+    return false;
+  m_db->prepare("INSERT INTO settings(key, value) VALUES('seeded', ?1)")
+      .bindBlob(1, nowUtcText().toUtf8())
+      .run();
+  return true;
 }
 
 void LocalIsr::seed() {
@@ -154,6 +233,9 @@ void LocalIsr::seed() {
     setting("readings",
             QJsonDocument(SeedData::polyphonicReadings()).toJson(QJsonDocument::Compact));
     setting("welcome", SeedData::welcomePage());
+    // Recorded last: a start killed before this point leaves no mark, and the next start
+    // seeds again (the transaction left nothing behind).
+    setting("seeded", nowUtcText().toUtf8());
     m_db->exec("COMMIT");
   } catch (...) {
     m_db->exec("ROLLBACK");
@@ -173,28 +255,104 @@ void LocalIsr::setPassword(const QString &userCode, const QString &password) {
   m_verified.remove(userCode);
 }
 
-bool LocalIsr::authenticate(const QString &userCode, const QString &pw) {
-  if (userCode.isEmpty() || pw.isEmpty())
+bool LocalIsr::tokenValid(const QString &userCode, const QString &token) {
+  auto s = m_db->prepare("SELECT created FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
+  if (!s.bind(1, Secrets::sha256Hex(token)).bind(2, userCode).step())
     return false;
-  const QString pwHash = Secrets::sha256Hex(pw);
-  // A session token?
-  auto s = m_db->prepare("SELECT 1 FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
-  if (s.bind(1, pwHash).bind(2, userCode).step())
+  const QDateTime created = QDateTime::fromString(s.text(0), Qt::ISODateWithMs);
+  if (created.isValid() && nowSecs() - created.toSecsSinceEpoch() < kTokenLifetimeSecs)
     return true;
-  if (m_verified.value(userCode).contains(pwHash))
-    return true;
-  auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
-  if (!a.bind(1, userCode).step())
-    return false;
-  const QByteArray computed = Secrets::passwordHash(pw, a.blob(0), int(a.integer(2)));
-  if (!Secrets::sameBytes(computed, a.blob(1)))
-    return false;
-  m_verified[userCode].insert(pwHash);
-  return true;
+  m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1")
+      .bind(1, Secrets::sha256Hex(token))
+      .run();
+  return false;
 }
 
-void LocalIsr::requireAuth(const QString &userCode, const QString &pw) {
-  if (!authenticate(userCode, pw))
+bool LocalIsr::throttled(const Attempts &a) const {
+  if (a.count < kFreeLoginFailures)
+    return false;
+  const int doublings = qMin(a.count - kFreeLoginFailures, 20);
+  const qint64 wait = qMin(qint64(1) << doublings, kLoginMaxDelaySecs);
+  return nowSecs() - a.lastSecs < wait;
+}
+
+bool LocalIsr::smsHeldBack(const Attempts &a) const {
+  if (a.count == 0)
+    return false;
+  const qint64 wait = qMin(kSmsResendSecs << qMin(a.count - 1, 10), kSmsResendMaxSecs);
+  return nowSecs() - a.lastSecs < wait;
+}
+
+void LocalIsr::forgetOldAttempts() {
+  const qint64 now = nowSecs();
+  auto prune = [now](QHash<QString, Attempts> &table, const auto &holding) {
+    if (table.size() < kMaxAttemptEntries)
+      return;
+    table.removeIf(
+        [now](const auto &it) { return now - it.value().lastSecs > kAttemptMemorySecs; });
+    // A flood of fresh names: keep the ones that are being held back.
+    if (table.size() >= kMaxAttemptEntries)
+      table.removeIf([&](const auto &it) { return !holding(it.value()); });
+  };
+  prune(m_logins, [this](const Attempts &a) { return throttled(a); });
+  prune(m_smsSends, [this](const Attempts &a) { return smsHeldBack(a); });
+}
+
+LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, const QString &pw,
+                                       bool acceptToken) {
+  if (userCode.isEmpty() || pw.isEmpty())
+    return Auth::Refused;
+  if (acceptToken && tokenValid(userCode, pw))
+    return Auth::Ok;
+  Attempts &tries = m_logins[userCode];
+  if (nowSecs() - tries.lastSecs > kAttemptMemorySecs)
+    tries = {};
+  if (throttled(tries))
+    return Auth::Throttled;
+  // Counted before the check, so that tries running side by side are all counted.
+  ++tries.count;
+  tries.lastSecs = nowSecs();
+  forgetOldAttempts();
+
+  const QString pwHash = Secrets::sha256Hex(pw);
+  QByteArray salt = m_dummySalt, hash = m_dummyHash;
+  int iterations = Secrets::kPbkdf2Iterations;
+  auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
+  const bool known = a.bind(1, userCode).step();
+  bool ok = false;
+  if (known && m_verified.value(userCode).contains(pwHash)) {
+    ok = true;
+  } else {
+    if (known) {
+      salt = a.blob(0);
+      hash = a.blob(1);
+      iterations = int(a.integer(2));
+    }
+    // An unknown account is hashed as long as a known one, against a random hash, so the
+    // answer's time does not tell whether the account exists. The hashing runs unlocked.
+    lock.unlock();
+    const QByteArray computed = Secrets::passwordHash(pw, salt, iterations);
+    lock.lock();
+    ok = known && Secrets::sameBytes(computed, hash);
+    if (ok) {
+      // The password may have changed while the lock was let go.
+      auto again = m_db->prepare("SELECT salt FROM accounts WHERE usercode = ?1");
+      ok = again.bind(1, userCode).step() && again.blob(0) == salt;
+    }
+    if (ok)
+      m_verified[userCode].insert(pwHash);
+  }
+  if (ok)
+    m_logins.remove(userCode);
+  return ok ? Auth::Ok : Auth::Refused;
+}
+
+bool LocalIsr::authenticate(Lock &lock, const QString &userCode, const QString &pw) {
+  return checkPassword(lock, userCode, pw, true) == Auth::Ok;
+}
+
+void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &pw) {
+  if (!authenticate(lock, userCode, pw))
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"身份验证失败"_s);
 }
 
@@ -209,17 +367,27 @@ QString LocalIsr::issueToken(const QString &userCode) {
 }
 
 bool LocalIsr::takeSmsCode(const QString &mp, const QString &purpose, const QString &code) {
-  // The code test of the dialogs passes any text with six digits in a row; the service
-  // wants exactly the six digits it sent.
-  const qint64 now = QDateTime::currentSecsSinceEpoch();
-  auto q = m_db->prepare("SELECT id, code FROM sms_codes WHERE mp = ?1 AND purpose = ?2 AND "
-                         "used = 0 AND created >= ?3 ORDER BY id DESC LIMIT 1");
-  if (!q.bind(1, mp).bind(2, purpose).bind(3, now - kSmsValiditySecs).step())
+  // Only the number's last code for the purpose counts. The code test of the dialogs passes
+  // any text with six digits in a row; the service wants exactly the six digits it sent. A
+  // wrong try counts against the code, which is spent after kSmsMaxWrongAttempts of them.
+  auto q = m_db->prepare("SELECT id, code, attempts, used, created FROM sms_codes "
+                         "WHERE mp = ?1 AND purpose = ?2 ORDER BY id DESC LIMIT 1");
+  if (!q.bind(1, mp).bind(2, purpose).step())
     return false;
-  if (q.text(1) != code.trimmed())
+  const qint64 id = q.integer(0);
+  if (q.integer(3) != 0 || nowSecs() - q.integer(4) >= kSmsValiditySecs)
     return false;
-  m_db->prepare("UPDATE sms_codes SET used = 1 WHERE id = ?1").bind(1, q.integer(0)).run();
-  return true;
+  if (Secrets::sameBytes(q.text(1).toUtf8(), code.trimmed().toUtf8())) {
+    m_db->prepare("UPDATE sms_codes SET used = 1 WHERE id = ?1").bind(1, id).run();
+    return true;
+  }
+  const qint64 wrong = q.integer(2) + 1;
+  m_db->prepare("UPDATE sms_codes SET attempts = ?1, used = ?2 WHERE id = ?3")
+      .bind(1, wrong)
+      .bind(2, wrong >= kSmsMaxWrongAttempts ? 1 : 0)
+      .bind(3, id)
+      .run();
+  return false;
 }
 
 QString LocalIsr::accountBrand(const QString &userCode) {
@@ -255,9 +423,9 @@ QByteArray LocalIsr::loginReply(const QString &userCode) {
   return JsonToAttachment(reply);
 }
 
-bool LocalIsr::updateProfile(const QString &userCode, const QString &pw,
+bool LocalIsr::updateProfile(Lock &lock, const QString &userCode, const QString &pw,
                              const std::function<void(QJsonObject &)> &change) {
-  if (!authenticate(userCode, pw))
+  if (!authenticate(lock, userCode, pw))
     return false;
   QJsonObject p = profile(userCode);
   change(p);
@@ -278,7 +446,7 @@ void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QStr
 }
 
 QStringList LocalIsr::usageLog(const QString &kind) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   auto q = m_db->prepare("SELECT detail FROM usage_log WHERE kind = ?1 ORDER BY id");
   q.bind(1, kind);
   QStringList out;
@@ -295,20 +463,31 @@ bool LocalIsr::refused(const QString &operation) {
 }
 
 void LocalIsr::refuseOnce(const QString &operation) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   m_refusals.insert(operation);
+}
+
+void LocalIsr::setProfileValue(const QString &userCode, const QString &key,
+                               const QJsonValue &value) {
+  Lock lock(m_mutex);
+  QJsonObject p = profile(userCode);
+  p.insert(key, value);
+  m_db->prepare("UPDATE accounts SET profile = ?1 WHERE usercode = ?2")
+      .bind(1, QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)))
+      .bind(2, userCode)
+      .run();
 }
 
 void LocalIsr::setClientUpdate(const QString &version, const QByteArray &program,
                                const QByteArray &signature) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   m_updateVersion = version;
   m_updateProgram = program;
   m_updateSignature = signature;
 }
 
 bool LocalIsr::clientUpdate(QByteArray &program, QByteArray &signature) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (m_updateVersion.isEmpty())
     return false;
   program = m_updateProgram;
@@ -317,13 +496,13 @@ bool LocalIsr::clientUpdate(QByteArray &program, QByteArray &signature) {
 }
 
 QString LocalIsr::lastSmsCode(const QString &mp) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   auto q = m_db->prepare("SELECT code FROM sms_codes WHERE mp = ?1 ORDER BY id DESC LIMIT 1");
   return q.bind(1, mp).step() ? q.text(0) : QString();
 }
 
 QByteArray LocalIsr::welcomePage() {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   auto q = m_db->prepare("SELECT value FROM settings WHERE key = 'welcome'");
   return q.step() ? q.blob(0) : QByteArray();
 }
@@ -332,18 +511,30 @@ QByteArray LocalIsr::welcomePage() {
 
 bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                                const QString &forwhat, const QString &note) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   Q_UNUSED(note);
   if (refused(u"TrySendDuanxin_VerificationCode"_s))
     return false;
   if (!isMobile(MP) || BrandNameCH.isEmpty())
     return false;
+  // One code a minute per number, the wait doubling with every further code.
+  const qint64 now = nowSecs();
+  Attempts &sends = m_smsSends[MP];
+  if (now - sends.lastSecs > kAttemptMemorySecs)
+    sends = {};
+  if (smsHeldBack(sends)) {
+    m_config.log(u"SMS to %1 (%2): refused, asked again too soon"_s.arg(MP, forwhat));
+    return false;
+  }
+  ++sends.count;
+  sends.lastSecs = now;
+  forgetOldAttempts();
   const QString code = Secrets::newSmsCode();
   m_db->prepare("INSERT INTO sms_codes(mp, purpose, code, created) VALUES(?1, ?2, ?3, ?4)")
       .bind(1, MP)
       .bind(2, forwhat)
       .bind(3, code)
-      .bind(4, QDateTime::currentSecsSinceEpoch())
+      .bind(4, now)
       .run();
   // A development service: the code goes to the log instead of a phone.
   m_config.log(u"SMS to %1 (%2): %3"_s.arg(MP, forwhat, code));
@@ -353,7 +544,7 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
 bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
                             const QString &vcUserInputed, QString &aUserCode,
                             qint32 &aQueryRetKind) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"RetrieveUCPW"_s)) {
     aQueryRetKind = 1;
     return false;
@@ -369,13 +560,15 @@ bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
   }
   setPassword(user, m_config.resetPassword);
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1").bind(1, user).run();
+  // The owner has proved the number: earlier wrong passwords no longer hold the account.
+  m_logins.remove(user);
   m_config.log(u"RetrieveUCPW: password of %1 reset"_s.arg(user));
   aUserCode = user;
   return true;
 }
 
 bool LocalIsr::SubmitMP(const QString &enct) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"SubmitMP"_s))
     return false;
   if (m_config.forcedVerificationKey.isEmpty())
@@ -392,15 +585,24 @@ bool LocalIsr::SubmitMP(const QString &enct) {
   const QString mp = payload.value(u"MP"_s).toString();
   if (user.isEmpty() || accountBrand(user) != brand || !isMobile(mp))
     return false;
+  // Only an account whose password login asked for the verification a moment ago: the
+  // payload alone (key and user code) must not bind a number to any account.
+  const auto pending = m_pendingVerification.constFind(user);
+  if (pending == m_pendingVerification.cend() ||
+      nowSecs() - pending.value() > kPendingVerificationSecs) {
+    m_config.log(u"SubmitMP: refused for %1, no password login waiting"_s.arg(user));
+    return false;
+  }
   if (!takeSmsCode(mp, u"SubmitMP"_s, payload.value(u"vcUserInputed"_s).toString()))
     return false;
+  m_pendingVerification.remove(user);
   m_db->prepare("UPDATE accounts SET mp = ?1 WHERE usercode = ?2").bind(1, mp).bind(2, user).run();
   m_config.log(u"SubmitMP: %1 verified %2"_s.arg(user, maskMobile(mp)));
   return true;
 }
 
 bool LocalIsr::TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   attachment.clear();
   if (refused(u"TryQueryFirst"_s))
     return false;
@@ -426,7 +628,7 @@ bool LocalIsr::TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment)
 QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCodeOrMP,
                            const QString &PW, const QString &s1, const QString &s2,
                            QString &notice) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   Q_UNUSED(s1);
   Q_UNUSED(s2);
   if (refused(u"Login"_s)) {
@@ -436,7 +638,17 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
   QString user = UserCodeOrMP;
   if (isMobile(UserCodeOrMP) && accountBrand(UserCodeOrMP).isEmpty())
     user = accountByMobile(BrandRestricted, UserCodeOrMP);
-  if (user.isEmpty() || !authenticate(user, PW)) {
+  // A number without an account is checked like an unknown user code (same time, same
+  // answer). A login takes the password only: a token must not renew itself.
+  if (user.isEmpty())
+    user = UserCodeOrMP;
+  const Auth auth = checkPassword(lock, user, PW, false);
+  if (auth == Auth::Throttled) {
+    notice = u"登录尝试过于频繁，请稍后再试！"_s;
+    m_config.log(u"Login held back for %1"_s.arg(UserCodeOrMP));
+    return {};
+  }
+  if (auth != Auth::Ok) {
     notice = u"帐号或密码错误！"_s;
     m_config.log(u"Login refused for %1"_s.arg(UserCodeOrMP));
     return {};
@@ -446,6 +658,8 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
     return {};
   }
   notice.clear();
+  if (profile(user).value(u"ForceSubmitMP"_s).toBool())
+    m_pendingVerification.insert(user, nowSecs());
   writeLog(user, u"login"_s, u"帐号登录"_s);
   m_config.log(u"Login: %1"_s.arg(user));
   return loginReply(user);
@@ -455,7 +669,7 @@ bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs
                              const QString &vcUserInputed, const QString &s1, const QString &s2,
                              qint32 &aQueryRetKind, qint32 &aBandVerifyRet,
                              QByteArray &attachment) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   Q_UNUSED(bs);
   Q_UNUSED(s1);
   Q_UNUSED(s2);
@@ -482,43 +696,49 @@ bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs
 }
 
 void LocalIsr::Logout(const QString &UserCode, const QString &PW) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"Logout"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1").bind(1, Secrets::sha256Hex(PW)).run();
   m_verified.remove(UserCode);
   writeLog(UserCode, u"logout"_s, QString());
 }
 
 void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const QString &PW2) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"ChangePassword"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW1);
+  // PW1 is the current password or the session's token (the dialog asks no old password).
+  requireAuth(lock, UserCode, PW1);
   if (PW2.isEmpty() || PW2.size() > 128)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"新密码无效"_s);
   setPassword(UserCode, PW2);
+  // Every other session of the account ends; the one that made the change goes on.
+  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND token_hash <> ?2")
+      .bind(1, UserCode)
+      .bind(2, Secrets::sha256Hex(PW1))
+      .run();
   writeLog(UserCode, u"password"_s, u"修改密码"_s);
   m_config.log(u"ChangePassword: %1"_s.arg(UserCode));
 }
 
 void LocalIsr::WriteUserLog(const QString &UserCode, const QString &PW, const QString &Operation,
                             const QString &Note) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"WriteUserLog"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   if (Operation.size() + Note.size() > kMaxTextChars)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"内容过长"_s);
   writeLog(UserCode, u"usage"_s, Operation + u"\t"_s + Note);
 }
 
 void LocalIsr::LeaveWord(const QString &UserCode, const QString &PW, const QString &Text) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"LeaveWord"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   if (Text.size() > kMaxTextChars)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"留言过长"_s);
   writeLog(UserCode, u"message"_s, Text);
@@ -529,10 +749,10 @@ void LocalIsr::ReportExecSuccess(const QString &UserCode, const QString &PW,
                                  qint32 Amount, double 预置占比, double M全科均差, qint16 M列数,
                                  qint16 K大列总数, qint16 K小项总数, qint16 K大列忽略数,
                                  qint16 K小项忽略数, qint16 N疑似分值备注列数) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"ReportExecSuccess"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   auto number = [](double v) {
     return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QString::number(v));
   };
@@ -560,20 +780,20 @@ void LocalIsr::ReportExecSuccess(const QString &UserCode, const QString &PW,
 
 void LocalIsr::ReportExecFailure(const QString &UserCode, const QString &PW,
                                  const QString &InstName, QChar Inst存储位置) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"ReportExecFailure"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   writeLog(UserCode, u"run-failure"_s, InstName + u"\t"_s + Inst存储位置);
 }
 
 QList<TInstInfo> LocalIsr::QueryInstInfos(const QString &UserCode, const QString &PW,
                                           QChar StockPosition, qint32 DaysDiffToday) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"QueryInstInfos"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
-  const QString since = QDateTime::currentDateTimeUtc()
+  requireAuth(lock, UserCode, PW);
+  const QString since = QDateTime::fromMSecsSinceEpoch(m_config.clockMs(), Qt::UTC)
                             .addDays(-qint64(qMax(0, DaysDiffToday)))
                             .toString(Qt::ISODateWithMs);
   auto q = m_db->prepare("SELECT name, created, last_post, executed, living FROM tasks "
@@ -589,10 +809,10 @@ QList<TInstInfo> LocalIsr::QueryInstInfos(const QString &UserCode, const QString
 
 QStringList LocalIsr::QueryInstNamesLike(const QString &UserCode, const QString &PW,
                                          QChar StockPosition, const QString &InstNameNative) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"QueryInstNamesLike"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(UserCode, PW);
+  requireAuth(lock, UserCode, PW);
   // The wanted name itself and the numbered names "name(n)" made from it (A-Z folded).
   const QString wanted = foldAZ(InstNameNative);
   auto q =
@@ -645,29 +865,29 @@ bool LocalIsr::isTaskDocument(const QByteArray &attachment) {
 }
 
 bool LocalIsr::checkCredentials(const QString &userCode, const QString &pw) {
-  std::lock_guard lock(m_mutex);
-  return authenticate(userCode, pw);
+  Lock lock(m_mutex);
+  return authenticate(lock, userCode, pw);
 }
 
 bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                           qint32 TrackCount, qint32 StuCount, const QByteArray &Attachment) {
   {
-    std::lock_guard lock(m_mutex);
-    if (refused(u"NewInstSvr"_s) || !authenticate(UserCode, PW))
+    Lock lock(m_mutex);
+    if (refused(u"NewInstSvr"_s) || !authenticate(lock, UserCode, PW))
       return false;
   }
   if (!isTaskDocument(Attachment))
     return false;
-  std::lock_guard lock(m_mutex);
-  return authenticate(UserCode, PW) &&
+  Lock lock(m_mutex);
+  return authenticate(lock, UserCode, PW) &&
          registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
 }
 
 bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
                             const QString &FileHashMd5, qint32 TrackCount, qint32 StuCount,
                             QString &aDatetime) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"NewInstLocal"_s) || !authenticate(UserCode, PW) || !isMd5Hex(FileHashMd5))
+  Lock lock(m_mutex);
+  if (refused(u"NewInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
   const QString time = fileTimeNow();
   if (!registerTask(UserCode, QChar(u'地'), InstName, TrackCount, StuCount, {}, FileHashMd5, time))
@@ -678,17 +898,17 @@ bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QS
 
 bool LocalIsr::NewInstNoStock(const QString &UserCode, const QString &PW, const QString &InstName,
                               qint32 TrackCount, qint32 StuCount) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"NewInstNoStock"_s) || !authenticate(UserCode, PW))
+  Lock lock(m_mutex);
+  if (refused(u"NewInstNoStock"_s) || !authenticate(lock, UserCode, PW))
     return false;
   return registerTask(UserCode, '-'_L1, InstName, TrackCount, StuCount, {}, {}, {});
 }
 
 bool LocalIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                            QByteArray &Attachment) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   Attachment.clear();
-  if (refused(u"LoadInstSvr"_s) || !authenticate(UserCode, PW))
+  if (refused(u"LoadInstSvr"_s) || !authenticate(lock, UserCode, PW))
     return false;
   auto q = m_db->prepare("SELECT data, living FROM tasks WHERE usercode = ?1 AND storage = ?2 "
                          "AND name = ?3");
@@ -701,8 +921,8 @@ bool LocalIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QSt
 bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
                                 const QString &FileInstName, const QString &FileHashMD5,
                                 const QString &FileEditTime) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"LoadInstLocalTry"_s) || !authenticate(UserCode, PW))
+  Lock lock(m_mutex);
+  if (refused(u"LoadInstLocalTry"_s) || !authenticate(lock, UserCode, PW))
     return false;
   auto q = m_db->prepare("SELECT md5, file_time FROM tasks WHERE usercode = ?1 AND storage = ?2 "
                          "AND name = ?3");
@@ -716,12 +936,12 @@ bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
 bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
                            const QByteArray &Attachment, QString &ret) {
   {
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
     if (refused(u"SaveInstSvr"_s)) {
       ret = u"服务拒绝，请稍后重试！"_s;
       return false;
     }
-    if (!authenticate(UserCode, PW)) {
+    if (!authenticate(lock, UserCode, PW)) {
       ret = u"身份验证失败！"_s;
       return false;
     }
@@ -730,8 +950,8 @@ bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QSt
     ret = u"任务数据无效！"_s;
     return false;
   }
-  std::lock_guard lock(m_mutex);
-  if (!authenticate(UserCode, PW)) {
+  Lock lock(m_mutex);
+  if (!authenticate(lock, UserCode, PW)) {
     ret = u"身份验证失败！"_s;
     return false;
   }
@@ -754,8 +974,8 @@ bool LocalIsr::SaveInstSvr(const QString &UserCode, const QString &PW, const QSt
 
 bool LocalIsr::SaveInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
                              const QString &FileHashMd5, QString &aDateTime) {
-  std::lock_guard lock(m_mutex);
-  if (refused(u"SaveInstLocal"_s) || !authenticate(UserCode, PW) || !isMd5Hex(FileHashMd5))
+  Lock lock(m_mutex);
+  if (refused(u"SaveInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
   const QString time = fileTimeNow();
   m_db->prepare("UPDATE tasks SET md5 = ?1, file_time = ?2, last_post = ?3 WHERE usercode = ?4 "
@@ -778,13 +998,13 @@ bool LocalIsr::UpdateXingmingMarkWarning(const QString &UserCode, const QString 
                                          bool XingmingWarning, bool LowMarkWarning,
                                          double LowMarkCordon, bool HighMarkWarning,
                                          double HighMarkCordon) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateXingmingMarkWarning"_s))
     return false;
   if (!std::isfinite(LowMarkCordon) || !std::isfinite(HighMarkCordon) || LowMarkCordon <= 0 ||
       LowMarkCordon >= 1 || HighMarkCordon <= 1)
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+  return updateProfile(lock, UserCode, PW, [&](QJsonObject &p) {
     p.insert(u"XingmingMarkWarningSetting"_s, QJsonObject{{u"XingmingWarning"_s, XingmingWarning},
                                                           {u"LowMarkWarning"_s, LowMarkWarning},
                                                           {u"LowMarkCordon"_s, LowMarkCordon},
@@ -795,7 +1015,7 @@ bool LocalIsr::UpdateXingmingMarkWarning(const QString &UserCode, const QString 
 
 bool LocalIsr::UpdateMenuedTracks(const QString &UserCode, const QString &PW,
                                   const QString &MenuedTracksAsString) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateMenuedTracks"_s))
     return false;
   QStringList items;
@@ -808,7 +1028,7 @@ bool LocalIsr::UpdateMenuedTracks(const QString &UserCode, const QString &PW,
       items.append(QString::number(n));
     }
   }
-  return updateProfile(UserCode, PW,
+  return updateProfile(lock, UserCode, PW,
                        [&](QJsonObject &p) { p.insert(u"MenuedTracks"_s, items.join(u',')); });
 }
 
@@ -823,35 +1043,37 @@ void setCuv(QJsonObject &p, const QString &key, const QJsonValue &value) {
 } // namespace
 
 bool LocalIsr::UpdatePresetVisible(const QString &UserCode, const QString &PW, bool Visible) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdatePresetVisible"_s))
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) { p.insert(u"预设班级可见"_s, Visible); });
+  return updateProfile(lock, UserCode, PW,
+                       [&](QJsonObject &p) { p.insert(u"预设班级可见"_s, Visible); });
 }
 
 bool LocalIsr::UpdateIV_M(const QString &UserCode, const QString &PW, bool Bool2) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateIV_M"_s))
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) { setCuv(p, u"iv_M"_s, Bool2); });
+  return updateProfile(lock, UserCode, PW, [&](QJsonObject &p) { setCuv(p, u"iv_M"_s, Bool2); });
 }
 
 bool LocalIsr::UpdateIV_RetAllert(const QString &UserCode, const QString &PW, bool Bool2) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateIV_RetAllert"_s))
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) { setCuv(p, u"iv_RetAllert"_s, Bool2); });
+  return updateProfile(lock, UserCode, PW,
+                       [&](QJsonObject &p) { setCuv(p, u"iv_RetAllert"_s, Bool2); });
 }
 
 bool LocalIsr::UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &PW,
                                        const QString &PBStyleAsString, bool AutoGenMEH,
                                        bool AutoGenMEL) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdatePBStyleAndAutoMEX"_s))
     return false;
   if (PBStyleAsString != u"分值"_s && PBStyleAsString != u"名次"_s)
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+  return updateProfile(lock, UserCode, PW, [&](QJsonObject &p) {
     p.insert(u"PBStyle"_s, PBStyleAsString);
     p.insert(u"AutoGenHMexparas"_s, AutoGenMEH);
     p.insert(u"AutoGenLMexparas"_s, AutoGenMEL);
@@ -859,21 +1081,21 @@ bool LocalIsr::UpdatePBStyleAndAutoMEX(const QString &UserCode, const QString &P
 }
 
 bool LocalIsr::UpdateBtnBarHV(const QString &UserCode, const QString &PW, QChar hv2) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateBtnBarHV"_s))
     return false;
   if (hv2 != QChar(u'横') && hv2 != QChar(u'纵'))
     return false;
-  return updateProfile(UserCode, PW,
+  return updateProfile(lock, UserCode, PW,
                        [&](QJsonObject &p) { setCuv(p, u"BtnBarHV"_s, QString(hv2)); });
 }
 
 bool LocalIsr::UpdateVFXOption(const QString &UserCode, const QString &PW, bool 生抽Enabled2,
                                bool 师抽Enabled2) {
-  std::lock_guard lock(m_mutex);
+  Lock lock(m_mutex);
   if (refused(u"UpdateVFXOption"_s))
     return false;
-  return updateProfile(UserCode, PW, [&](QJsonObject &p) {
+  return updateProfile(lock, UserCode, PW, [&](QJsonObject &p) {
     p.insert(u"生VFX"_s, 生抽Enabled2);
     p.insert(u"师VFX"_s, 师抽Enabled2);
   });

@@ -1,8 +1,21 @@
 #pragma once
 // The local service's side of ISr: the state and rules that the client relies on, kept in
-// one SQLite file. Every operation runs under one lock. Passwords are stored as PBKDF2
-// hashes; a login hands out a session token (the profile's "PW") that is accepted in place
-// of the password and stored only as a hash. Nothing secret is logged.
+// one SQLite file. Every operation runs under one lock, which is let go while a password is
+// hashed. Passwords are stored as PBKDF2 hashes; a login hands out a session token (the
+// profile's "PW") that is accepted in place of the password for a working day and stored
+// only as a hash. Nothing secret is logged, and texts from requests are escaped in the log.
+//
+// Limits that keep it from being a way in:
+// - an SMS code lives five minutes and is spent after kSmsMaxWrongAttempts wrong tries;
+// - a number gets a code at most every 60 s, the wait doubling with every further code
+//   (up to an hour; forgotten after a quiet day);
+// - after kFreeLoginFailures wrong passwords for one account every further password try
+//   waits 1 s, 2 s, 4 s ... (up to 15 minutes) after the last one; a try inside the wait is
+//   refused unchecked, the right password too; a good password clears the count;
+// - an unknown account costs the same hashing as a known one;
+// - SubmitMP binds a number only to an account whose password login asked for the forced
+//   verification within the last kPendingVerificationSecs;
+// - a password change revokes every token of the account but the one it was made with.
 
 #include "localservice/sqlitedb.h"
 #include "service/isr.h"
@@ -26,7 +39,22 @@ struct LocalIsrConfig {
   std::function<void(const QString &)> log;
   // "http://127.0.0.1:PORT", put in place of "{base}" in the start-up configuration.
   std::function<QString()> baseAddress;
+  // The time in milliseconds since the epoch (tests move it; default: the system clock).
+  std::function<qint64()> clockMs;
 };
+
+inline constexpr int kSmsMaxWrongAttempts = 5;
+inline constexpr qint64 kSmsValiditySecs = 5 * 60;
+inline constexpr qint64 kSmsResendSecs = 60;
+inline constexpr qint64 kSmsResendMaxSecs = 60 * 60;
+inline constexpr int kFreeLoginFailures = 5;
+inline constexpr qint64 kLoginMaxDelaySecs = 15 * 60;
+inline constexpr qint64 kTokenLifetimeSecs = 10 * 60 * 60;
+inline constexpr qint64 kPendingVerificationSecs = 10 * 60;
+
+// A log line with every character that could end or fake a line (controls, line and
+// paragraph separators, direction overrides) and the backslash written as an escape.
+QString escapeLogText(const QString &text);
 
 class LocalIsr : public ISr {
 public:
@@ -49,6 +77,8 @@ public:
   // The next call of the operation refuses (False, no attachment, a refusal kind, or a
   // fault for operations without a Boolean result).
   void refuseOnce(const QString &operation);
+  // Sets one key of an account's profile (tests and development: ForceSubmitMP ...).
+  void setProfileValue(const QString &userCode, const QString &key, const QJsonValue &value);
   // The details of the usage log's entries of a kind ("usage", "run-success",
   // "run-failure", "save-task", ...), oldest first (test hook).
   QStringList usageLog(const QString &kind);
@@ -114,19 +144,38 @@ public:
                        bool 师抽Enabled2) override;
 
 private:
+  using Lock = std::unique_lock<std::recursive_mutex>;
+  enum class Auth { Ok, Refused, Throttled };
+  struct Attempts {
+    int count = 0;
+    qint64 lastSecs = 0;
+  };
+
+  qint64 nowSecs() const { return m_config.clockMs() / 1000; }
+  QString nowUtcText() const;
   bool refused(const QString &operation);
+  void openStore();
   void createSchema();
+  bool isSeeded();
   void seed();
   void setPassword(const QString &userCode, const QString &password);
-  bool authenticate(const QString &userCode, const QString &pw);
-  void requireAuth(const QString &userCode, const QString &pw);
+  bool tokenValid(const QString &userCode, const QString &token);
+  // Checks a password (and, with acceptToken, a session token). Called with lock held once;
+  // the lock is let go while the password is hashed.
+  Auth checkPassword(Lock &lock, const QString &userCode, const QString &pw, bool acceptToken);
+  bool authenticate(Lock &lock, const QString &userCode, const QString &pw);
+  void requireAuth(Lock &lock, const QString &userCode, const QString &pw);
+  bool throttled(const Attempts &a) const;
+  // The number asked for its last code too short a while ago.
+  bool smsHeldBack(const Attempts &a) const;
+  void forgetOldAttempts();
   QString issueToken(const QString &userCode);
   bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
   QByteArray loginReply(const QString &userCode);
   QString accountBrand(const QString &userCode);
   QString accountByMobile(const QString &brand, const QString &mp);
   QJsonObject profile(const QString &userCode);
-  bool updateProfile(const QString &userCode, const QString &pw,
+  bool updateProfile(Lock &lock, const QString &userCode, const QString &pw,
                      const std::function<void(QJsonObject &)> &change);
   void writeLog(const QString &userCode, const QString &kind, const QString &detail);
   bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
@@ -148,4 +197,12 @@ private:
   // user code -> SHA-256 of passwords already checked against the stored hash, so that the
   // password sent with every call costs one PBKDF2 run per session, not one per call.
   QHash<QString, QSet<QString>> m_verified;
+  // Password tries per user code as sent (known or not), codes sent per mobile number.
+  QHash<QString, Attempts> m_logins;
+  QHash<QString, Attempts> m_smsSends;
+  // Accounts whose password login waits for the forced verification: user code -> time.
+  QHash<QString, qint64> m_pendingVerification;
+  // What an unknown account is hashed against (random, made once).
+  QByteArray m_dummySalt;
+  QByteArray m_dummyHash;
 };

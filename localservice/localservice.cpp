@@ -51,6 +51,8 @@ LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(op
       std::fprintf(stderr, "%s\n", text.constData());
       std::fflush(stderr);
     };
+  // The service's own lines name operations and parts of requests: escaped like the rest.
+  m_log = [raw = m_options.log](const QString &line) { raw(escapeLogText(line)); };
 }
 
 LocalService::~LocalService() {
@@ -76,7 +78,8 @@ void LocalService::start() {
   config.forcedVerificationKey = m_options.forcedVerificationKey;
   config.resetPassword = m_options.resetPassword;
   config.seedPassword = m_options.seedPassword;
-  config.log = m_options.log;
+  config.log = m_options.log; // LocalIsr escapes its lines itself
+  config.clockMs = m_options.clockMs;
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
 
@@ -158,7 +161,7 @@ void LocalService::start() {
   // wait on it): start returns once the server listens.
   for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  m_options.log(u"listening on "_s + endpoint());
+  m_log(u"listening on "_s + endpoint());
 }
 
 void LocalService::stop() {
@@ -178,6 +181,11 @@ void LocalService::injectFault(const QString &operation, FaultKind kind, int cou
 void LocalService::clearFaults() {
   std::lock_guard lock(m_faultMutex);
   m_faults.clear();
+}
+
+int LocalService::requestCount(const QString &operation) {
+  std::lock_guard lock(m_faultMutex);
+  return m_requests.value(operation);
 }
 
 bool LocalService::faultKindFromText(const QString &text, FaultKind &kind) {
@@ -225,7 +233,7 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   const qint64 whole = kind == IsrRequestKind::TaskUpload ? kMaxSoapBodyBytes : first;
   if (req.has_header("Content-Length") &&
       req.get_header_value<uint64_t>("Content-Length") > uint64_t(whole)) {
-    m_options.log(u"%1: request of %2 bytes refused unread"_s.arg(operation).arg(
+    m_log(u"%1: request of %2 bytes refused unread"_s.arg(operation).arg(
         req.get_header_value("Content-Length").c_str()));
     refuseUnread(res, 413, "request too large");
     return false;
@@ -272,20 +280,20 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   case Refusal::None:
     break;
   case Refusal::TooLarge:
-    m_options.log(operation + u": request too large, refused"_s);
+    m_log(operation + u": request too large, refused"_s);
     refuseUnread(res, 413, "request too large");
     return false;
   case Refusal::Unknown:
-    m_options.log(operation + u": task upload of an unknown user, refused"_s);
+    m_log(operation + u": task upload of an unknown user, refused"_s);
     sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Client"_s, u"身份验证失败"_s));
     GuardedServer::closeAfterResponse();
     return false;
   case Refusal::Busy:
-    m_options.log(operation + u": too many large requests at once, refused"_s);
+    m_log(operation + u": too many large requests at once, refused"_s);
     refuseUnread(res, 503, "service busy");
     return false;
   case Refusal::Malformed:
-    m_options.log(u"bad request: "_s + detail);
+    m_log(u"bad request: "_s + detail);
     sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Client"_s, detail));
     GuardedServer::closeAfterResponse();
     return false;
@@ -316,13 +324,17 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
       if (QString::fromUtf8(action) != kIsrActionPrefix + request.element())
         throw SoapFaultError(u"SOAP-ENV:Client"_s, u"SOAPAction does not name the operation"_s);
     } catch (const SoapFaultError &e) {
-      m_options.log(u"bad request: "_s + e.message());
+      m_log(u"bad request: "_s + e.message());
       sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
       return;
     }
   } // the body is gone: the request holds its parameters and attachments
 
   const QString op = request.element();
+  {
+    std::lock_guard lock(m_faultMutex);
+    ++m_requests[op];
+  }
   Fault fault{};
   if (takeFault(op, fault)) {
     switch (fault.kind) {
@@ -330,20 +342,20 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
       m_isr->refuseOnce(op);
       break;
     case FaultKind::SoapFault:
-      m_options.log(op + u": SOAP fault (fault injection)"_s);
+      m_log(op + u": SOAP fault (fault injection)"_s);
       sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"injected fault"_s));
       return;
     case FaultKind::Http503:
-      m_options.log(op + u": HTTP 503 (fault injection)"_s);
+      m_log(op + u": HTTP 503 (fault injection)"_s);
       res.status = 503;
       res.set_content("service unavailable", "text/plain");
       return;
     case FaultKind::Delay:
-      m_options.log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
+      m_log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
       sleepMs(fault.delayMs);
       break;
     case FaultKind::Drop:
-      m_options.log(op + u": connection dropped (fault injection)"_s);
+      m_log(op + u": connection dropped (fault injection)"_s);
       // Promise a long body, send a few bytes of it, then give up: the connection closes.
       res.set_content_provider(4096, "text/xml; charset=utf-8",
                                [](size_t offset, size_t, httplib::DataSink &sink) {
@@ -358,12 +370,12 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
 
   try {
     sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
-    m_options.log(op + u": ok"_s);
+    m_log(op + u": ok"_s);
   } catch (const SoapFaultError &e) {
-    m_options.log(op + u": fault "_s + e.message());
+    m_log(op + u": fault "_s + e.message());
     sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));
   } catch (const std::exception &e) {
-    m_options.log(op + u": internal error "_s + QString::fromUtf8(e.what()));
+    m_log(op + u": internal error "_s + QString::fromUtf8(e.what()));
     sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"internal error"_s));
   }
 }

@@ -51,6 +51,9 @@ struct LocalServiceOptions {
   ConnectionLimits limits;
   // Log lines (default: stderr with a time stamp).
   std::function<void(const QString &)> log;
+  // The service's clock in milliseconds since the epoch (tests move it; default: the system
+  // clock): code lifetimes, waits, token lifetimes.
+  std::function<qint64()> clockMs;
 };
 
 class LocalService {
@@ -76,6 +79,8 @@ public:
   // The next count calls of the operation meet the fault.
   void injectFault(const QString &operation, FaultKind kind, int count = 1, int delayMs = 0);
   void clearFaults();
+  // How many well-formed requests of the operation arrived (tests: "no call was made").
+  int requestCount(const QString &operation);
   static bool faultKindFromText(const QString &text, FaultKind &kind);
 
 private:
@@ -102,6 +107,7 @@ private:
   void sleepMs(int ms);
 
   LocalServiceOptions m_options;
+  std::function<void(const QString &)> m_log;
   std::unique_ptr<LocalIsr> m_isr;
   std::unique_ptr<GuardedServer> m_server;
   std::counting_semaphore<kMaxLargeBodies> m_largeBodies{kMaxLargeBodies};
@@ -110,4 +116,5 @@ private:
   std::atomic<bool> m_stopping{false};
   std::mutex m_faultMutex;
   QHash<QString, QList<Fault>> m_faults;
+  QHash<QString, int> m_requests;
 };

@@ -1,7 +1,11 @@
 #include "app/commandwiring.h"
 
+#include "app/markwarningform.h"
 #include "app/programstate.h"
 #include "app/selfupdate.h"
+#include "app/setpwform.h"
+#include "app/usersettingmexform.h"
+#include "app/vfxoptionform.h"
 #include "ui/dialogs/classmove.h"
 #include "ui/dialogs/fminstinfo.h"
 #include "ui/dialogs/fmlimitlock.h"
@@ -86,6 +90,10 @@ void InstallMainCommands() {
   c.OpenInstInfoDialog = OpenInstInfoDialog;
   c.Open限次锁定Dialog = Open限次锁定Dialog;
   c.OpenPC0EBookDialog = OpenPC0EBookDialog;
+  c.OpenSetPWDialog = OpenSetPWDialog;
+  c.OpenXingmingMarkWarningDialog = OpenXingmingMarkWarningDialog;
+  c.OpenUserSettingMEXDialog = OpenUserSettingMEXDialog;
+  c.OpenVFXOptionDialog = OpenVFXOptionDialog;
   c.RestartProgram = [](const std::function<void()> &closeAllInstTabs) {
     RestartProgram(closeAllInstTabs);
   };

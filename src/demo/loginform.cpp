@@ -31,6 +31,8 @@ DemoLoginForm::DemoLoginForm(QWidget *owner)
   LbPassword->setGeometry(40, 106, 40, 24);
   EdPassword = new QLineEdit(QStringLiteral("12345678"), this);
   EdPassword->setEchoMode(QLineEdit::Password);
+  // Masked by "*" (the style's own mask is a dot).
+  EdPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   EdPassword->setGeometry(84, 106, 170, 24);
   EdPassword->setEnabled(false);
   Lb默认帐号密码设置 = new QLabel(QStringLiteral("默认帐号密码设置"), this);
@@ -47,8 +49,9 @@ DemoLoginForm::DemoLoginForm(QWidget *owner)
   QPalette pal = bottom->palette();
   pal.setColor(QPalette::Window, QColor(222, 227, 236));
   bottom->setPalette(pal);
+  // "登录", its frame and the pointer, then "取消": the pointer keeps clear of "取消".
   BtnOK = new QPushButton(QStringLiteral("登录"), this);
-  BtnOK->setGeometry(128, 172, 80, 28);
+  BtnOK->setGeometry(100, 172, 80, 28);
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(QStringLiteral("取消"), this);
   BtnCancel->setGeometry(262, 172, 80, 28);

@@ -67,7 +67,9 @@ DemoMainWindow::DemoMainWindow(QWidget *parent)
       "#header QToolButton#menuButton { border: 1px solid rgba(255, 255, 255, 70); }"
       "#header QToolButton#menuButton:disabled { border-color: rgba(255, 255, 255, 35); }"
       "#header QToolButton::menu-indicator { subcontrol-position: right center;"
-      "  right: 4px; }"));
+      "  right: 4px; }"
+      // The caption of a menu button leaves room for its arrow.
+      "#header QToolButton#menuButton[popupMode=\"2\"] { padding-right: 10px; }"));
 
   buildHeader();
 
@@ -146,7 +148,7 @@ void DemoMainWindow::buildHeader() {
     x += 52;
   }
 
-  BtnSystem = menuButton(header, QStringLiteral("系统"), 784, 52);
+  BtnSystem = menuButton(header, QStringLiteral("系统"), 780, 52);
   pmSystem = new QMenu(BtnSystem);
   for (const char16_t *item :
        {u"修改密码", u"常用分班轨数设置", u"异常分值警示", u"高低分均衡", u"关于"})
@@ -159,14 +161,14 @@ void DemoMainWindow::buildHeader() {
   }
   BtnSystem->setMenu(pmSystem);
   BtnSystem->setPopupMode(QToolButton::InstantPopup);
-  BtnHelp = menuButton(header, QStringLiteral("帮助"), 840, 40);
+  BtnHelp = menuButton(header, QStringLiteral("帮助"), 836, 40);
   BtnHelp->setEnabled(false);
-  BtnHomePage = menuButton(header, QStringLiteral("访问官方网站"), 884, 84);
+  BtnHomePage = menuButton(header, QStringLiteral("访问官方网站"), 880, 88);
 
   LbContact1 = panelLabel(header, QStringLiteral("服务热线：400-000-0000"), 12, false);
-  LbContact1->move(786, 38);
+  LbContact1->move(782, 38);
   LbContact2 = panelLabel(header, QStringLiteral("工作日 8:30-17:30"), 12, false);
-  LbContact2->move(786, 58);
+  LbContact2->move(782, 58);
 }
 
 void DemoMainWindow::CSP1() {

@@ -58,7 +58,9 @@ DemoNewTaskForm::DemoNewTaskForm(QWidget *owner)
   placePointerLeftOf(指示1, Shape1);
   Shape2 = new RedFrame(this);
   Shape2->surround(BtnOK->geometry());
-  指示2 = new PointerLabel(QStringLiteral("点这儿->"), this, PointerLabel::On::Picture);
+  // Between the pictured storage box and the frame lies a plain stretch of the wizard, too
+  // narrow for a backed pointer: the bare text fits there.
+  指示2 = new PointerLabel(QStringLiteral("点这儿->"), this, PointerLabel::On::LightPanel);
   placePointerLeftOf(指示2, Shape2);
 
   connect(BtnImport, &QPushButton::clicked, this, &DemoNewTaskForm::BtnImportClick);

@@ -3,6 +3,7 @@
 
 #include "engine/ziyinmanager.h"
 #include "foundation/aestextcodec.h"
+#include "isrfixture.h"
 #include "localservice/localservice.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
@@ -37,52 +38,12 @@ private:
 };
 [[maybe_unused]] auto *const g_app = ::testing::AddGlobalTestEnvironment(new QtApp);
 
-const QString kKey = u"QwErTyUiOp"_s;
-const QString kReset = u"reset-2468"_s;
-const QString kPassword = u"pelsa-demo"_s;
-const QString kMobile = u"13800138000"_s;
+const QString &kKey = kFixtureKey;
+const QString &kReset = kFixtureReset;
+const QString &kPassword = kFixturePassword;
+const QString &kMobile = kFixtureMobile;
 
-class IsrTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_dir.isValid());
-    LocalServiceOptions o;
-    o.dataDir = m_dir.path();
-    o.forcedVerificationKey = kKey;
-    o.resetPassword = kReset;
-    o.log = [this](const QString &line) {
-      std::lock_guard lock(m_logMutex);
-      m_log.append(line);
-    };
-    m_service = std::make_unique<LocalService>(o);
-    m_service->start();
-  }
-  void TearDown() override { m_service->stop(); }
-
-  std::unique_ptr<SoapIsr> client(int timeoutMs = 100000) {
-    return std::make_unique<SoapIsr>(QUrl(m_service->endpoint()), timeoutMs);
-  }
-  QJsonObject login(ISr &isr, const QString &password = kPassword) {
-    QString notice;
-    const QByteArray a = isr.Login(u"Pelsa"_s, u"demo"_s, password, {}, {}, notice);
-    if (a.isEmpty())
-      return {};
-    return AttachmentToJson(a).object();
-  }
-  QString sendCode(ISr &isr, const QString &mp, const QString &purpose) {
-    EXPECT_TRUE(isr.TrySendDuanxin_VerificationCode(u"Pelsa"_s, mp, purpose, {}));
-    return m_service->isr().lastSmsCode(mp);
-  }
-  QStringList log() {
-    std::lock_guard lock(m_logMutex);
-    return m_log;
-  }
-
-  QTemporaryDir m_dir;
-  std::unique_ptr<LocalService> m_service;
-  std::mutex m_logMutex;
-  QStringList m_log;
-};
+using IsrTest = IsrFixture;
 
 } // namespace
 
@@ -184,6 +145,9 @@ TEST_F(IsrTest, MobileLoginBySmsCode) {
 TEST_F(IsrTest, ForcedVerificationRecoveryAndPasswordChange) {
   auto isr = client();
   const QString mp = u"13912345678"_s;
+  // The account's password login waits for the verification.
+  m_service->isr().setProfileValue(u"demo"_s, u"ForceSubmitMP"_s, true);
+  ASSERT_FALSE(login(*isr).isEmpty());
   const QString code = sendCode(*isr, mp, u"SubmitMP"_s);
   const QString payload =
       QString::fromUtf8(QJsonDocument(QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
@@ -198,6 +162,7 @@ TEST_F(IsrTest, ForcedVerificationRecoveryAndPasswordChange) {
   // The verified number now finds the account for a recovery.
   QString user;
   qint32 kind = -7;
+  advance(kSmsResendSecs);
   const QString rc = sendCode(*isr, mp, u"账密找回"_s);
   EXPECT_FALSE(isr->RetrieveUCPW(u"Pelsa"_s, mp, u"x"_s, user, kind));
   EXPECT_EQ(kind, 0);

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -154,6 +155,8 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   o.forcedVerificationKey = u"QwErTyUiOp"_s;
   o.resetPassword = u"reset-2468"_s;
   o.log = [](const QString &) {};
+  std::atomic<qint64> clockMs{QDateTime::currentMSecsSinceEpoch()};
+  o.clockMs = [&clockMs] { return clockMs.load(); };
   LocalService service(o);
   service.start();
   RecordingIsr isr{QUrl(service.endpoint())};
@@ -168,6 +171,17 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   ASSERT_TRUE(
       isr.Login2023手机(u"Pelsa"_s, {}, mp, service.isr().lastSmsCode(mp), {}, {}, kind, band, a));
 
+  // An account login that asks for the forced verification.
+  service.isr().setProfileValue(u, u"ForceSubmitMP"_s, true);
+  QString notice;
+  const QByteArray firstReply = isr.Login(u"Pelsa"_s, u, pw, {}, {}, notice);
+  ASSERT_FALSE(firstReply.isEmpty());
+  const QString token = AttachmentToJson(firstReply)
+                            .object()
+                            .value(u"ClientUser"_s)
+                            .toObject()
+                            .value(u"PW"_s)
+                            .toString();
   const QString mp2 = u"13912345678"_s;
   ASSERT_TRUE(isr.TrySendDuanxin_VerificationCode(u"Pelsa"_s, mp2, u"SubmitMP"_s, {}));
   const QString code2 = service.isr().lastSmsCode(mp2);
@@ -181,15 +195,16 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
                      o.forcedVerificationKey);
   fixed.insert(enct, u"{the payload under EncryptTextHex and the forced-verification key}"_s);
   ASSERT_TRUE(isr.SubmitMP(enct));
+  clockMs += 61 * 1000; // the number may have its next code
   ASSERT_TRUE(isr.TrySendDuanxin_VerificationCode(u"Pelsa"_s, mp2, u"账密找回"_s, {}));
   fixed.insert(service.isr().lastSmsCode(mp2), u"975310"_s);
   QString found;
   ASSERT_TRUE(isr.RetrieveUCPW(u"Pelsa"_s, mp2, service.isr().lastSmsCode(mp2), found, kind));
   isr.ChangePassword(u, o.resetPassword, pw);
-  QString notice;
   const QByteArray reply = isr.Login(u"Pelsa"_s, u, pw, {}, {}, notice);
   ASSERT_FALSE(reply.isEmpty());
-  const QString token =
+  // The recovery ended the first session; the document shows one token for both.
+  const QString lastToken =
       AttachmentToJson(reply).object().value(u"ClientUser"_s).toObject().value(u"PW"_s).toString();
   isr.WriteUserLog(u, pw, u"导出结果@网络"_s, u"一年级"_s);
   isr.LeaveWord(u, pw, u"谢谢！\r\n第二行"_s);
@@ -216,7 +231,7 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   ASSERT_TRUE(isr.UpdatePBStyleAndAutoMEX(u, pw, u"名次"_s, true, false));
   ASSERT_TRUE(isr.UpdateBtnBarHV(u, pw, QChar(u'纵')));
   ASSERT_TRUE(isr.UpdateVFXOption(u, pw, false, true));
-  isr.Logout(u, token);
+  isr.Logout(u, lastToken);
 
   QString text;
   for (const QString &op : kOperations) {
@@ -227,6 +242,7 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   }
   // The long values first, so a short code never matches inside one of them.
   text.replace(token, u"0123456789abcdef0123456789abcdef"_s);
+  text.replace(lastToken, u"0123456789abcdef0123456789abcdef"_s);
   text.replace(enct, fixed.take(enct));
   for (auto f = fixed.cbegin(); f != fixed.cend(); ++f)
     text.replace(f.key(), f.value());

@@ -183,6 +183,7 @@ private slots:
   void closingMainWindowEnds();
   void homePageOpensConfiguredAddress();
   void formsAsDesigned();
+  void pointersClearOfControls();
   void picturesAndIcons();
   void shotsOfEveryWindow();
 };
@@ -513,6 +514,7 @@ void TestDemo::formsAsDesigned() {
   QCOMPARE(login.EdAccount->text(), QStringLiteral("(示意帐号)"));
   QCOMPARE(login.EdPassword->echoMode(), QLineEdit::Password);
   QCOMPARE(login.EdPassword->text().size(), 8);
+  QCOMPARE(login.EdPassword->displayText(), QStringLiteral("********"));
   QVERIFY(!login.Lb默认帐号密码设置->isEnabled());
   QVERIFY(login.Lb用户注册->isHidden() && !login.Lb用户注册->isEnabled());
   QCOMPARE(login.BtnOK->text(), QStringLiteral("登录"));
@@ -540,6 +542,37 @@ void TestDemo::formsAsDesigned() {
   QCOMPARE(result.Label1->text(), QStringLiteral("此仅为导出EXCEL模拟示意，请点击退出->"));
   QCOMPARE(result.RzButton1->text(), QStringLiteral("关闭"));
   QVERIFY(result.BtnClose->geometry().right() >= result.width() - 2 && result.BtnClose->y() <= 2);
+}
+
+// The green pointers cover no button of their window, and the new-task form's pointer at
+// "创建分班任务" (no backing of its own) lies on a plain stretch of the picture.
+void TestDemo::pointersClearOfControls() {
+  auto clearOfButtons = [](const QWidget *pointer) {
+    const QWidget *window = pointer->window();
+    const QRect place(pointer->mapTo(window, QPoint()), pointer->size());
+    for (const QAbstractButton *b : window->findChildren<QAbstractButton *>())
+      if (b->isVisible() && QRect(b->mapTo(window, QPoint()), b->size()).intersects(place))
+        return false;
+    return true;
+  };
+  DemoLoginForm login;
+  login.show();
+  QVERIFY(clearOfButtons(login.指示1));
+
+  DemoMainWindow w;
+  w.show();
+  const std::pair<int, PointerLabel *> steps[] = {{1, w.指示1}, {2, w.指示2}, {3, w.指示3}};
+  for (const auto &[step, pointer] : steps) {
+    applyStep(w, step);
+    QVERIFY2(clearOfButtons(pointer), qPrintable(QStringLiteral("CSP%1").arg(step)));
+  }
+
+  DemoNewTaskForm form(nullptr);
+  form.show();
+  QVERIFY(clearOfButtons(form.指示1));
+  form.CSP2();
+  QVERIFY(clearOfButtons(form.指示2));
+  QVERIFY(oneColour(form.Image2->pixmap().toImage().copy(form.指示2->geometry())));
 }
 
 void TestDemo::picturesAndIcons() {

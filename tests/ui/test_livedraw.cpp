@@ -118,6 +118,7 @@ private slots:
   void init();
   void cleanup();
   void presentResultRestsAndOpensTheBulletinLater();
+  void delayedBulletinReleasesAListPressedMeanwhile();
   void runPassesTheStatesInOrderAfterTheFloor();
   void confirmReportsOnceThenBulletinHooksAndToolBar();
   void teacherDrawAloneReportsWithoutAStudentResult();
@@ -129,6 +130,7 @@ private slots:
   void listBulletinsHoldTheStartButton();
   void clearLinkEmptiesTheGridAndReturnsToTheStart();
   void wheelScrollsTwentyPixelsPerNotch();
+  void bulletinStandsClearOfTheLabelAndButtons();
   void resultBulletinTextsAndProgressBeyondTenClasses();
   void boxesBelongToTheScreen();
   void runLiveDrawShowsTheScreenModally();
@@ -213,6 +215,23 @@ void TestLiveDraw::presentResultRestsAndOpensTheBulletinLater() {
   QTRY_VERIFY_WITH_TIMEOUT(s->bulletin() != nullptr, 5000);
   QVERIFY(clock.elapsed() >= 450);
   QCOMPARE(s->bulletin()->kind(), TBuKind::buk抽签结果);
+}
+
+void TestLiveDraw::delayedBulletinReleasesAListPressedMeanwhile() {
+  MakeFixtureTask();
+  TfmExecVFX *s = open(3);
+  QCOMPARE(s->state(), stlotted);
+  // The class list, pressed before the result bulletin opens by itself.
+  s->btn目标班级()->click();
+  QCOMPARE(s->bulletin()->kind(), TBuKind::buk目标班级);
+  s->TimerBulletinTimer();
+  QCOMPARE(s->bulletin()->kind(), TBuKind::buk抽签结果);
+  QVERIFY(s->btn抽签结果()->isChecked());
+  QVERIFY(!s->btn目标班级()->isChecked());
+  // The class-list button opens its list again, instead of closing the result.
+  s->btn目标班级()->click();
+  QVERIFY(s->bulletin() && s->bulletin()->kind() == TBuKind::buk目标班级);
+  QVERIFY(!s->btn抽签结果()->isChecked());
 }
 
 void TestLiveDraw::runPassesTheStatesInOrderAfterTheFloor() {
@@ -495,6 +514,26 @@ void TestLiveDraw::wheelScrollsTwentyPixelsPerNotch() {
   QCOMPARE(turn(120), 40);
   QCOMPARE(turn(60), 40); // half a notch waits for the other half
   QCOMPARE(turn(60), 20);
+}
+
+void TestLiveDraw::bulletinStandsClearOfTheLabelAndButtons() {
+  MakeFixtureTask();
+  TfmExecVFX *s = open(3);
+  s->TimerBulletinTimer();
+  TBuPanel *b = s->bulletin();
+  // A projector's 1280 x 720: the panel gives up height, not the label or the buttons.
+  s->fitTo(QRect(0, 0, 1280, 720));
+  for (QWidget *w : std::initializer_list<QWidget *>{s->lb抽签完成(), s->btn抽签结果(),
+                                                     s->btn目标班级(), s->btn候任教师()})
+    QVERIFY2(!b->geometry().intersects(w->geometry()), qPrintable(w->objectName()));
+  QCOMPARE(b->width(), 440);
+  QVERIFY(b->height() < 552);
+  QCOMPARE(b->FScrb->geometry().bottom(), b->height() - 552 + 480 - 1);
+  QCOMPARE(b->x(), (1280 - 440) / 2);
+  // 1920 x 1080: the design size, centred on the screen.
+  s->fitTo(QRect(0, 0, 1920, 1080));
+  QCOMPARE(b->geometry(), QRect((1920 - 440) / 2, (1080 - 552) / 2, 440, 552));
+  QCOMPARE(b->FScrb->geometry(), QRect(60, 100, 320, 380));
 }
 
 void TestLiveDraw::resultBulletinTextsAndProgressBeyondTenClasses() {

@@ -1,7 +1,7 @@
 // The live draw grid without the screen: the kind bits, the item array, the size table,
 // the row and column bands, fill / roll / place keeping every item exactly once, the
-// seeded pairings under their caps, the bulletin's bar texts, and the frame time of a
-// rolling grid of 2000 names (printed, not asserted).
+// seeded pairings under their caps, the bulletin's bar texts, the rolling names' colour,
+// and the frame time of a rolling grid of 2000 names (printed, not asserted).
 
 #include "foundation/kwerror.h"
 #include "model/ban.h"
@@ -59,6 +59,22 @@ FixtureTaskOptions undivided(int students = 120, int classes = 4) {
   return o;
 }
 
+// The grid of a student run on a fixture task, laid out over rect and filled.
+struct FilledGrid {
+  TInst *inst;
+  TLiveItems items;
+  TState state = stfbing;
+  TMovieScreen grid;
+  std::mt19937_64 rng{1};
+  FilledGrid(int students, int classes, const QRect &rect)
+      : inst(MakeFixtureTask(undivided(students, classes))),
+        items(BuildLiveItems(*inst, LiveDrawKindsOf(1))),
+        grid(*LiveGridSize(items.count()), items, *inst, state, nullptr) {
+    grid.layOut(rect);
+    grid.cells().fill(rng);
+  }
+};
+
 } // namespace
 
 class TestLiveDrawGrid : public QObject {
@@ -75,6 +91,7 @@ private slots:
   void pairingsStayUnderTheirCaps();
   void realResultInListOrder();
   void bulletinBarTexts();
+  void rollingNamesBlackOnBlue();
   void paintFrameTimeOf2000Names();
 };
 
@@ -307,16 +324,36 @@ void TestLiveDrawGrid::bulletinBarTexts() {
            QStringLiteral("【1班(") + count + QStringLiteral("人)】   班主任:") + teacher);
 }
 
+void TestLiveDrawGrid::rollingNamesBlackOnBlue() {
+  FilledGrid f(30, 2, QRect(0, 0, 1024, 504));
+  TMovieScreen &grid = f.grid;
+  QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::white);
+  grid.plbx()->render(&frame);
+  // Inside an occupied cell: the solid blue and the name's dark pixels, nothing light.
+  int cell = 0;
+  while (grid.cells().cell(cell).empty())
+    ++cell;
+  const QRect inside = grid.cellRects()[std::size_t(cell)].adjusted(2, 2, -2, -2);
+  int blue = 0, dark = 0, light = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = frame.pixelColor(x, y);
+      blue += c == QColor(0, 0, 255);
+      dark += std::max({c.red(), c.green(), c.blue()}) < 80;
+      light += std::min({c.red(), c.green(), c.blue()}) > 180;
+    }
+  QVERIFY(blue > inside.width() * inside.height() / 2);
+  QVERIFY(dark > 10);
+  QCOMPARE(light, 0);
+}
+
 void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
-  TInst *inst = MakeFixtureTask(undivided(2000, 30));
-  const TLiveDrawKinds kinds = LiveDrawKindsOf(1);
-  const TLiveItems items = BuildLiveItems(*inst, kinds);
-  TState state = stfbing;
-  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
   // The grid of a 1920 x 1080 screen.
-  grid.layOut(QRect(192, 162, 1536, 756));
-  std::mt19937_64 rng(1);
-  grid.cells().fill(rng);
+  FilledGrid f(2000, 30, QRect(192, 162, 1536, 756));
+  TMovieScreen &grid = f.grid;
+  TState &state = f.state;
+  std::mt19937_64 &rng = f.rng;
   QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
   const auto timeFrames = [&](TState s, int frames) {
     state = s;
@@ -325,7 +362,7 @@ void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
       if (s == stfbing)
         grid.cells().roll(rng);
       else
-        grid.cells().place(LiveRandomPairings(*inst, kinds, rng), rng);
+        grid.cells().place(LiveRandomPairings(*f.inst, LiveDrawKindsOf(1), rng), rng);
       frame.fill(Qt::transparent);
       QElapsedTimer t;
       t.start();

@@ -8,9 +8,12 @@
 #include "uishot.h"
 
 #include "engine/exportfigures.h"
+#include "model/bzr.h"
+#include "model/inst.h"
 #include "model/instmanager.h"
 #include "model/kwexports.h"
 #include "model/rawworkbook.h"
+#include "model/student.h"
 #include "service/brandinfo.h"
 #include "support/fixturetask.h"
 #include "support/workbookbuilders.h"
@@ -38,32 +41,49 @@ constexpr QSize kMainPicture(930, 496);
 constexpr QSize kNewTaskPicture(686, 424);
 constexpr QSize kWorkbookPicture(1046, 710);
 
-// The fixture school's read-out for the export, from a divided task that is freed again.
-const TExportData &fixtureExport() {
-  static const TExportData data = [] {
+// The fixture school from a divided task that is freed again: its read-out for the export,
+// each student's preset text and the head teachers with their class presets, so that the
+// list the wizard imports carries what the created task shows.
+struct FixtureSchool {
+  TExportData exportData;
+  QStringList presets;                         // per student, in the task's order
+  QList<std::pair<QString, QString>> teachers; // name, class presets
+};
+
+const FixtureSchool &fixtureSchool() {
+  static const FixtureSchool school = [] {
     TInst *inst = MakeFixtureTask();
-    TExportData d;
-    ReadExportData(*inst, d);
+    FixtureSchool s;
+    ReadExportData(*inst, s.exportData);
+    for (const TStudent *st : inst->Students())
+      s.presets.append(st->GetTextOf预涉());
+    for (const TBzr *b : inst->Bzrs().Items())
+      s.teachers.append({b->Name(), b->预涉Bans.GetText()});
     SetCurrentInst(inst);
     InstManager()->RemoveInst(inst);
-    return d;
+    return s;
   }();
-  return data;
+  return school;
+}
+
+const TExportData &fixtureExport() {
+  return fixtureSchool().exportData;
 }
 
 QString numberText(const std::optional<double> &v) {
   return v ? QString::number(*v, 'g', 15) : QString();
 }
 
-// The fixture school's student list, as a school sends it: its students with their marks,
-// values and notes, and the four target classes.
+// The fixture school's student list, as a school sends it: its students with their presets,
+// marks, values and notes, the four target classes and the head teachers.
 QString fixtureSchoolWorkbook() {
   static QTemporaryDir dir;
   const QString path = dir.filePath(u"示例任务.xlsx"_s);
   if (QFile::exists(path))
     return path;
-  const TExportData &d = fixtureExport();
-  QList<QString> header{d.nameTitle};
+  const FixtureSchool &school = fixtureSchool();
+  const TExportData &d = school.exportData;
+  QList<QString> header{d.nameTitle, u"预设班级"_s};
   header += d.categoryNames;
   QList<int> direct; // the subjects of the list: those with a mark of their own
   for (int s = 0; s < d.subjects.size(); ++s)
@@ -73,8 +93,9 @@ QString fixtureSchoolWorkbook() {
     }
   header += d.noteNames;
   QList<QList<QString>> rows{header};
-  for (const TExportStudent &st : d.students) {
-    QList<QString> row{st.name};
+  for (int i = 0; i < d.students.size(); ++i) {
+    const TExportStudent &st = d.students[i];
+    QList<QString> row{st.name, school.presets.value(i)};
     row += st.categoryValues;
     for (int s : direct)
       row.append(numberText(st.marks.value(s)));
@@ -84,7 +105,12 @@ QString fixtureSchoolWorkbook() {
   QList<QList<QString>> bans{{u"名称"_s, u"班额指定"_s}};
   for (const QString &b : d.banNames)
     bans.append({b});
-  wbtest::writeFile(path, wbtest::listXlsx({{u"新生名单"_s, 0, rows}, {u"目标班级"_s, 0, bans}}));
+  QList<QList<QString>> teachers{{u"名称"_s, u"预设班级"_s}};
+  for (const auto &[name, presets] : school.teachers)
+    teachers.append({name, presets});
+  wbtest::writeFile(
+      path, wbtest::listXlsx(
+                {{u"新生名单"_s, 0, rows}, {u"目标班级"_s, 0, bans}, {u"班主任"_s, 0, teachers}}));
   return path;
 }
 

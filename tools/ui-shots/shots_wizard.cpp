@@ -44,6 +44,7 @@ void prepare() {
                        QString::fromUtf16(flag));
     };
     rule(TStvieldKind::skXingming, u"姓名");
+    rule(TStvieldKind::sk预涉, u"预设班级");
     for (const char16_t *s : {u"语文", u"数学", u"英语"})
       rule(TStvieldKind::skDMubject, s);
     for (const char16_t *s : {u"性别", u"住校", u"毕业学校"})

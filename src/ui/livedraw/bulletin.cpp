@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kPanel(1, 30, 108);
@@ -268,6 +270,19 @@ TBuPanel::TBuPanel(QWidget *screen, TBuKind kind, const TInst &inst, const TLive
   FScrb->setGeometry(designPx(60), designPx(100), designPx(320), designPx(380));
   FScrb->图表构建(kind, inst, kinds, progress);
   show();
+}
+
+void TBuPanel::fitInto(const QRect &area) {
+  const int designH = designPx(552);
+  const int boxH = designPx(380);
+  const int h = std::clamp(area.height(), designH - boxH + designPx(120), designH);
+  resize(width(), h);
+  FScrb->resize(FScrb->width(), boxH - (designH - h));
+  const QWidget *screen = parentWidget();
+  int y = (screen->height() - h) / 2;
+  if (h <= area.height())
+    y = std::clamp(y, area.top(), area.bottom() + 1 - h);
+  move((screen->width() - width()) / 2, y);
 }
 
 QList<QWidget *> TBuPanel::dragSources() const {

@@ -110,6 +110,10 @@ public:
   TBuScrb *FScrb;
   // The widgets whose left press starts a drag: the panel, title, scroll box, rows.
   QList<QWidget *> dragSources() const;
+  // Centres the panel on the screen and keeps it inside area (the screen's free band
+  // between its done label and its buttons): a band shorter than the panel's height takes
+  // the difference off the scroll box, down to a box of two list rows.
+  void fitInto(const QRect &area);
 
 signals:
   void closeClicked();

@@ -346,7 +346,14 @@ void TfmExecVFX::placeControls() {
   FBtnExit->move(W - FBtnExit->width() - designPx(24), designPx(20));
   FProgressBar->resize(std::max(1, roundEven(0.4 * W)), 7);
   if (Bulletin)
-    Bulletin->move((W - Bulletin->width()) / 2, (H - Bulletin->height()) / 2);
+    Bulletin->fitInto(bulletinArea());
+}
+
+QRect TfmExecVFX::bulletinArea() const {
+  const int gap = designPx(6);
+  const int top = FLbDone->geometry().bottom() + 1 + gap;
+  const int bottom = std::min(FBtndo->y(), FBtnClasses->y()) - gap;
+  return QRect(0, top, width(), std::max(0, bottom - top));
 }
 
 void TfmExecVFX::showEvent(QShowEvent *event) {
@@ -398,7 +405,7 @@ void TfmExecVFX::btndoClick() {
       setState(stlotted);
       placeResult();
       FHost.SuccessReportToSvr(inst(), this);
-      FBtnResult->setChecked(true);
+      pressOnly(FBtnResult);
       OpenBulletin(TBuKind::buk抽签结果);
       StateTurnTo(stlotted);
       TInstudioTab *page = FHost.ActiveInstudioTab();
@@ -518,7 +525,7 @@ void TfmExecVFX::TimerBulletinTimer() {
     Timer延迟加载抽签结果.stop();
     if (FState != stlotted)
       return;
-    FBtnResult->setChecked(true);
+    pressOnly(FBtnResult);
     OpenBulletin(TBuKind::buk抽签结果);
   });
 }
@@ -529,6 +536,7 @@ void TfmExecVFX::OpenBulletin(TBuKind kind) {
   CloseBulletin(false);
   setEnabled(false);
   Bulletin = new TBuPanel(this, kind, inst(), FKinds, FProgressBar);
+  Bulletin->fitInto(bulletinArea());
   connect(Bulletin, &TBuPanel::closeClicked, this, &TfmExecVFX::onBulletinCloseClick);
   connect(Bulletin, &TBuPanel::clearClicked, this, &TfmExecVFX::onBulletinClearClick);
   for (QWidget *w : Bulletin->dragSources())
@@ -561,11 +569,14 @@ void TfmExecVFX::toggleBulletin(QPushButton *button, TBuKind kind) {
       CloseBulletin(true);
       return;
     }
-    for (QPushButton *b : {FBtnResult, FBtnClasses, FBtnTeachers})
-      if (b != button)
-        b->setChecked(false);
+    pressOnly(button);
     OpenBulletin(kind);
   });
+}
+
+void TfmExecVFX::pressOnly(QPushButton *button) {
+  for (QPushButton *b : {FBtnResult, FBtnClasses, FBtnTeachers})
+    b->setChecked(b == button);
 }
 
 void TfmExecVFX::btnClassesClick() {

@@ -180,11 +180,15 @@ private slots:
 private:
   void setState(TState s);
   void placeControls();
+  // The band between the done label and the row of buttons, where a bulletin stands.
+  QRect bulletinArea() const;
   bool preRunStep();
   void startRun();
   void freeRunTimers();
   void placeResult();
   void toggleBulletin(QPushButton *button, TBuKind kind);
+  // The bulletin buttons are one group: button pressed, the others released.
+  void pressOnly(QPushButton *button);
   void BulletinMouseDown(QMouseEvent *e);
   void BulletinMouseMove(QMouseEvent *e);
   void BulletinMouseUp(QMouseEvent *e);

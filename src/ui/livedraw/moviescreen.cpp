@@ -6,7 +6,9 @@
 #include "ui/widgets/looks.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStaticText>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -53,23 +55,36 @@ void drawInBand(QPainter &p, const QPixmap &t, int left, int width, int top, int
   p.drawPixmap(left + (width - textWidth) / 2, top + spare / 2, t);
 }
 
-// text centred and word-wrapped in area, centred vertically, over a light halo that keeps
-// it readable on the blue grid.
+// text centred and word-wrapped in area, centred vertically, inside a light outline that
+// keeps it readable on the blue grid (round joins: smooth at the countdown's sizes too).
 void drawCentredText(QPainter &p, const QRect &area, const QString &text, const QFont &font,
                      const QColor &colour) {
-  p.setFont(font);
-  const QRect need = p.boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, text);
-  const QRect box(area.left(), area.top() + (area.height() - need.height()) / 2, area.width(),
-                  need.height());
-  const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
-  const int r = std::max(1, QFontInfo(font).pixelSize() / 28);
-  p.setPen(QColor(255, 255, 255, 230));
-  for (int dx = -r; dx <= r; dx += r)
-    for (int dy = -r; dy <= r; dy += r)
-      if (dx != 0 || dy != 0)
-        p.drawText(box.translated(dx, dy), flags, text);
-  p.setPen(colour);
-  p.drawText(box, flags, text);
+  QTextLayout layout(text, font);
+  QTextOption o(Qt::AlignHCenter);
+  o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(o);
+  layout.beginLayout();
+  qreal height = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(area.width());
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  QPainterPath path;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    path.addText((area.width() - line.naturalTextWidth()) / 2, line.y() + line.ascent(), font,
+                 text.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  path.translate(area.left(), area.top() + (area.height() - height) / 2);
+  const qreal r = std::max(1, QFontInfo(font).pixelSize() / 28);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.strokePath(path,
+               QPen(QColor(255, 255, 255, 230), 2 * r, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.fillPath(path, colour);
+  p.restore();
 }
 
 } // namespace
@@ -98,7 +113,7 @@ void TPlbx::prepare() {
   FRollNames.reserve(std::size_t(items.count()));
   FResultNames.reserve(std::size_t(items.count()));
   for (const TLiveItem &item : items.items) {
-    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::white, dpr));
+    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::black, dpr));
     FResultNames.push_back(textPicture(item.name, FResultFont, width, item.text, dpr));
   }
   for (std::vector<QPixmap> &names : FBanNames)
@@ -115,7 +130,8 @@ void TPlbx::prepare() {
   // The hint in its two colours, drawn once.
   const QColor hintColours[2] = {kHintA, kHintB};
   for (int i = 0; i < 2; ++i) {
-    FHint[i] = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    FHint[i] = QImage(size().expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+    FHint[i].setDevicePixelRatio(dpr);
     FHint[i].fill(Qt::transparent);
     QPainter hp(&FHint[i]);
     hp.setRenderHint(QPainter::TextAntialiasing);

@@ -1,0 +1,68 @@
+#pragma once
+// The local service started in process on a free loopback port, with a clock the test
+// moves, its log lines collected, and the client's SOAP binding pointed at it.
+
+#include "localservice/localservice.h"
+#include "service/attachmentcodec.h"
+#include "service/soapisr.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+inline const QString kFixtureKey = QStringLiteral("QwErTyUiOp");
+inline const QString kFixtureReset = QStringLiteral("reset-2468");
+inline const QString kFixturePassword = QStringLiteral("pelsa-demo");
+inline const QString kFixtureMobile = QStringLiteral("13800138000");
+
+class IsrFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    LocalServiceOptions o;
+    o.dataDir = m_dir.path();
+    o.forcedVerificationKey = kFixtureKey;
+    o.resetPassword = kFixtureReset;
+    o.log = [this](const QString &line) {
+      std::lock_guard lock(m_logMutex);
+      m_log.append(line);
+    };
+    o.clockMs = [this] { return m_clockMs.load(); };
+    m_service = std::make_unique<LocalService>(o);
+    m_service->start();
+  }
+  void TearDown() override { m_service->stop(); }
+
+  std::unique_ptr<SoapIsr> client(int timeoutMs = 100000) {
+    return std::make_unique<SoapIsr>(QUrl(m_service->endpoint()), timeoutMs);
+  }
+  QJsonObject login(ISr &isr, const QString &password = kFixturePassword,
+                    const QString &user = QStringLiteral("demo")) {
+    QString notice;
+    const QByteArray a = isr.Login(QStringLiteral("Pelsa"), user, password, {}, {}, notice);
+    if (a.isEmpty())
+      return {};
+    return AttachmentToJson(a).object();
+  }
+  QString sendCode(ISr &isr, const QString &mp, const QString &purpose) {
+    EXPECT_TRUE(isr.TrySendDuanxin_VerificationCode(QStringLiteral("Pelsa"), mp, purpose, {}));
+    return m_service->isr().lastSmsCode(mp);
+  }
+  QStringList log() {
+    std::lock_guard lock(m_logMutex);
+    return m_log;
+  }
+  // Moves the service's clock on.
+  void advance(qint64 secs) { m_clockMs += secs * 1000; }
+
+  QTemporaryDir m_dir;
+  std::atomic<qint64> m_clockMs{QDateTime::currentMSecsSinceEpoch()};
+  std::unique_ptr<LocalService> m_service;
+  std::mutex m_logMutex;
+  QStringList m_log;
+};
