@@ -2,15 +2,17 @@
 
 #include "app/commandwiring.h"
 #include "app/doingform.h"
+#include "app/loginform.h"
 #include "app/programstate.h"
 #include "model/instmanager.h"
+#include "service/clientuser.h"
 #include "service/currentaccount.h"
 #include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 
 TClientProgram::TClientProgram() {
-  ModelStartup();
   InstallMainCommands();
+  ModelStartup();
 }
 
 TClientProgram::~TClientProgram() {
@@ -18,6 +20,7 @@ TClientProgram::~TClientProgram() {
   m_doing.reset();
   ModelShutdown();
   ClearCurrentAccount();
+  ClearClientUser();
   ClearProgramState();
 }
 
@@ -26,8 +29,8 @@ StartupOutcome TClientProgram::Start(TStartupSequence &startup) {
   startup.downloadProgress = m_doing.get();
   startup.applyStyle = [](const QString &style) { applyBrandStyle(style); };
   startup.createMainWindow = [this] { m_window = std::make_unique<Tmainform>(); };
-  startup.showLogin = showLogin;
-  if (startup.run() == StartupOutcome::End)
+  startup.showLogin = [] { return ShowLoginDialog(); };
+  if (startup.run() == StartupOutcome::End || !m_window)
     return StartupOutcome::End;
   m_window->DoAfterUserLogin();
   m_window->show();

@@ -12,7 +12,6 @@
 
 #include "app/startupsequence.h"
 
-#include <functional>
 #include <memory>
 
 class TFMDoing;
@@ -20,22 +19,18 @@ class Tmainform;
 
 class TClientProgram {
 public:
-  // Makes the model's program-wide objects (task manager, normalising constants) and
-  // connects the main window's commands.
+  // Connects the main window's commands and makes the model's program-wide objects (task
+  // manager, normalising constants), which live from before the main window to the end.
   TClientProgram();
   // Frees the main window (when the program ends with it still there), every open task, the
-  // model's objects and the program-wide state.
+  // model's objects, the logged-in account and the program-wide state.
   ~TClientProgram();
   TClientProgram(const TClientProgram &) = delete;
   TClientProgram &operator=(const TClientProgram &) = delete;
 
-  // The login dialog: true when the operator logged in. Empty: the program has nothing to
-  // log in with and ends after the start-up configuration.
-  std::function<bool()> showLogin;
-
-  // Runs startup with the program's hooks (its arguments, program file and lock folder as
-  // set on it). Continue: the operator is logged in, and the main window has appeared with
-  // the welcome page; End: the program ends now.
+  // Runs startup (its arguments, program file and lock folder as set on it) with the
+  // program's hooks and the login dialog (ShowLoginDialog). Continue: the operator is logged
+  // in, and the main window has appeared with the welcome page; End: the program ends now.
   StartupOutcome Start(TStartupSequence &startup);
 
   // The main window once the start-up made it, else null.

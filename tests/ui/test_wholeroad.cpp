@@ -13,21 +13,20 @@
 // and build on one another; each is one test function.
 
 #include "app/clientprogram.h"
+#include "app/loginform.h"
 #include "app/programstate.h"
-#include "engine/ziyinmanager.h"
+#include "app/tabpager.h"
 #include "foundation/aestextcodec.h"
 #include "foundation/apppaths.h"
 #include "foundation/progresssink.h"
+#include "localservice/sqlitedb.h"
 #include "model/ban.h"
 #include "model/bzr.h"
-#include "model/ckbook.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "model/student.h"
-#include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
-#include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
 #include "service/soaperror.h"
@@ -55,6 +54,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,8 +234,9 @@ private slots:
   void step13_logout();
 
 private:
-  // Starts the program as main does, with these arguments and this login.
-  StartupOutcome startProgram(const QStringList &arguments, std::function<bool()> login);
+  // Starts the program as main does, with these arguments; login works the login dialog.
+  StartupOutcome startProgram(const QStringList &arguments,
+                              const std::function<void(TfmLogin2022 &)> &login);
   Tmainform &window() { return *m_program->MainWindow(); }
   TInstudioForm &workspace() { return *window().ActiveInstudioForm(); }
   // The current SMS code of the demonstration mobile, through the service's test hook.
@@ -274,27 +275,6 @@ private:
   std::map<int, QString> m_placementAfterRun;
   std::map<int, QString> m_savedPlacement;
 };
-
-// --- the login until the login dialog is in place ------------------------------------------
-
-namespace {
-
-// Applies a login reply as the login dialog does.
-bool applyLoginReply(const QByteArray &attachment) {
-  const QJsonObject jo = AttachmentToJson(attachment).object();
-  if (jo.isEmpty())
-    return false;
-  SetClientUser(TClientUser::CreateFromJosn(jo.value(u"ClientUser"_s).toObject()));
-  CKBook()->LoadFromCKInfo(ClientUser().CKInfo);
-  FNMRuleBook().Clear();
-  FNMRuleBook().LoadFromJosnArray(jo.value(u"FNMRuleBook202507"_s).toArray());
-  字音Manager().Load多音字常用音FromJoArray(jo.value(u"多音字常用音"_s).toArray());
-  SetCurrentAccount(ClientUser().UserCode, ClientUser().PW);
-  ProgramState().AccountServiceContact = ProgramState().ServiceContact1;
-  return true;
-}
-
-} // namespace
 
 // --- set-up ----------------------------------------------------------------------------------
 
@@ -390,9 +370,8 @@ void TestWholeRoad::expectPrompts(const QStringList &expected) {
 }
 
 StartupOutcome TestWholeRoad::startProgram(const QStringList &arguments,
-                                           std::function<bool()> login) {
+                                           const std::function<void(TfmLogin2022 &)> &login) {
   m_program = std::make_unique<TClientProgram>();
-  m_program->showLogin = std::move(login);
   TStartupSequence startup;
   startup.arguments = arguments;
   startup.programFile = m_programFile;
@@ -402,6 +381,16 @@ StartupOutcome TestWholeRoad::startProgram(const QStringList &arguments,
   startup.readFileInfo = [](const QString &, TFileInfo &info) {
     info.FileVersion = QStringLiteral(KW_VERSION_TEXT);
   };
+  // The login dialog, worked like the operator.
+  ModalHookScope hook([&](QDialog &d) {
+    auto *dlg = qobject_cast<TfmLogin2022 *>(&d);
+    if (!dlg) {
+      m_dialogsNotExpected.append(QString::fromLatin1(d.metaObject()->className()));
+      return int(QDialog::Rejected);
+    }
+    login(*dlg);
+    return dlg->result();
+  });
   return m_program->Start(startup);
 }
 
@@ -512,17 +501,19 @@ void TestWholeRoad::openFromDialog(const QString &place, const QString &name) {
 void TestWholeRoad::step01_startUpAndLoginBySmsCode() {
   bool loginShown = false;
   QString code;
-  const StartupOutcome outcome = startProgram({m_programFile}, [&] {
+  const StartupOutcome outcome = startProgram({m_programFile}, [&](TfmLogin2022 &dlg) {
     loginShown = true;
-    // By mobile number and SMS code: the code is sent, read through the service's test
-    // hook and entered.
-    if (!GetISr()->TrySendDuanxin_VerificationCode(u"Pelsa"_s, kDemoMobile, u"手机直登"_s, {}))
-      return false;
+    // The mobile tab first: the number, "获取验证码", the code read through the service's
+    // test hook, "登录".
+    QCOMPARE(dlg.TabPager->ActivePageIndex(), 0);
+    QCOMPARE(dlg.BtnOKWay(), TfmLogin2022::LoginWay::Mobile);
+    dlg.edMP->setText(kDemoMobile);
+    dlg.btnSendVC->click();
+    expectPrompts({u"操作验证码已发送至您的手机，5分钟内输入有效"_s});
+    QVERIFY(!dlg.btnSendVC->isEnabled());
     code = smsCode();
-    qint32 kind = 0, band = 0;
-    QByteArray reply;
-    return GetISr()->Login2023手机(u"Pelsa"_s, {}, kDemoMobile, code, {}, {}, kind, band, reply) &&
-           applyLoginReply(reply);
+    dlg.edVC->setText(code);
+    dlg.BtnOK->click();
   });
   QCOMPARE(outcome, StartupOutcome::Continue);
   QVERIFY(loginShown);
@@ -550,12 +541,16 @@ void TestWholeRoad::step02_restartAndLoginByAccountAndPassword() {
   // The program ends; the started one logs in by account and password.
   m_program.reset();
   bool loginShown = false;
-  const StartupOutcome outcome = startProgram({m_programFile, u"/restart"_s}, [&] {
-    loginShown = true;
-    QString notice;
-    const QByteArray reply = GetISr()->Login(u"Pelsa"_s, kDemoUser, kDemoPassword, {}, {}, notice);
-    return applyLoginReply(reply);
-  });
+  const StartupOutcome outcome =
+      startProgram({m_programFile, u"/restart"_s}, [&](TfmLogin2022 &dlg) {
+        loginShown = true;
+        // The account tab: account, password, "登录".
+        dlg.TabPager->SetActivePageIndex(1);
+        QCOMPARE(dlg.BtnOKWay(), TfmLogin2022::LoginWay::Account);
+        dlg.edUserCode->setText(kDemoUser);
+        dlg.edPassword->setText(kDemoPassword);
+        dlg.BtnOK->click();
+      });
   QCOMPARE(outcome, StartupOutcome::Continue);
   QVERIFY(loginShown);
   QCOMPARE(CurrentUserCode(), kDemoUser);
@@ -947,23 +942,37 @@ void TestWholeRoad::step12_liveDrawScreen() {
 }
 
 void TestWholeRoad::step13_logout() {
-  const QString user = CurrentUserCode();
-  const QString token = CurrentPassword();
   m_prompts->answer(PromptAnswer::Yes);
   QVERIFY(window().close());
   expectPrompts({u"确定要退出程序吗？！"_s});
   QVERIFY(!window().isVisible());
   QCOMPARE(window().pg->count(), 0);
   QCOMPARE(InstManager()->Count(), 0);
-  // The session is over on the service: its token opens nothing any more.
-  bool refused = false;
-  try {
-    GetISr()->QueryInstInfos(user, token, QChar(u'■'), 0);
-  } catch (const SoapFaultError &) {
-    refused = true;
-  }
-  QVERIFY(refused);
   m_program.reset();
+
+  // What the service recorded of the road, in order: the two logins, the local task, its
+  // run and head-teacher draw, the export, the local save, the server task and its run,
+  // its save, the live draw's run, the logout.
+  SqliteDb store(m_dir.filePath(u"service/localservice.sqlite"_s));
+  auto q = store.prepare("SELECT kind, detail FROM usage_log WHERE usercode = ?1 ORDER BY id");
+  q.bind(1, kDemoUser);
+  QStringList record;
+  while (q.step()) {
+    const QString kind = q.text(0);
+    QString detail = q.text(1).replace(u'\t', u' ');
+    if (kind == u"run-success"_s) {
+      const QJsonObject figures = QJsonDocument::fromJson(detail.toUtf8()).object();
+      detail = figures.value(u"Inst存储位置"_s).toString() + u' ' +
+               figures.value(u"InstName"_s).toString();
+    }
+    record.append((kind + u' ' + detail).trimmed());
+  }
+  QCOMPARE(record,
+           (QStringList{u"login 手机登录"_s, u"login 帐号登录"_s, u"new-task 地 七年级新生"_s,
+                        u"run-success 地 七年级新生"_s, u"usage 导出结果@本地 七年级新生"_s,
+                        u"save-task 地 七年级新生"_s, u"new-task 网 七年级新生"_s,
+                        u"run-success 网 七年级新生"_s, u"save-task 网 七年级新生"_s,
+                        u"run-success 网 七年级新生"_s, u"logout"_s}));
 }
 
 QTEST_MAIN(TestWholeRoad)
