@@ -70,6 +70,7 @@ TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner) : QDialog(AOwner, kFormF
   btnSendVC = dialogButton(this, "btnSendVC", u"获取操作验证码"_s);
   btnSendVC->setMinimumWidth(designPx(128));
   btnSendVC->setMinimumHeight(designPx(40));
+  FitResendButton(btnSendVC, RecoveryResendCaptions());
   BtnGet = dialogButton(this, "BtnGet", u"完成"_s, true);
   BtnGet->setMinimumWidth(designPx(110));
 
