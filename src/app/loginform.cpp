@@ -168,6 +168,7 @@ TfmLogin2022::TfmLogin2022(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   btnSendVC->setAutoDefault(false);
   btnSendVC->setMinimumHeight(designPx(34));
   btnSendVC->setMinimumWidth(designPx(112));
+  FitResendButton(btnSendVC, LoginResendCaptions());
   ck记住手机 = checkBox(tab手机验证, "ck记住手机", u"记住手机"_s);
   auto *codeRow = new QHBoxLayout;
   codeRow->setSpacing(designPx(8));

@@ -48,6 +48,17 @@ const TResendCaptions &RecoveryResendCaptions() {
   return captions;
 }
 
+void FitResendButton(QPushButton *button, const TResendCaptions &captions) {
+  const QString first = button->text();
+  int width = button->minimumWidth();
+  for (const QString &caption : {first, captions.done, captions.running(kResendSeconds)}) {
+    button->setText(caption);
+    width = qMax(width, button->sizeHint().width());
+  }
+  button->setText(first);
+  button->setFixedWidth(width);
+}
+
 QTimer *MakeResendTimer(QObject *parent) {
   auto *timer = new QTimer(parent);
   timer->setObjectName(u"Timer"_s);

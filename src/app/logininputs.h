@@ -46,6 +46,10 @@ const TResendCaptions &RecoveryResendCaptions();
 constexpr int kResendSeconds = 60;
 constexpr int kResendTickMs = 1000;
 
+// Gives the SMS button a fixed width that holds its first caption and every countdown
+// caption, so that the row does not shift while the seconds run down.
+void FitResendButton(QPushButton *button, const TResendCaptions &captions);
+
 // The dialog's resend timer ("Timer", 1000 ms, not running).
 QTimer *MakeResendTimer(QObject *parent);
 

@@ -70,6 +70,7 @@ TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner) : QDialog(AOwner, kFormF
   btnSendVC = dialogButton(this, "btnSendVC", u"获取操作验证码"_s);
   btnSendVC->setMinimumWidth(designPx(128));
   btnSendVC->setMinimumHeight(designPx(40));
+  FitResendButton(btnSendVC, RecoveryResendCaptions());
   BtnGet = dialogButton(this, "BtnGet", u"完成"_s, true);
   BtnGet->setMinimumWidth(designPx(110));
 
@@ -84,8 +85,10 @@ TfmAccountRecovery::TfmAccountRecovery(QWidget *AOwner) : QDialog(AOwner, kFormF
   form->addWidget(lbMP提示, 3, 1, 1, 2);
   form->addWidget(new QLabel(u"输入验证码"_s, this), 4, 0);
   form->addWidget(edVC, 4, 1);
-  form->addWidget(btnSendVC, 4, 2);
-  form->addWidget(lbVC提示, 5, 1, 1, 2);
+  // The taller SMS button reaches into the hint row, so the hint sits under its edit as the
+  // other two do.
+  form->addWidget(btnSendVC, 4, 2, 2, 1, Qt::AlignTop);
+  form->addWidget(lbVC提示, 5, 1);
   form->setColumnStretch(1, 1);
 
   imgServiceQQ = new QLabel(this);

@@ -42,6 +42,7 @@ TfmSubmitMP::TfmSubmitMP(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
     e->setMinimumHeight(designPx(28));
   btnSendVC = dialogButton(this, "btnSendVC", u"获取验证码"_s);
   btnSendVC->setMinimumWidth(designPx(104));
+  FitResendButton(btnSendVC, LoginResendCaptions());
   BtnOK = dialogButton(this, "BtnOK", u"提交验证"_s, true);
   btnCancel = dialogButton(this, "btnCancel", u"取消"_s);
 

@@ -144,11 +144,15 @@ private slots:
     QCOMPARE(s.requests(u"TrySendDuanxin_VerificationCode"_s), 0);
     QCOMPARE(s.requests(u"RetrieveUCPW"_s), 0);
 
+    const int width = f.btnSendVC->width();
     f.btnSendVC->click();
     QCOMPARE(s.prompter().lastText(), u"操作验证码已发送至您的手机，5分钟内输入有效"_s);
     QVERIFY(f.Timer->isActive());
     f.onTimerTick();
     QCOMPARE(f.btnSendVC->text(), u"再次发送验证码\r\n(剩余时间59秒)"_s);
+    QCoreApplication::processEvents(); // the layout follows the new caption
+    QCOMPARE(f.btnSendVC->width(), width);
+    QVERIFY(f.btnSendVC->sizeHint().width() <= width);
     const QString code = s.code();
     f.edVC->setText(code == u"000000"_s ? u"111111"_s : u"000000"_s);
     f.BtnGet->click();

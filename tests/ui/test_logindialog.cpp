@@ -160,6 +160,8 @@ private slots:
     QCOMPARE(s.prompter().lastText(), u"请正确填写手机号！"_s);
     QCOMPARE(s.requests(u"TrySendDuanxin_VerificationCode"_s), 0);
 
+    // The button keeps one width that holds every caption: the row does not shift.
+    const int width = dlg.btnSendVC->width();
     s.prompter().clear();
     QCOMPARE(askCode(s, dlg, LoginService::kMobile).size(), 6);
     QCOMPARE(s.prompter().shown().size(), 1);
@@ -172,6 +174,9 @@ private slots:
     dlg.onTimerTick();
     QCOMPARE(dlg.btnSendVC->text(), u"再次发送(59秒)"_s);
     QVERIFY(!dlg.btnSendVC->isEnabled());
+    QCoreApplication::processEvents(); // the layout follows the new caption
+    QCOMPARE(dlg.btnSendVC->width(), width);
+    QVERIFY(dlg.btnSendVC->sizeHint().width() <= width);
     for (int i = 0; i < 58; ++i)
       dlg.onTimerTick();
     QCOMPARE(dlg.btnSendVC->text(), u"再次发送(1秒)"_s);
