@@ -25,6 +25,7 @@
 #include "ui/main/maincommands.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
+#include "ui/opentaskpick.h"
 #include "ui/servicesession.h"
 #include "ui/widgets/modal.h"
 #include "ui/wizard/fmnewtask.h"
@@ -37,7 +38,6 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,15 +58,7 @@ struct PickTask {
           auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
           if (!dlg)
             return int(QDialog::Rejected);
-          for (int i = 0; i < dlg->lv->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = dlg->lv->topLevelItem(i);
-            if (item->text(0) == u"【"_s + place + u"】"_s + name) {
-              dlg->lv->setCurrentItem(item);
-              dlg->lvClick();
-              picked = dlg->cb打开位置->currentText() + u'|' + dlg->edTargetInstName->text();
-              dlg->BtnOkClick();
-            }
-          }
+          picked = PickInOpenDialog(*dlg, place, name);
           return dlg->result();
         }) {}
 };

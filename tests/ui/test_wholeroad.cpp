@@ -40,6 +40,7 @@
 #include "ui/livedraw/fmexecvfx.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
+#include "ui/opentaskpick.h"
 #include "ui/widgets/desktopseams.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/progressform.h"
@@ -68,7 +69,6 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -87,6 +87,10 @@ const QStringList kClassNames{u"1班"_s, u"2班"_s, u"3班"_s, u"4班"_s, u"5班
 const QStringList kTeachers{u"王老师"_s, u"李老师"_s, u"张老师"_s,
                             u"赵老师"_s, u"钱老师"_s, u"孙老师"_s};
 const QStringList kSubjects{u"语文"_s, u"数学"_s, u"英语"_s};
+// What the main window says after the wizard made a task (the account asks before a run).
+const QStringList kTaskCreatedPrompts{
+    u"已成功创建分班任务！"_s,
+    u"是否立即执行自动分班？\n选择'是'立即执行自动分班,选择'否'稍候再执行。"_s};
 
 // The student list of the road: the sample school's 300 students (姓名, 性别, 语文, 数学,
 // 英语, 毕业学校, 备注) with class presets, one bundle of three and one scatter group of four;
@@ -481,19 +485,11 @@ void TestWholeRoad::openFromDialog(const QString &place, const QString &name) {
       m_dialogsNotExpected.append(QString::fromLatin1(d.metaObject()->className()));
       return int(QDialog::Rejected);
     }
-    for (int i = 0; i < dlg->lv->topLevelItemCount(); ++i) {
-      QTreeWidgetItem *item = dlg->lv->topLevelItem(i);
-      if (item->text(0) == u"【"_s + place + u"】"_s + name) {
-        dlg->lv->setCurrentItem(item);
-        dlg->lvClick();
-        picked = dlg->edTargetInstName->text();
-        dlg->BtnOkClick();
-      }
-    }
+    picked = PickInOpenDialog(*dlg, place, name);
     return dlg->result();
   });
   window().btnOpenClick();
-  QCOMPARE(picked, name);
+  QCOMPARE(picked, place + u'|' + name);
 }
 
 // --- the road --------------------------------------------------------------------------------
@@ -577,8 +573,7 @@ void TestWholeRoad::step04_newTaskWizardOn300Students() {
   // The account asks before it runs a new task; this time not yet.
   m_prompts->answer(PromptAnswer::Ok).answer(PromptAnswer::No);
   newTaskByWizard(u"本地"_s);
-  expectPrompts({u"已成功创建分班任务！"_s,
-                 u"是否立即执行自动分班？\n选择'是'立即执行自动分班,选择'否'稍候再执行。"_s});
+  expectPrompts(kTaskCreatedPrompts);
   TInst *inst = window().ActiveInst();
   QVERIFY(inst);
   QCOMPARE(CurrentInst(), inst);
@@ -852,8 +847,7 @@ void TestWholeRoad::step11_saveToTheServiceAndOpenFromIt() {
   // A second task from the same list, stored on the service; run at once this time.
   m_prompts->answer(PromptAnswer::Ok).answer(PromptAnswer::Yes);
   newTaskByWizard(u"网络"_s);
-  expectPrompts({u"已成功创建分班任务！"_s,
-                 u"是否立即执行自动分班？\n选择'是'立即执行自动分班,选择'否'稍候再执行。"_s});
+  expectPrompts(kTaskCreatedPrompts);
   TInst *inst = window().ActiveInst();
   QVERIFY(inst);
   QCOMPARE(inst->存储位置, QChar(u'网'));
