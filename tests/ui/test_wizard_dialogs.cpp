@@ -1,4 +1,4 @@
-// The wizard's small dialogs: the row-grid editor (specification parser, OK validation,
+// The wizard's small dialogs: the row-grid editor (column layout parser, OK validation,
 // row buttons), the column-mapping dialog (the ordered checks, the edit rules of the kind
 // and name cells) and the balance-mode warning.
 

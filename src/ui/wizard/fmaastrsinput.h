@@ -1,6 +1,6 @@
 #pragma once
 // The row-grid editor: a small modal editor for a table of text rows whose columns are
-// described by a specification text ("名称[汉英阿,禁重,禁空],班额指定[1toN]"): per column a
+// described by a column layout text ("名称[汉英阿,禁重,禁空],班额指定[1toN]"): per column a
 // title and optional rules (hidden, no duplicates, not empty, comma list with minus signs,
 // word characters, positive whole number). The new-task wizard edits its target classes
 // and its head teachers with it.
@@ -27,7 +27,7 @@ struct TFieldInfo {
   bool 禁空 = false;
   bool 逗减 = false;
 
-  // The column descriptions of a specification: items separated by "," outside "[" "]",
+  // The column descriptions of a layout text: items separated by "," outside "[" "]",
   // each a title alone or a title followed by "[" flags "]" and nothing more. Raises
   // "TFieldInfo.SSTo" for text after the "]" and "Error Message" for invalid flags (one
   // named twice, an unknown or empty one, "汉英阿" together with "1ToN").
