@@ -30,3 +30,13 @@ public:
 private:
   QString m_faultCode;
 };
+
+// The service answers a call made with a login token that has outlived its lifetime with a
+// fault of this code (its text says so too). It is not a wrong password: the client logs in
+// again and repeats the call.
+inline const QString kSessionExpiredFaultCode = QStringLiteral("SOAP-ENV:Client.SessionExpired");
+inline const QString kSessionExpiredText = QStringLiteral("登录已过期，请重新登录");
+
+inline bool isSessionExpired(const SoapFaultError &e) {
+  return e.faultCode() == kSessionExpiredFaultCode;
+}
