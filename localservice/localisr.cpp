@@ -650,11 +650,12 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
   }
   if (auth != Auth::Ok) {
     notice = u"帐号或密码错误！"_s;
-    m_config.log(u"Login refused for %1"_s.arg(UserCodeOrMP));
+    m_config.log(u"Login refused for %1: wrong user or password"_s.arg(UserCodeOrMP));
     return {};
   }
   if (accountBrand(user) != BrandRestricted) {
     notice = u"该帐号不属于本软件品牌！"_s;
+    m_config.log(u"Login refused for %1: account of another brand"_s.arg(UserCodeOrMP));
     return {};
   }
   notice.clear();

@@ -41,6 +41,9 @@ void sendPage(httplib::Response &res, const QString &title, const QString &text)
   res.set_content(toStd(html.toUtf8()), "text/html; charset=utf-8");
 }
 
+// Whether the service wrote a line of its own during the call this thread answers.
+thread_local bool t_callLogged = false;
+
 } // namespace
 
 LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(options)) {
@@ -78,7 +81,12 @@ void LocalService::start() {
   config.forcedVerificationKey = m_options.forcedVerificationKey;
   config.resetPassword = m_options.resetPassword;
   config.seedPassword = m_options.seedPassword;
-  config.log = m_options.log; // LocalIsr escapes its lines itself
+  // LocalIsr escapes its lines itself. A line it writes during a call says what the call
+  // did: the call's own "ok" line is then left out.
+  config.log = [raw = m_options.log](const QString &line) {
+    t_callLogged = true;
+    raw(line);
+  };
   config.clockMs = m_options.clockMs;
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
@@ -369,8 +377,10 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
   }
 
   try {
+    t_callLogged = false;
     sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
-    m_log(op + u": ok"_s);
+    if (!t_callLogged)
+      m_log(op + u": ok"_s);
   } catch (const SoapFaultError &e) {
     m_log(op + u": fault "_s + e.message());
     sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));

@@ -28,12 +28,13 @@
 namespace {
 
 // The main window as the host of the run and storage routines: while a routine runs, every
-// action of the window goes off with it.
+// action of the window goes off with it, and the window's rules put them back.
 class TMainformCommandHost final : public TMainCommandHost {
 public:
   explicit TMainformCommandHost(Tmainform &form) : m_form(form) {}
   QWidget *CommandWindow() override { return &m_form; }
-  QList<QAction *> CommandActions() override { return m_form.findChildren<QAction *>(); }
+  QList<QAction *> CommandActions() override { return m_form.CommandActions(); }
+  void ApplyCommandRules() override { m_form.ApplyCommandRules(); }
   TInstudioTab *ActiveInstudioTab() override { return m_form.ActiveInstudioTab(); }
   void CSPInst(TInst *inst) override { m_form.CSPInst(inst); }
   void OpenInstudioTab(TInst *inst) override { m_form.OpenInstudioTab(inst); }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtDebug>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -188,9 +189,18 @@ bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressS
     ok = sameText(FileMD5Hex(download->path()), digest);
   } catch (const KwError &) {
   }
+  if (!ok) {
+    // The service's page and its digest disagree: no client can help that. The page the
+    // program has stays (none: the main window shows the brand's address or the start
+    // picture) and the start-up goes on.
+    qWarning().noquote() << "welcome page: the download from" << address
+                         << "does not have the announced digest" << digest
+                         << "- the page in the program folder stays";
+    return true;
+  }
   const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-  if (!ok || !download->putInPlace(WelcomePagePath(), readable)) {
+  if (!download->putInPlace(WelcomePagePath(), readable)) {
     download.reset();
     showDownloadFailed();
     return false;
@@ -201,8 +211,11 @@ bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressS
 void RestartProgram(const std::function<void()> &closeAllInstTabs) {
   if (closeAllInstTabs)
     closeAllInstTabs();
+  // This copy ends first, for sure: exit, unlike quit, asks no window to close, so no
+  // question can keep it and no logout runs. Only then is the lock given back and the new
+  // copy started (it waits before its own lock test).
+  if (QCoreApplication::instance())
+    QCoreApplication::exit(0);
   ProgramInstanceLock().release();
   QProcess::startDetached(ProgramState().ProgramFilePath, {kRestartArgument}, ProgramFolder());
-  if (QCoreApplication::instance())
-    QCoreApplication::quit();
 }

@@ -12,7 +12,8 @@
 //
 // Welcome page: "welcome.mht" in the program folder is downloaded again when it is missing
 // or its MD5 is not the digest the service names; the download replaces the old page only
-// when its own MD5 is that digest.
+// when its own MD5 is that digest. A download of another digest is dropped with a line in
+// the log: the page the program has stays and the start-up goes on.
 
 #include <QString>
 #include <QStringList>
@@ -45,11 +46,13 @@ bool VerifyProgramSignature(const QString &filePath, const QByteArray &signature
 // (caption "错误", error icon).
 bool RunSelfUpdate(const QString &programFile, const QString &address,
                    const QString &publicKeyBase64, ProgressSink &progress);
-// Refreshes the welcome page, as above. False when a needed download failed (the message
-// has been shown).
+// Refreshes the welcome page, as above. False when a needed download failed or could not
+// be put in place (the message has been shown); true also for a download whose digest is
+// not the announced one.
 bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressSink &progress);
 
 // Starts the program again: closeAllInstTabs (when given) closes every task page, the
-// instance lock is given back, the program file (ProgramState().ProgramFilePath) is started
-// with the single argument "/restart", and the application's event loop is told to quit.
+// application's event loops are told to exit (no window is asked to close: no question, no
+// logout), then the instance lock is given back and the program file
+// (ProgramState().ProgramFilePath) is started with the single argument "/restart".
 void RestartProgram(const std::function<void()> &closeAllInstTabs);

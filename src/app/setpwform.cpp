@@ -5,6 +5,7 @@
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
+#include "service/soaperror.h"
 #include "ui/dialogs/dialogparts.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -56,8 +57,14 @@ void TfmSetPW::onOkClicked() {
       prompter().inform(u"请正确输入，并确保两次输入一致！"_s, u"提示"_s, PromptIcon::Information);
       return;
     }
-    // A transport failure or a refusal (a fault) raises here: the password stays.
-    GetISr()->ChangePassword(CurrentUserCode(), CurrentPassword(), first);
+    // A transport failure or a refusal (a fault) raises here: the password stays. The
+    // refusal's text says why (a transport failure goes to the application's handler).
+    try {
+      GetISr()->ChangePassword(CurrentUserCode(), CurrentPassword(), first);
+    } catch (const SoapFaultError &e) {
+      prompter().inform(e.message(), u"提示"_s, PromptIcon::Error);
+      return;
+    }
     SetCurrentAccount(CurrentUserCode(), first);
     prompter().ask(u"密码设置成功！"_s, QString(), PromptIcon::None, PromptButtons::Ok);
     accept();

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <limits>
@@ -115,6 +116,25 @@ TEST_F(IsrTest, AccountLoginReplyLoadsAndTokenStandsForThePassword) {
     EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();
     EXPECT_FALSE(line.contains(user.PW)) << line.toStdString();
   }
+}
+
+// One log line per login, saying what happened; the call's "ok" line goes only with calls
+// that write none of their own.
+TEST_F(IsrTest, EachLoginLogsOneLineThatSaysWhatHappened) {
+  auto isr = client();
+  QString notice;
+  const auto linesOf = [&](const std::function<void()> &call) {
+    const qsizetype from = log().size();
+    call();
+    return log().mid(from);
+  };
+  EXPECT_EQ(linesOf([&] { isr->Login(u"Pelsa"_s, u"demo"_s, u"wrong"_s, {}, {}, notice); }),
+            QStringList{u"Login refused for demo: wrong user or password"_s});
+  EXPECT_EQ(linesOf([&] { isr->Login(u"Other"_s, u"demo"_s, kPassword, {}, {}, notice); }),
+            QStringList{u"Login refused for demo: account of another brand"_s});
+  EXPECT_EQ(linesOf([&] { login(*isr); }), QStringList{u"Login: demo"_s});
+  EXPECT_EQ(linesOf([&] { isr->UpdateIV_M(u"demo"_s, kPassword, true); }),
+            QStringList{u"UpdateIV_M: ok"_s});
 }
 
 TEST_F(IsrTest, MobileLoginBySmsCode) {

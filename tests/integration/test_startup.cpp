@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,6 +73,13 @@ QByteArray waitForStart(const QString &path) {
     QThread::msleep(20);
   }
   return {};
+}
+
+// The warnings written to the log while a test notes them.
+QStringList gWarnings;
+void noteWarning(QtMsgType type, const QMessageLogContext &, const QString &text) {
+  if (type == QtWarningMsg)
+    gWarnings.append(text);
 }
 
 class StartupTest : public ::testing::Test {
@@ -281,10 +289,23 @@ TEST_F(StartupTest, WelcomePageIsReplacedOnlyByTheAnnouncedBytes) {
   AppPaths::setProgramFolder(m_folder);
   writeFile(WelcomePagePath(), "old page");
   const QString url = m_service->baseAddress() + u"/welcome.mht"_s;
-  EXPECT_FALSE(RefreshWelcomePage(u"00112233445566778899AABBCCDDEEFF"_s, url, m_sink));
-  EXPECT_EQ(m_prompter.lastText(), kDownloadFailedText);
+  // A download whose digest is not the announced one: the page the program has stays, the
+  // log says why, and the start-up goes on without a message.
+  gWarnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(noteWarning);
+  const bool refreshed = RefreshWelcomePage(u"00112233445566778899AABBCCDDEEFF"_s, url, m_sink);
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(refreshed);
+  EXPECT_TRUE(m_prompter.shown().isEmpty()) << qPrintable(m_prompter.lastText());
   EXPECT_EQ(readFile(WelcomePagePath()), QByteArray("old page"));
+  ASSERT_EQ(gWarnings.size(), 1);
+  EXPECT_TRUE(gWarnings[0].contains(u"00112233445566778899AABBCCDDEEFF"_s) &&
+              gWarnings[0].contains(u"welcome page"_s))
+      << qPrintable(gWarnings[0]);
+  EXPECT_EQ(folderFiles().size(), 4) << "no download left behind";
+  // A download that fails still ends the start-up with the message.
   EXPECT_FALSE(RefreshWelcomePage(welcomeDigest(), m_service->baseAddress() + u"/none"_s, m_sink));
+  EXPECT_EQ(m_prompter.lastText(), kDownloadFailedText);
   EXPECT_EQ(readFile(WelcomePagePath()), QByteArray("old page"));
   EXPECT_FALSE(RefreshWelcomePage(welcomeDigest(), u"file:///etc/hostname"_s, m_sink));
 
@@ -302,8 +323,13 @@ TEST_F(StartupTest, RestartStartsTheProgramFileWithRestart) {
   ASSERT_EQ(m_seq.run(), StartupOutcome::Continue);
   ASSERT_TRUE(ProgramInstanceLock().held());
   bool closed = false;
-  RestartProgram([&] { closed = true; });
-  QCoreApplication::processEvents();
+  // In the program's event loop, which the restart ends.
+  QTimer::singleShot(0, [&] { RestartProgram([&] { closed = true; }); });
+  QTimer stillRunning;
+  stillRunning.setSingleShot(true);
+  QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  stillRunning.start(10000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(closed);
   EXPECT_EQ(waitForStart(m_folder + u"started.txt"_s), QByteArray("1 /restart\n"));
   EXPECT_FALSE(ProgramInstanceLock().held());

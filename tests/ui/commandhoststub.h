@@ -52,6 +52,10 @@ public:
 
   QWidget *CommandWindow() override { return window.get(); }
   QList<QAction *> CommandActions() override { return {save, run}; }
+  void ApplyCommandRules() override {
+    save->setEnabled(true);
+    run->setEnabled(true);
+  }
   TInstudioTab *ActiveInstudioTab() override {
     return qobject_cast<TInstudioTab *>(pg->currentWidget());
   }

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 // Picks the row and presses OK: what the dialog showed for the pick ("place|name"), empty
@@ -17,9 +18,9 @@ inline QString PickInOpenDialog(TfmOpenDialog &dlg, const QString &place, const 
     if (item->text(0) != caption)
       continue;
     dlg.lv->setCurrentItem(item);
-    dlg.lvClick();
+    emit dlg.lv->itemClicked(dlg.lv->currentItem(), 0);
     const QString picked = dlg.cb打开位置->currentText() + u'|' + dlg.edTargetInstName->text();
-    dlg.BtnOkClick();
+    dlg.BtnOk->click();
     return picked;
   }
   return {};

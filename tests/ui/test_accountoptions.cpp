@@ -162,11 +162,22 @@ private slots:
     QCOMPARE(s.prompter().lastText(), u"服务连接失败，请检查网络"_s);
     QCOMPARE(CurrentPassword(), current);
     QVERIFY(f.isVisible());
-    // A refusal (a fault) too: the service kept the old password, so must the program.
+    // A refusal (a fault) too: the service kept the old password, so must the program; the
+    // dialog stays open and shows the refusal's text.
     s.prompter().clear();
     s.service().injectFault(u"ChangePassword"_s, FaultKind::Refuse);
     f.btnOK->click();
-    QVERIFY(s.prompter().shown().isEmpty());
+    QCOMPARE(s.prompter().lastText(), u"服务拒绝"_s);
+    QCOMPARE(s.prompter().shown().last().icon, PromptIcon::Error);
+    QCOMPARE(CurrentPassword(), current);
+    QVERIFY(f.isVisible());
+    // A password the service does not take (longer than 128 characters).
+    s.prompter().clear();
+    f.ed1->setText(QString(129, u'p'));
+    f.ed2->setText(QString(129, u'p'));
+    f.btnOK->click();
+    QCOMPARE(s.prompter().lastText(), u"新密码无效"_s);
+    QCOMPARE(s.prompter().shown().size(), 1);
     QCOMPARE(CurrentPassword(), current);
     QVERIFY(f.isVisible());
     QVERIFY(s.isr().UpdateIV_M(u"demo"_s, current, true));

@@ -32,6 +32,12 @@
 
 namespace {
 
+// "修改" as the operator reaches it: a double-click on the selected group in the list.
+void doubleClickSelected(TStuGroupsForm &f) {
+  const QList<QListWidgetItem *> selected = f.lv->selectedItems();
+  emit f.lv->itemDoubleClicked(selected.isEmpty() ? f.lv->currentItem() : selected.first());
+}
+
 FixtureTaskOptions undivided() {
   FixtureTaskOptions o;
   o.divide = false;
@@ -153,7 +159,7 @@ void TestDialogsGroups::bundleCreateChecks() {
                     {{s(1)}, true, PickerStep::Ok},
                     {{s(1)}, false},
                     {{plain[1]}, true, PickerStep::Ok}};
-    kuns.NewClick();
+    kuns.btnNew->click();
     QCOMPARE(script.topic, QStringLiteral("设置本捆绑组的成员(已勾选0)"));
     QCOMPARE(script.refused, QList<TStudent *>{s(10)});
     QCOMPARE(script.openAfterOk, (QList<bool>{true, true, false}));
@@ -174,7 +180,7 @@ void TestDialogsGroups::bundleCreateChecks() {
   // Fewer than two: refused by the picker; cancel adds nothing.
   PickerScript script;
   script.steps = {{{plain[3]}, true, PickerStep::Ok}, {{}, true, PickerStep::Cancel}};
-  kuns.NewClick();
+  kuns.btnNew->click();
   QCOMPARE(p.lastText(), QStringLiteral("选择项数不得少于2！"));
   QCOMPARE(inst->Kuns->Count(), 2);
 }
@@ -191,7 +197,7 @@ void TestDialogsGroups::bundleModify() {
   // The members may be unticked and ticked again; a student with other presets may not
   // join; more members than classes are allowed.
   script.steps = {{{s(11)}, false}, {{s(11)}}, {{s(3)}}, {plain, true, PickerStep::Ok}};
-  kuns.ModifyClick();
+  doubleClickSelected(kuns);
   QCOMPARE(script.topic, QStringLiteral("捆绑组成员(已勾选2)"));
   QCOMPARE(script.initial, (QList<TStudent *>{s(10), s(11)}));
   QCOMPARE(script.refused, QList<TStudent *>{s(3)});
@@ -222,7 +228,7 @@ void TestDialogsGroups::bundleGuardOnlyAcrossClasses() {
   {
     PickerScript script;
     script.steps = {{{a, b}, true, PickerStep::Ok}};
-    kuns.NewClick();
+    kuns.btnNew->click();
   }
   QCOMPARE(guard.calls, 0);
   QCOMPARE(inst->Kuns->Count(), 2);
@@ -233,7 +239,7 @@ void TestDialogsGroups::bundleGuardOnlyAcrossClasses() {
   {
     PickerScript script;
     script.steps = {{{c}, true, PickerStep::Ok}};
-    kuns.ModifyClick();
+    doubleClickSelected(kuns);
   }
   QCOMPARE(guard.calls, 1);
   QCOMPARE(inst->Kuns->Item(1)->Members.Count(), 2);
@@ -242,13 +248,13 @@ void TestDialogsGroups::bundleGuardOnlyAcrossClasses() {
   {
     PickerScript script;
     script.steps = {{{c}, true, PickerStep::Ok}};
-    kuns.ModifyClick();
+    doubleClickSelected(kuns);
   }
   QCOMPARE(guard.calls, 2);
   QCOMPARE(c->Kun, inst->Kuns->Item(1));
   // Deleting never asks.
   kuns.SelectRows({1});
-  kuns.DeleteClick();
+  kuns.btnDelete->click();
   QCOMPARE(guard.calls, 2);
   QCOMPARE(inst->Kuns->Count(), 1);
   QVERIFY(p.shown().isEmpty());
@@ -263,15 +269,15 @@ void TestDialogsGroups::bundleDeleteAndClear() {
   QCOMPARE(kuns.lv->count(), 4);
   // Nothing selected: nothing happens.
   kuns.lv->clearSelection();
-  kuns.DeleteClick();
+  kuns.btnDelete->click();
   QCOMPARE(inst->Kuns->Count(), 4);
   kuns.SelectRows({3, 1});
-  kuns.DeleteClick();
+  kuns.btnDelete->click();
   QCOMPARE(kuns.ItemTexts(),
            (QStringList{inst->Kuns->Item(0)->GetText(), groupText(plain.mid(2, 2))}));
   QCOMPARE(inst->Kuns->Count(), 2);
   QVERIFY(plain[0]->Kun == nullptr);
-  kuns.ClearClick();
+  kuns.btnClear->click();
   QCOMPARE(kuns.lv->count(), 0);
   QCOMPARE(inst->Kuns->Count(), 0);
   QVERIFY(plain[2]->Kun == nullptr);
@@ -290,7 +296,7 @@ void TestDialogsGroups::scatterDuplicatesRefused() {
   {
     PickerScript script;
     script.steps = {{{s(20)}, false}, {{s(20)}, true, PickerStep::Ok}};
-    sans.ModifyClick();
+    doubleClickSelected(sans);
     QCOMPARE(script.topic, QStringLiteral("互斥组成员(已勾选3)"));
     QCOMPARE(script.openAfterOk, QList<bool>{false});
   }
@@ -302,7 +308,7 @@ void TestDialogsGroups::scatterDuplicatesRefused() {
     PickerScript script;
     script.steps = {{{s(22), s(20), s(21)}, true, PickerStep::Ok},
                     {{s(21)}, false, PickerStep::Ok}};
-    sans.NewClick();
+    sans.btnNew->click();
     QCOMPARE(script.topic, QStringLiteral("设置本互斥组的成员(已勾选0)"));
     QCOMPARE(script.openAfterOk, (QList<bool>{true, false}));
   }
@@ -320,7 +326,7 @@ void TestDialogsGroups::scatterDuplicatesRefused() {
     script.steps = {{{s(50), s(51)}, false},
                     {{s(20), s(22)}, true, PickerStep::Ok},
                     {{}, true, PickerStep::Cancel}};
-    sans.ModifyClick();
+    doubleClickSelected(sans);
   }
   QCOMPARE(p.lastText(), QStringLiteral("与之前存在的组重复！"));
   QCOMPARE(inst->Sans->Item(1)->Members.Items(), (QList<TStudent *>{s(50), s(51)}));
@@ -338,16 +344,16 @@ void TestDialogsGroups::scatterGuardOnEveryChange() {
   {
     PickerScript script;
     script.steps = {{plain.mid(0, 2), true, PickerStep::Ok}};
-    sans.NewClick();
+    sans.btnNew->click();
   }
   sans.SelectRows({0});
   {
     PickerScript script;
     script.steps = {{{plain[3]}, true, PickerStep::Ok}};
-    sans.ModifyClick();
+    doubleClickSelected(sans);
   }
-  sans.DeleteClick();
-  sans.ClearClick();
+  sans.btnDelete->click();
+  sans.btnClear->click();
   QCOMPARE(guard.calls, 4);
   QCOMPARE(sans.ItemTexts(), before);
   {
@@ -355,8 +361,8 @@ void TestDialogsGroups::scatterGuardOnEveryChange() {
     ClearStudentResultFirstScope yesOnly([] { return true; });
     PickerScript script;
     script.steps = {{plain.mid(0, 2), true, PickerStep::Ok}};
-    sans.NewClick();
-    sans.ClearClick();
+    sans.btnNew->click();
+    sans.btnClear->click();
   }
   QCOMPARE(sans.ItemTexts(), before);
   QCOMPARE(inst->Sans->Count(), 1);
@@ -365,13 +371,13 @@ void TestDialogsGroups::scatterGuardOnEveryChange() {
   {
     PickerScript script;
     script.steps = {{plain.mid(0, 2), true, PickerStep::Ok}};
-    sans.NewClick();
+    sans.btnNew->click();
   }
   QCOMPARE(guard.calls, 5);
   QCOMPARE(inst->Sans->Count(), 2);
   QVERIFY(!inst->生Execinfo.Executed);
   // Without a result nothing is asked.
-  sans.ClearClick();
+  sans.btnClear->click();
   QCOMPARE(guard.calls, 5);
   QCOMPARE(inst->Sans->Count(), 0);
   QVERIFY(p.shown().isEmpty());
@@ -383,7 +389,7 @@ void TestDialogsGroups::automaticSameSoundGroups() {
   QVERIFY(!candidates.isEmpty());
   Guard guard;
   TfmSans sans(nullptr);
-  sans.AutoClick();
+  sans.btnAuto->click();
   QCOMPARE(guard.calls, 1);
   QCOMPARE(inst->Sans->Count(), 1 + candidates.size());
   QStringList expected{inst->Sans->Item(0)->GetText()};
@@ -391,7 +397,7 @@ void TestDialogsGroups::automaticSameSoundGroups() {
     expected.append(groupText(c));
   QCOMPARE(sans.ItemTexts(), expected);
   // Nothing new: nothing added, nothing asked.
-  sans.AutoClick();
+  sans.btnAuto->click();
   QCOMPARE(guard.calls, 1);
   QCOMPARE(sans.lv->count(), expected.size());
 }
@@ -404,14 +410,16 @@ void TestDialogsGroups::lockedDivisionRefuses() {
   Guard guard;
   TfmKuns kuns(nullptr);
   QVERIFY(!kuns.pnl->isEnabled());
-  kuns.NewClick();
+  // The buttons are off; the list's menu items still reach the commands, which refuse.
+  kuns.miNew->trigger();
   TfmSans sans(nullptr);
   QVERIFY(!sans.pnl->isEnabled());
   QVERIFY(!sans.btnAuto->isEnabled());
   sans.SelectRows({0});
-  sans.NewClick();
-  sans.DeleteClick();
-  sans.ClearClick();
+  sans.miNew->trigger();
+  sans.miDelete->trigger();
+  sans.miClear->trigger();
+  // The automatic groups have no menu item: the handler behind the disabled button refuses too.
   sans.AutoClick();
   QCOMPARE(p.shown().size(), 5);
   for (const ShownPrompt &s : p.shown()) {
@@ -450,7 +458,7 @@ void TestDialogsGroups::mainWindowCommands() {
   ModalHookScope hook([&](QDialog &d) {
     opened.append(d.metaObject()->className());
     if (auto *sans = qobject_cast<TfmSans *>(&d)) {
-      sans->NewClick();
+      sans->btnNew->click();
     } else if (auto *picker = qobject_cast<TfmStuSelects *>(&d)) {
       for (const TStudent *s : plain)
         picker->SetRowChecked(int(picker->ListedTexts().indexOf(s->SN1Xingming())), true);
@@ -459,11 +467,11 @@ void TestDialogsGroups::mainWindowCommands() {
     return int(QDialog::Rejected);
   });
   // "调班" opens the class-move dialog in free mode.
-  w.mi调班Click();
+  w.ac调班->trigger();
   // "互斥分散": a new group asks the main window to clear the result first.
   env.prompter.answer(PromptAnswer::Ok);
-  w.BtnSansClick();
-  w.miKunsClick();
+  w.acSans->trigger();
+  w.acKuns->trigger();
   QCOMPARE(opened, (QStringList{"ClassMoveDialog", "TfmSans", "TfmStuSelects", "TfmKuns"}));
   QCOMPARE(env.prompter.shown().size(), 1);
   QCOMPARE(env.prompter.shown()[0].buttons, PromptButtons::OkCancel);

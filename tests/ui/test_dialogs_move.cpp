@@ -1,7 +1,8 @@
-// The manual class-move dialog: the refusals in their order, the class boxes that refuse a
-// choice and show the previous class again, the swap-back counts the class sizes allow, the
-// suggestions (computed under the strip, 100 to a page, the best preselected), a move with
-// the workspace told through hook 5, and the presets checked again.
+// The manual class-move dialog, worked through its boxes, buttons and list as the operator
+// works it: the refusals in their order, the class boxes that refuse a choice and show the
+// previous class again, the swap-back counts the class sizes allow, the suggestions
+// (computed under the strip, 100 to a page, the best preselected), a move with the
+// workspace told through hook 5, and the presets checked again.
 
 #include "engine/evo.h"
 #include "engine/taskplacement.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -73,9 +75,26 @@ QList<TStudent *> freeStudentsOf(const TBan *ban, int count) {
   return out;
 }
 
-void choose(QComboBox *box, int index, ClassMoveDialog &d, void (ClassMoveDialog::*handler)()) {
+// The dialog is worked as the operator works it: a class chosen in a box (the box's
+// "activated"), the buttons clicked, a suggestion clicked in the list.
+void choose(QComboBox *box, int index) {
   box->setCurrentIndex(index);
-  (d.*handler)();
+  emit box->activated(index);
+}
+
+// The picker of the students to move or of the swap-back students: its side button.
+void pick(TStuArrayEdit *edit) {
+  edit->button()->click();
+}
+
+// A click on the suggestion in row of the list (the dialog shown, so that the row has its
+// place).
+void clickSuggestion(ClassMoveDialog &d, int row) {
+  if (!d.isVisible())
+    d.show();
+  QListWidgetItem *item = d.lv->item(row);
+  d.lv->scrollToItem(item);
+  QTest::mouseClick(d.lv->viewport(), Qt::LeftButton, {}, d.lv->visualItemRect(item).center());
 }
 
 using Dialog = std::unique_ptr<ClassMoveDialog>;
@@ -119,18 +138,18 @@ void TestDialogsMove::freeModeRefusalsInOrder() {
   QCOMPARE(d->edBan1->currentIndex(), -1);
   QCOMPARE(d->edStuArray2->text(), QStringLiteral("===不作回调==="));
   // The same order for "执行" and for the suggestions.
-  for (void (ClassMoveDialog::*press)() :
-       {&ClassMoveDialog::BtnDoClick, &ClassMoveDialog::btnRoxListClick}) {
+  for (QPushButton *ClassMoveDialog::*press :
+       {&ClassMoveDialog::BtnDo, &ClassMoveDialog::btnRoxList}) {
     Dialog f(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
     p.clear();
-    ((*f).*press)();
-    choose(f->edBan1, 0, *f, &ClassMoveDialog::edBan1Select);
-    ((*f).*press)();
+    ((*f).*press)->click();
+    choose(f->edBan1, 0);
+    ((*f).*press)->click();
     {
       ModalHookScope hook(pickAndOk(freeStudentsOf(inst->Bans()->Item(0), 2)));
-      f->edStuArray1DblClick();
+      pick(f->edStuArray1);
     }
-    ((*f).*press)();
+    ((*f).*press)->click();
     QCOMPARE(p.shown().size(), 3);
     QCOMPARE(p.shown()[0].text, QStringLiteral("请确定调出班级"));
     QCOMPARE(p.shown()[1].text, QStringLiteral("请确定需要调整的学生"));
@@ -141,12 +160,14 @@ void TestDialogsMove::freeModeRefusalsInOrder() {
     }
     QVERIFY(f->RoxList() == nullptr);
   }
-  // The pickers need their classes first.
+  // The pickers need their classes first (a double-click on the text counts as the side
+  // button).
   p.clear();
-  d->edStuArray1DblClick();
-  d->edStuArray2DblClick();
-  choose(d->edBan1, 0, *d, &ClassMoveDialog::edBan1Select);
-  d->edStuArray2DblClick();
+  d->show();
+  QTest::mouseDClick(d->edStuArray1->edit(), Qt::LeftButton);
+  pick(d->edStuArray2);
+  choose(d->edBan1, 0);
+  pick(d->edStuArray2);
   QCOMPARE(p.shown().size(), 3);
   QCOMPARE(p.shown()[0].text, QStringLiteral("请先确定当前调出班级！"));
   QCOMPARE(p.shown()[1].text, QStringLiteral("请确定调出班级！"));
@@ -155,8 +176,8 @@ void TestDialogsMove::freeModeRefusalsInOrder() {
   TBan *b = inst->Bans()->Item(2);
   Dialog same(new ClassMoveDialog(nullptr, b, b, freeStudentsOf(b, 1)));
   p.clear();
-  same->BtnDoClick();
-  same->btnRoxListClick();
+  same->BtnDo->click();
+  same->btnRoxList->click();
   QCOMPARE(p.shown().size(), 2);
   for (const ShownPrompt &s : p.shown()) {
     QCOMPARE(s.text, QStringLiteral("调出班级和目标班级不能相同！"));
@@ -168,15 +189,15 @@ void TestDialogsMove::classBoxesRefuseAndRevert() {
   TInst *inst = MakeFixtureTask();
   ScriptedPrompter p;
   Dialog d(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
-  choose(d->edBan1, 0, *d, &ClassMoveDialog::edBan1Select);
+  choose(d->edBan1, 0);
   // The target may not be the source: the box shows the previous target (none) again.
-  choose(d->edBan2, 0, *d, &ClassMoveDialog::edBan2Select);
+  choose(d->edBan2, 0);
   QCOMPARE(p.lastText(), QStringLiteral("调出班级不能与目标班级相同！"));
   QCOMPARE(d->edBan2->currentIndex(), -1);
   QVERIFY(d->Ban2() == nullptr);
-  choose(d->edBan2, 1, *d, &ClassMoveDialog::edBan2Select);
+  choose(d->edBan2, 1);
   QCOMPARE(d->Ban2(), inst->Bans()->Item(1));
-  choose(d->edBan1, 1, *d, &ClassMoveDialog::edBan1Select);
+  choose(d->edBan1, 1);
   QCOMPARE(p.lastText(), QStringLiteral("调出班级不能与目标班级相同！"));
   QCOMPARE(d->edBan1->currentIndex(), 0);
   QCOMPARE(d->Ban1(), inst->Bans()->Item(0));
@@ -190,30 +211,30 @@ void TestDialogsMove::classBoxesRefuseAndRevert() {
   TStudent *minus2 = inst->Students().GetBySN1(2);
   TBan *home = minus2->SettledBan;
   Dialog e(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
-  choose(e->edBan1, home->Index(), *e, &ClassMoveDialog::edBan1Select);
+  choose(e->edBan1, home->Index());
   {
     ModalHookScope hook(pickAndOk({minus2}));
-    e->edStuArray1DblClick();
+    pick(e->edStuArray1);
   }
   QCOMPARE(e->StuArray1(), QList<TStudent *>{minus2});
   p.clear();
-  choose(e->edBan2, 1, *e, &ClassMoveDialog::edBan2Select);
+  choose(e->edBan2, 1);
   QCOMPARE(p.lastText(), QStringLiteral("目标班级与调出学生不匹配！"));
   QCOMPARE(e->edBan2->currentIndex(), -1);
   // A swap-back student that may not go to a new source.
   TBan *target = inst->Bans()->Item(home->Index() == 2 ? 3 : 2);
-  choose(e->edBan2, target->Index(), *e, &ClassMoveDialog::edBan2Select);
+  choose(e->edBan2, target->Index());
   QVERIFY(p.shown().size() == 1);
   {
     ModalHookScope hook(pickAndOk(freeStudentsOf(target, 1)));
-    e->edStuArray2DblClick();
+    pick(e->edStuArray2);
   }
   QCOMPARE(e->StuArray2().size(), 1);
   TStudent *back = e->StuArray2().first();
   back->KwingShortListClear();
   back->预涉BanAdd(inst->Bans()->Item(1), -1);
   back->KwingShortListGet();
-  choose(e->edBan1, 1, *e, &ClassMoveDialog::edBan1Select);
+  choose(e->edBan1, 1);
   QCOMPARE(p.lastText(), QStringLiteral("调出班级与回调学生不匹配！"));
   QCOMPARE(e->Ban1(), home);
   QCOMPARE(e->edBan1->currentIndex(), home->Index());
@@ -240,20 +261,20 @@ void TestDialogsMove::swapBackCountsBySize() {
   QCOMPARE(big->SettledStudents.size(), 42);
   ScriptedPrompter p;
   Dialog d(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
-  choose(d->edBan1, 0, *d, &ClassMoveDialog::edBan1Select);
-  choose(d->edBan2, 1, *d, &ClassMoveDialog::edBan2Select);
+  choose(d->edBan1, 0);
+  choose(d->edBan2, 1);
   const QList<TStudent *> out = freeStudentsOf(small, 2), back = freeStudentsOf(big, swapBack);
   {
     ModalHookScope hook(pickAndOk(out));
-    d->edStuArray1DblClick();
+    pick(d->edStuArray1);
   }
   {
     ModalHookScope hook(pickAndOk(back));
-    d->edStuArray2DblClick();
+    pick(d->edStuArray2);
   }
   QCOMPARE(d->StuArray2(), back);
   p.clear();
-  d->BtnDoClick();
+  d->BtnDo->click();
   QCOMPARE(p.shown().size(), 1);
   if (!allowed) {
     QCOMPARE(p.shown()[0].text, QStringLiteral("回调人数不合要求！"));
@@ -296,21 +317,23 @@ void TestDialogsMove::suggestionPages() {
   QCOMPARE(RoxCaption({}), QStringLiteral("===不作回调==="));
   QCOMPARE(RoxCaption({inst->Students().GetBySN1(7)}), inst->Students().GetBySN1(7)->SN1Xingming());
   // Pages.
-  d->btnPriorClick();
+  d->btnPrior->click();
   QCOMPARE(d->PageCurrent(), 0);
-  d->btnNextClick();
-  d->btnNextClick();
+  d->btnNext->click();
+  d->btnNext->click();
   QCOMPARE(d->PageCurrent(), 2);
   QCOMPARE(d->lv->count(), n - 200);
-  d->btnNextClick();
+  d->btnNext->click();
   QCOMPARE(d->PageCurrent(), 2);
-  d->btnFirstClick();
+  d->btnFirst->click();
   QCOMPARE(d->PageCurrent(), 0);
-  d->btnlastClick();
+  d->btnLast->click();
   QCOMPARE(d->PageCurrent(), 2);
+  d->btnPrior->click();
+  QCOMPARE(d->PageCurrent(), 1);
+  d->btnLast->click();
   // A click takes the entry's swap-back students.
-  d->lv->setCurrentRow(3);
-  d->lvClick();
+  clickSuggestion(*d, 3);
   QCOMPARE(d->StuArray2(), d->RoxList()->Item(203)->Side1);
   QCOMPARE(d->edStuArray2->text(), StudentsToSN1XingmingText(d->StuArray2()));
   QVERIFY(p.shown().isEmpty());
@@ -320,18 +343,18 @@ void TestDialogsMove::suggestionPages() {
 
   // A new source empties the list, the students to move and shows the button again.
   Dialog f(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
-  choose(f->edBan1, 1, *f, &ClassMoveDialog::edBan1Select);
-  choose(f->edBan2, 2, *f, &ClassMoveDialog::edBan2Select);
+  choose(f->edBan1, 1);
+  choose(f->edBan2, 2);
   {
     ModalHookScope hook(pickAndOk(freeStudentsOf(source, 1)));
-    f->edStuArray1DblClick();
+    pick(f->edStuArray1);
   }
-  f->btnRoxListClick();
+  f->btnRoxList->click();
   QVERIFY(f->RoxList() != nullptr);
   QVERIFY(f->pnlNav->isHidden()); // one page
   const QList<TStudent *> best = f->StuArray2();
   QCOMPARE(best.size(), 1);
-  choose(f->edBan1, 0, *f, &ClassMoveDialog::edBan1Select);
+  choose(f->edBan1, 0);
   QVERIFY(f->RoxList() == nullptr);
   QCOMPARE(f->lv->count(), 0);
   QVERIFY(f->StuArray1().isEmpty());
@@ -351,7 +374,7 @@ void TestDialogsMove::largeListAsksFirst() {
   QVERIFY(d->RoxList() == nullptr);
   QVERIFY(p.shown().isEmpty());
   p.answer(PromptAnswer::No);
-  d->btnRoxListClick();
+  d->btnRoxList->click();
   QCOMPARE(p.shown().size(), 1);
   QCOMPARE(p.shown()[0].text, QStringLiteral("系统分析时间可能较长，是否继续？"));
   QCOMPARE(p.shown()[0].buttons, PromptButtons::YesNo);
@@ -422,12 +445,11 @@ void TestDialogsMove::moveFromAClassTab() {
   QList<TStudent *> chosen;
   ModalHookScope hook([&](QDialog &dlg) {
     auto &d = dynamic_cast<ClassMoveDialog &>(dlg);
-    choose(d.edBan2, 0, d, &ClassMoveDialog::edBan2Select);
-    d.btnRoxListClick();
-    d.lv->setCurrentRow(2);
-    d.lvClick();
+    choose(d.edBan2, 0);
+    d.btnRoxList->click();
+    clickSuggestion(d, 2);
     chosen = d.StuArray2();
-    d.BtnDoClick();
+    d.BtnDo->click();
     return int(QDialog::Rejected);
   });
   QVERIFY(Open调班DialogFor(nullptr, source, nullptr, swapBack, two));
@@ -444,17 +466,17 @@ void TestDialogsMove::freeModeResetsAfterAMove() {
   TBan *source = inst->Bans()->Item(2), *target = inst->Bans()->Item(3);
   ScriptedPrompter p;
   Dialog d(new ClassMoveDialog(nullptr, nullptr, nullptr, {}));
-  choose(d->edBan1, 2, *d, &ClassMoveDialog::edBan1Select);
-  choose(d->edBan2, 3, *d, &ClassMoveDialog::edBan2Select);
+  choose(d->edBan1, 2);
+  choose(d->edBan2, 3);
   const QList<TStudent *> out = freeStudentsOf(source, 1);
   {
     ModalHookScope hook(pickAndOk(out));
-    d->edStuArray1DblClick();
+    pick(d->edStuArray1);
   }
-  d->btnRoxListClick();
+  d->btnRoxList->click();
   QVERIFY(d->RoxList() != nullptr);
   d->show();
-  d->BtnDoClick();
+  d->BtnDo->click();
   QCOMPARE(p.lastText(), QStringLiteral("执行调班成功！"));
   QCOMPARE(out[0]->SettledBan, target);
   QVERIFY(d->isVisible());
@@ -465,13 +487,13 @@ void TestDialogsMove::freeModeResetsAfterAMove() {
   QVERIFY(d->StuArray1().isEmpty() && d->StuArray2().isEmpty());
   QCOMPARE(d->edStuArray2->text(), QStringLiteral("===不作回调==="));
   // The clear buttons.
-  choose(d->edBan1, 0, *d, &ClassMoveDialog::edBan1Select);
+  choose(d->edBan1, 0);
   {
     ModalHookScope hook(pickAndOk(freeStudentsOf(inst->Bans()->Item(0), 1)));
-    d->edStuArray1DblClick();
+    pick(d->edStuArray1);
   }
   QCOMPARE(d->StuArray1().size(), 1);
-  d->edStuArray1ButtonClick();
+  d->edStuArray1->clearButton()->click();
   QVERIFY(d->StuArray1().isEmpty());
 }
 
@@ -490,7 +512,7 @@ void TestDialogsMove::presetsCheckedAgain() {
   QCOMPARE(d->edBan2->currentIndex(), -1);
   QVERIFY(d->RoxList() == nullptr);
   p.clear();
-  d->BtnDoClick();
+  d->BtnDo->click();
   QCOMPARE(p.lastText(), QStringLiteral("请确定目标班级"));
   QCOMPARE(minus2->SettledBan, source);
 
@@ -498,17 +520,17 @@ void TestDialogsMove::presetsCheckedAgain() {
   TBan *target = inst->Bans()->Item(source->Index() == 3 ? 2 : 3);
   const QList<TStudent *> back = freeStudentsOf(target, 1);
   Dialog e(new ClassMoveDialog(nullptr, source, target, {minus2}));
-  e->edStuArray2ButtonClick();
+  e->edStuArray2->clearButton()->click();
   {
     ModalHookScope hook(pickAndOk(back));
-    e->edStuArray2DblClick();
+    pick(e->edStuArray2);
   }
   QCOMPARE(e->StuArray2(), back);
   back[0]->KwingShortListClear();
   back[0]->预涉BanAdd(source, -1);
   back[0]->KwingShortListGet();
   p.clear();
-  e->BtnDoClick();
+  e->BtnDo->click();
   QCOMPARE(p.shown().size(), 1);
   QCOMPARE(p.shown()[0].text, QStringLiteral("调出班级与回调学生不匹配！"));
   QCOMPARE(p.shown()[0].icon, PromptIcon::Error);
@@ -517,7 +539,7 @@ void TestDialogsMove::presetsCheckedAgain() {
   minus2->KwingShortListClear();
   minus2->预涉BanAdd(target, -1);
   minus2->KwingShortListGet();
-  e->BtnDoClick();
+  e->BtnDo->click();
   QCOMPARE(p.lastText(), QStringLiteral("目标班级与调出学生不匹配！"));
   QCOMPARE(minus2->SettledBan, source);
 }

@@ -140,8 +140,8 @@ void TestDialogsPicker::onlyTickedView() {
   Picker f(TfmStuSelects::CreateEdit(nullptr, QStringLiteral("选择"), nullptr, -1, -1, {},
                                      {s(3), s(12), s(40)}, false, nullptr, nullptr));
   typeFilter(f.get(), QStringLiteral("12"));
-  f->ckShowCheckedOnly->setChecked(true);
-  f->ckShowCheckedOnlyClick();
+  f->ckShowCheckedOnly->click();
+  QVERIFY(f->ckShowCheckedOnly->isChecked());
   QCOMPARE(f->ListedTexts(), sn1Texts({s(3), s(12), s(40)}));
   QVERIFY(!f->edFilter->isEnabled());
   QCOMPARE(f->edFilter->text(), QStringLiteral("当前不可过滤"));
@@ -153,8 +153,8 @@ void TestDialogsPicker::onlyTickedView() {
   QCOMPARE(f->ListedTexts(), sn1Texts({s(3), s(40)}));
   QCOMPARE(f->box->title(), QStringLiteral("选择(已勾选2)"));
   // Off again: the text filter applies again.
-  f->ckShowCheckedOnly->setChecked(false);
-  f->ckShowCheckedOnlyClick();
+  f->ckShowCheckedOnly->click();
+  QVERIFY(!f->ckShowCheckedOnly->isChecked());
   QVERIFY(f->edFilter->isEnabled());
   QCOMPARE(f->ListedTexts(), sn1Texts({s(12), s(112), s(120)}));
   QCOMPARE(f->GetSelectedItems(), (QList<TStudent *>{s(3), s(40)}));
@@ -198,26 +198,26 @@ void TestDialogsPicker::countBoundsAndFinalCheck() {
                                        return accept;
                                      }));
   f->show();
-  f->btnOKClick();
+  f->btnOK->click();
   QCOMPARE(p.lastText(), QStringLiteral("选择项数不得少于2！"));
   QCOMPARE(p.shown().last().caption, QStringLiteral("提示"));
   QCOMPARE(p.shown().last().icon, PromptIcon::Information);
   for (int sn1 : {1, 2, 3, 4, 5, 6})
     QVERIFY(f->SetRowChecked(rowOf(f.get(), s(sn1)), true));
-  f->btnOKClick();
+  f->btnOK->click();
   QCOMPARE(p.lastText(), QStringLiteral("选择项数不得超过6！"));
   QVERIFY(checked.isEmpty());
   QVERIFY(f->isVisible());
   // Within the bounds the final check decides; it gets the ticks in book order.
   QVERIFY(f->SetRowChecked(rowOf(f.get(), s(4)), false));
   p.clear();
-  f->btnOKClick();
+  f->btnOK->click();
   QCOMPARE(checked.size(), 1);
   QCOMPARE(checked[0], (QList<TStudent *>{s(1), s(2), s(3), s(5), s(6), s(9)}));
   QVERIFY(f->isVisible());
   QVERIFY(p.shown().isEmpty());
   accept = true;
-  f->btnOKClick();
+  f->btnOK->click();
   QVERIFY(!f->isVisible());
   QCOMPARE(f->result(), int(QDialog::Accepted));
 }

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -38,6 +39,12 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// A bound's box ticked or unticked as the operator does it (the box's "clicked").
+void tickBound(QGroupBox *box, bool on) {
+  box->setChecked(on);
+  emit box->clicked(on);
+}
 
 const int kTotal = 2; // 总分, the ordering subject: high family (enabled), low family, 优秀
 
@@ -151,13 +158,11 @@ void typeInto(SegmentNumberBox *box, const QString &text) {
 // Fills the range editor: a limited side for each value >= 0 (marks), nothing else.
 void fillRange(TfmMexpUserDefined &e, double l, double r) {
   if (l >= 0) {
-    e.gbL->setChecked(true);
-    e.gbLCheckBoxChanged();
+    tickBound(e.gbL, true);
     typeInto(e.LBox, QString::number(l));
   }
   if (r >= 0) {
-    e.gbR->setChecked(true);
-    e.gbRCheckBoxChanged();
+    tickBound(e.gbR, true);
     typeInto(e.RBox, QString::number(r));
   }
 }
@@ -309,7 +314,7 @@ void TestDialogsSegments::batchEnableReportsFailuresFromTheLastRow() {
   const int published = m->Mexpr->PublishedMexparaCount;
   TfmMEXPs dlg(nullptr, m);
   selectRows(dlg, {0, 3, 4, 5}); // the enabled family is passed over
-  dlg.btnEnableClick();
+  dlg.btnEnable->click();
   QVERIFY(c->Enabled && c->ObjAsMexpara());
   QCOMPARE(dlg.lvModel->index(5, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
   QCOMPARE(m->Mexpr->PublishedMexparaCount, published + 1);
@@ -330,14 +335,14 @@ void TestDialogsSegments::batchEnableStopsWhenTheResultIsKept() {
   TfmMEXPs dlg(nullptr, m);
   // Nothing in the selection could be enabled: no question, only the report.
   selectRows(dlg, {3});
-  dlg.btnEnableClick();
+  dlg.btnEnable->click();
   QCOMPARE(clear.calls, 0);
   QCOMPARE(prompts.lastText(), u"以下项目启用失败,请检查：\n【乙】项目无法启用！\n"_s);
   // The low family could: the result guard is asked and No stops everything.
   prompts.clear();
   prompts.answer(PromptAnswer::Cancel);
   selectRows(dlg, {1, 3});
-  dlg.btnEnableClick();
+  dlg.btnEnable->click();
   QCOMPARE(clear.calls, 1);
   QCOMPARE(prompts.shown().size(), 1); // the question only, no report
   QVERIFY(!m->Mexpr->FacadeItem(1)->Enabled);
@@ -352,15 +357,15 @@ void TestDialogsSegments::batchDisable() {
   TMubject *m = subject(inst);
   TfmMEXPs dlg(nullptr, m);
   selectRows(dlg, {1, 2}); // nothing enabled: nothing asked, nothing done
-  dlg.btnDisableClick();
+  dlg.btnDisable->click();
   QCOMPARE(clear.calls, 0);
   selectRows(dlg, {0, 1, 2});
   prompts.answer(PromptAnswer::Cancel);
-  dlg.btnDisableClick();
+  dlg.btnDisable->click();
   QCOMPARE(clear.calls, 1);
   QVERIFY(m->Mexpr->FacadeItem(0)->Enabled);
   prompts.answer(PromptAnswer::Ok);
-  dlg.btnDisableClick();
+  dlg.btnDisable->click();
   QVERIFY(!m->Mexpr->FacadeItem(0)->Enabled);
   QCOMPARE(dlg.lvModel->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   QCOMPARE(m->Mexpr->PublishedMexparaCount, 0);
@@ -389,7 +394,7 @@ void TestDialogsSegments::deleteRaisesHook7BeforeTheRemoval() {
     stopAtHook = block->Stop;
   };
   selectRows(dlg, {0, 3}); // a family is no user-defined item: it stays
-  dlg.BtnDelsClick();
+  dlg.BtnDels->click();
   QCOMPARE(rec.log, (QStringList{u"6:总分:丙"_s, u"7:总分:丙"_s}));
   QVERIFY(inListAtHook);
   QVERIFY(parameterAtHook);
@@ -426,7 +431,7 @@ void TestDialogsSegments::resultColumnsFollowEnableDisableAndDelete() {
   QVERIFY(tick(dlg, 0, true));
   QCOMPARE(ret->model().columnCount(), before.size() + 1);
   selectRows(dlg, {3, 4});
-  dlg.BtnDelsClick();
+  dlg.BtnDels->click();
   QCOMPARE(captions(ret->model()), before);
   QCOMPARE(m->Mexpr->FacadeCount(), 3);
 }
@@ -441,7 +446,7 @@ void TestDialogsSegments::clearAsksOnlyForAnEnabledUserItem() {
   addUserItem(m, u"乙"_s, 0, 1);
   {
     TfmMEXPs dlg(nullptr, m);
-    dlg.BtnClearClick(); // only disabled user items: removed without a question
+    dlg.BtnClear->click(); // only disabled user items: removed without a question
     QCOMPARE(clear.calls, 0);
     QCOMPARE(dlg.lvModel->rowCount(), 3);
   }
@@ -455,11 +460,11 @@ void TestDialogsSegments::clearAsksOnlyForAnEnabledUserItem() {
   // With the result back, "清空" with nothing selected asks first.
   ExecuteStudentDivision(false);
   prompts.answer(PromptAnswer::Cancel);
-  dlg.BtnClearClick();
+  dlg.BtnClear->click();
   QCOMPARE(clear.calls, 2);
   QCOMPARE(dlg.lvModel->rowCount(), 5);
   prompts.answer(PromptAnswer::Ok);
-  dlg.BtnClearClick();
+  dlg.BtnClear->click();
   QCOMPARE(clear.calls, 3);
   QCOMPARE(dlg.lvModel->rowCount(), 3);
   QCOMPARE(m->Mexpr->FacadeCount(), 3);
@@ -476,7 +481,7 @@ void TestDialogsSegments::lockedListCanOnlyBeClosed() {
   for (QPushButton *b : {dlg.btnNew, dlg.btnEnable, dlg.btnDisable, dlg.BtnDels, dlg.BtnClear})
     QVERIFY(!b->isEnabled());
   QVERIFY(dlg.BtnApply->isEnabled());
-  dlg.BtnApplyClick();
+  dlg.BtnApply->click();
   QVERIFY(!dlg.isVisible());
 }
 
@@ -491,10 +496,10 @@ void TestDialogsSegments::newItemIsAppendedUnticked() {
     auto &e = dynamic_cast<TfmMexpUserDefined &>(d);
     state = e.FFormState;
     fillRange(e, 120, 160);
-    e.BtnOkClick();
+    e.BtnOk->click();
     return int(QDialog::Rejected);
   });
-  dlg.btnNewClick();
+  dlg.btnNew->click();
   QCOMPARE(state, TFormState::fsNewing);
   QCOMPARE(dlg.lvModel->rowCount(), 4);
   QCOMPARE(m->Mexpr->FacadeCount(), 4);
@@ -522,16 +527,17 @@ void TestDialogsSegments::doubleClickAndEditOpenTheRightEditor() {
                   (e.BtnOk->isEnabled() ? u"ok"_s : u"-"_s));
     if (auto *u = dynamic_cast<TfmMexpUserDefined *>(&d);
         u && e.FFormState == TFormState::fsEditing) {
-      u->ckTitleNative->setChecked(false);
-      u->ckTitleNativeClick();
+      if (u->ckTitleNative->isChecked())
+        u->ckTitleNative->click();
+      opened.append(u->ckTitleNative->isChecked() ? u"native title"_s : u"own title"_s);
       u->edTitle->setText(u"尖子"_s);
-      u->BtnOkClick();
+      u->BtnOk->click();
     }
     return int(QDialog::Rejected);
   });
   auto dbl = [&](int row) {
     dlg.lv->setCurrentIndex(dlg.lvModel->index(row, 0));
-    dlg.lvDblClick();
+    emit dlg.lv->doubleClicked(dlg.lv->currentIndex());
   };
   dbl(0); // a family: nothing
   QVERIFY(opened.isEmpty());
@@ -541,12 +547,12 @@ void TestDialogsSegments::doubleClickAndEditOpenTheRightEditor() {
   QVERIFY(tick(dlg, 3, true));
   dbl(3); // enabled: read-only
   selectRows(dlg, {3});
-  dlg.miEditClick(); // "修改(未启用项)" on an enabled item: read-only too
-  dlg.miBrowseClick();
+  dlg.miEdit->trigger(); // "修改(未启用项)" on an enabled item: read-only too
+  dlg.miBrowse->trigger();
   const QString editing = QString::number(int(TFormState::fsEditing));
   const QString browsing = QString::number(int(TFormState::fsBrowsing));
   QCOMPARE(opened, (QStringList{u"fmMexpPreDefined:"_s + editing + u":ok"_s,
-                                u"fmMexpUserDefined:"_s + editing + u":ok"_s,
+                                u"fmMexpUserDefined:"_s + editing + u":ok"_s, u"own title"_s,
                                 u"fmMexpUserDefined:"_s + browsing + u":-"_s,
                                 u"fmMexpUserDefined:"_s + browsing + u":-"_s,
                                 u"fmMexpUserDefined:"_s + browsing + u":-"_s}));
@@ -579,10 +585,9 @@ void TestDialogsSegments::rangeChecks() {
   e.show();
   fillRange(e, left, right);
   if (leftLimitedWithoutValue) {
-    e.gbL->setChecked(true);
-    e.gbLCheckBoxChanged();
+    tickBound(e.gbL, true);
   }
-  e.BtnOkClick();
+  e.BtnOk->click();
   if (refusal.isEmpty()) {
     QVERIFY(prompts.shown().isEmpty());
     QCOMPARE(e.result(), int(QDialog::Accepted));
@@ -618,11 +623,11 @@ void TestDialogsSegments::titles() {
   QVERIFY(e.ckTitleNative->isChecked());
   QCOMPARE(e.edTitle->text(), u"分值[60-80]"_s);
   QVERIFY(e.edTitle->isReadOnly());
-  e.ckTitleNative->setChecked(false);
-  e.ckTitleNativeClick();
+  e.ckTitleNative->click();
+  QVERIFY(!e.ckTitleNative->isChecked());
   QVERIFY(!e.edTitle->isReadOnly());
   e.edTitle->setText(title);
-  e.BtnOkClick(); // the typed title is taken by OK
+  e.BtnOk->click(); // the typed title is taken by OK
   QCOMPARE(IsAcceptableMexpTitle(title), accepted);
   if (accepted) {
     QVERIFY(prompts.shown().isEmpty());
@@ -663,7 +668,7 @@ void TestDialogsSegments::numberBoxes() {
   TfmMexpUserDefined e(nullptr, TFormState::fsNewing, info, -1);
   e.show();
   if (ranks)
-    e.miRanksClick();
+    e.mi名次->trigger();
   if (entered) {
     e.LBox->enter();
     QCOMPARE(e.edL->text(), QString()); // unset: nothing to type over
@@ -676,7 +681,7 @@ void TestDialogsSegments::numberBoxes() {
     e.LBox->enter();
     QCOMPARE(e.edL->text(), typed);
     e.LBox->leave();
-    e.btnDirectionClick();
+    e.btn顺倒->click();
     QCOMPARE(e.btn顺倒->text(), u"倒数"_s);
     QCOMPARE(e.edL->text(), u"倒数第"_s + typed + u"名"_s);
     QCOMPARE(e.edR->text(), u"倒数第?名"_s);
@@ -692,27 +697,25 @@ void TestDialogsSegments::basisChoiceEmptiesBothLimits() {
   e.show();
   QCOMPARE(e.edL->text(), u"60"_s);
   QVERIFY(!e.btn顺倒->isVisible());
-  e.miMarksClick(); // the same basis again
+  e.mi分值->trigger(); // the same basis again
   QCOMPARE(e.MexpInfo().Interval.lLimit, -1.0);
   QCOMPARE(e.MexpInfo().Interval.rLimit, -1.0);
   QCOMPARE(e.edL->text(), QString());
   QCOMPARE(e.edR->text(), QString());
-  e.miRanksClick();
+  e.mi名次->trigger();
   QCOMPARE(e.btn界定依据->text(), u"名次"_s);
   QVERIFY(e.btn顺倒->isVisible());
   QCOMPARE(e.btn顺倒->text(), u"顺数"_s);
   QCOMPARE(e.edL->text(), u"顺数第?名"_s);
   // An unticked side hides its controls, a ticked one includes its bound.
-  e.gbR->setChecked(false);
-  e.gbRCheckBoxChanged();
+  tickBound(e.gbR, false);
   QCOMPARE(e.gbR->title(), u"右边界不限"_s);
   QVERIFY(!e.edR->isVisible() && !e.btnRIncluded->isVisible());
-  e.gbR->setChecked(true);
-  e.gbRCheckBoxChanged();
+  tickBound(e.gbR, true);
   QCOMPARE(e.gbR->title(), u"右边界限定"_s);
   QCOMPARE(e.btnRIncluded->text(), u"】包含边界"_s);
   QVERIFY(e.MexpInfo().Interval.rIncluded);
-  e.miRExcludedClick();
+  e.btnRIncluded->menu()->actions().at(1)->trigger();
   QCOMPARE(e.btnRIncluded->text(), u"）不含边界"_s);
 }
 
@@ -727,9 +730,9 @@ void TestDialogsSegments::automaticTitleFollowsTheRange() {
   QCOMPARE(e.edTitle->text(), QString()); // the right limit is still unset
   typeInto(e.RBox, u"80"_s);
   QCOMPARE(e.edTitle->text(), u"分值[60-80]"_s);
-  e.miLExcludedClick();
+  e.btnLIncluded->menu()->actions().at(1)->trigger();
   QCOMPARE(e.edTitle->text(), u"分值(60-80]"_s);
-  e.miRanksClick();
+  e.mi名次->trigger();
   QCOMPARE(e.edTitle->text(), QString());
 }
 
@@ -742,25 +745,25 @@ void TestDialogsSegments::preDefinedEditor() {
   QCOMPARE(e.windowTitle(), u"优秀"_s);
   QVERIFY(!e.lbNote->isVisible());
   QCOMPARE(e.edLimit->text(), QString());
-  e.BtnOkClick();
+  e.BtnOk->click();
   QCOMPARE(texts(prompts.shown()), QStringList{u"请确定界定依据值的填写！"_s});
   QCOMPARE(prompts.shown()[0].icon, PromptIcon::Error);
-  e.miRanksClick();
+  e.mi名次->trigger();
   QVERIFY(e.btn顺倒->isVisible());
   QCOMPARE(e.edLimit->text(), u"第?名"_s);
   typeInto(e.LimitBox, u"30"_s);
   QCOMPARE(e.edLimit->text(), u"第30名"_s);
   // "↑" counted from the top is the right limit; from the bottom it is the left one.
   QCOMPARE(e.MexpInfo().Interval.rLimit, 30.0);
-  e.btnDirectionClick();
+  e.btn顺倒->click();
   QCOMPARE(e.btn顺倒->text(), u"倒数"_s);
   QCOMPARE(e.edLimit->text(), u"第30名"_s);
   QCOMPARE(e.MexpInfo().Interval, TInterval::Create左闭(30));
-  e.miMarksClick();
+  e.mi分值->trigger();
   QVERIFY(!e.btn顺倒->isVisible());
   QCOMPARE(e.edLimit->text(), QString());
   e.edLimit->setText(u"150"_s);
-  e.BtnOkClick();
+  e.BtnOk->click();
   QCOMPARE(e.result(), int(QDialog::Accepted));
   QCOMPARE(e.MexpInfo().Interval, TInterval::Create左闭(150));
   // Read-only for an enabled item.
@@ -786,7 +789,7 @@ void TestDialogsSegments::balanceModeOnlyForTheAdministrator() {
   e.show();
   QVERIFY(e.btn均衡模式->isVisible());
   QCOMPARE(e.btn均衡模式->text(), u"精细"_s);
-  e.miPVStyleCountClick();
+  e.mi常规->trigger();
   QCOMPARE(e.btn均衡模式->text(), u"常规"_s);
   QCOMPARE(e.MexpInfo().PVStyle, TPVStyle::pvs计数);
 }

@@ -26,6 +26,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A limit chosen in the draw-count box as the operator chooses it (the box's "activated").
+void chooseLimit(Tfm限次锁定2025 &f, int index) {
+  f.edlltimes->setCurrentIndex(index);
+  emit f.edlltimes->activated(index);
+}
+
 // 1班 (equal share) and 2班 (45); twelve students, of whom 3李四 is preset to 1班, 5王五 to
 // 2班 and 12张三 against 1班; 王老师 must take 1班, 刘老师 must not.
 TInst *smallTask() {
@@ -76,7 +82,7 @@ void TestDialogsSummary::classRows() {
       QCOMPARE(f.lv->headerItem()->text(f.FColumn预涉Students), u"预设学生"_s);
       QCOMPARE(f.lv->columnCount(), 4);
     }();
-    f.BtnApplyClick();
+    f.BtnApply->click();
     return int(QDialog::Rejected);
   });
   OpenBansDialog(nullptr);
@@ -200,15 +206,14 @@ void TestDialogsSummary::lock() {
     if (trialIndex >= 0) // chosen first, so that a limit 1 chosen afterwards overrides it
       f.ed试抽真假->setCurrentIndex(trialIndex);
     if (limitIndex >= 0) {
-      f.edlltimes->setCurrentIndex(limitIndex);
-      f.edlltimesSelect();
+      chooseLimit(f, limitIndex);
     }
     trialEnabled = f.ed试抽真假->isEnabled();
     shownTrial = f.试抽真假Text();
     if (cancel)
       f.btnCancel->click();
     else
-      f.btnOKClick();
+      f.btnOK->click();
     return int(QDialog::Rejected);
   });
   int gotTimes = 7;
@@ -232,15 +237,12 @@ void TestDialogsSummary::lock() {
 
 void TestDialogsSummary::lockKeepsThePresetChoiceAcrossTheLimitOne() {
   Tfm限次锁定2025 f(nullptr, T生师班::师);
-  f.edlltimes->setCurrentIndex(4);
-  f.edlltimesSelect();
+  chooseLimit(f, 4);
   f.ed试抽真假->setCurrentIndex(1);
-  f.edlltimes->setCurrentIndex(0);
-  f.edlltimesSelect();
+  chooseLimit(f, 0);
   QCOMPARE(f.Get试抽真假2(), 0);
   QCOMPARE(f.试抽真假Text(), u"不涉及"_s);
-  f.edlltimes->setCurrentIndex(1);
-  f.edlltimesSelect();
+  chooseLimit(f, 1);
   QVERIFY(f.ed试抽真假->isEnabled());
   QCOMPARE(f.试抽真假Text(), u"试抽时预设有效"_s);
   QCOMPARE(f.GetllTimes2(), 2);

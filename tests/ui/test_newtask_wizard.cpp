@@ -79,6 +79,7 @@ private slots:
   void createdWithEachStoragePlace_data();
   void createdWithEachStoragePlace();
   void serverRetriedThenCancelled();
+  void emptyLocalNameKeepsTheWizardsWork();
 
 private:
   QString write(const QString &name, const QByteArray &bytes);
@@ -465,6 +466,53 @@ void NewTaskWizardTest::serverRetriedThenCancelled() {
   QCOMPARE(texts(prompts), expected);
   QCOMPARE(InstManager()->Count(), open);
   QCOMPARE(CurrentInst(), before);
+}
+
+// A local task needs a name (its file name): an empty one is refused before anything is
+// made, and the wizard keeps its import, classes and head teachers for the next press.
+void NewTaskWizardTest::emptyLocalNameKeepsTheWizardsWork() {
+  const QString file =
+      write(u"无名.xls"_s, wbtest::listXls({{u"名单"_s, 0, wbtest::sampleStudentRows(60)},
+                                            {u"目标班级"_s, 0, kBans},
+                                            {u"班主任"_s, 0, kBzrs}}));
+  ScriptedPrompter prompts;
+  TInst *before = CurrentInst();
+  const int open = InstManager()->Count();
+  const QStringList filesBefore = QDir(AppPaths::datasFolder()).entryList(QDir::Files);
+  QStringList firstPress;
+  bool keptItsWork = false;
+  ModalHookScope drive([&](QDialog &d) {
+    auto *w = qobject_cast<NewTaskWizard *>(&d);
+    if (!w)
+      return int(QDialog::Rejected);
+    w->chooseXLSFile(file);
+    w->BtnImportClick();
+    w->cb存储位置->setCurrentText(u"本地"_s);
+    w->edInstNameNative->clear();
+    w->BtnOK->click();
+    firstPress = texts(prompts);
+    keptItsWork = w->Imported() && w->BansVarnData().aa.size() == 3 &&
+                  w->BzrsVarnData().aa.size() == 3 && w->BtnOK->isEnabled() &&
+                  w->Grid->model().rowCount() == 60 &&
+                  QDir(AppPaths::datasFolder()).entryList(QDir::Files) == filesBefore;
+    prompts.clear();
+    w->edInstNameNative->setText(u"七年级"_s);
+    w->BtnOK->click();
+    return w->result();
+  });
+  TInst *inst = ShowNewTaskWizard(nullptr, 2);
+  QCOMPARE(firstPress, QStringList{u"请输入任务名称"_s});
+  QVERIFY(keptItsWork);
+  QVERIFY(inst);
+  QVERIFY2(prompts.shown().isEmpty(), qPrintable(texts(prompts).join(u'/')));
+  QVERIFY(inst->Name.startsWith(u"七年级"_s));
+  QCOMPARE(inst->TrackCount, 3);
+  QCOMPARE(inst->Bzrs().Count(), 3);
+  QVERIFY(QFile::exists(TaskFilePath(inst->Name)));
+  SetCurrentInst(inst);
+  InstManager()->RemoveInst(inst);
+  SetCurrentInst(before);
+  QCOMPARE(InstManager()->Count(), open);
 }
 
 QTEST_MAIN(NewTaskWizardTest)

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -140,17 +141,17 @@ void TestOpenTaskDialog::rowsAndPicking() {
   QCOMPARE(dlg.lv->topLevelItem(1)->text(0), u"【网络】初一"_s);
 
   dlg.lv->setCurrentItem(dlg.lv->topLevelItem(1));
-  dlg.lvClick();
+  emit dlg.lv->itemClicked(dlg.lv->currentItem(), 0);
   QCOMPARE(dlg.cb打开位置->currentText(), u"网络"_s);
   QCOMPARE(dlg.edTargetInstName->text(), u"初一"_s);
   dlg.lv->setCurrentItem(dlg.lv->topLevelItem(0));
-  dlg.lvClick();
+  emit dlg.lv->itemClicked(dlg.lv->currentItem(), 0);
   QCOMPARE(dlg.cb打开位置->currentText(), u"本地"_s);
 
   dlg.show();
   ScriptedPrompter prompts;
   dlg.lv->setCurrentItem(dlg.lv->topLevelItem(1));
-  dlg.lvDblClick();
+  emit dlg.lv->itemDoubleClicked(dlg.lv->currentItem(), 0);
   QVERIFY(prompts.shown().isEmpty());
   QCOMPARE(dlg.result(), int(QDialog::Accepted));
   QCOMPARE(dlg.TargetInstXInfo().存储位置, QChar(u'网'));
@@ -164,7 +165,7 @@ void TestOpenTaskDialog::nameInAnotherCaseMatches() {
   dlg.cb打开位置->setCurrentText(u"网络"_s);
   dlg.edTargetInstName->setText(u"gRADE7a"_s);
   ScriptedPrompter prompts;
-  dlg.BtnOkClick();
+  dlg.BtnOk->click();
   QVERIFY(prompts.shown().isEmpty());
   QCOMPARE(dlg.result(), int(QDialog::Accepted));
   QCOMPARE(dlg.TargetInstXInfo().Name, u"Grade7A"_s);
@@ -177,10 +178,10 @@ void TestOpenTaskDialog::noMatchKeepsTheDialogOpen() {
   ScriptedPrompter prompts;
   // A name that is not listed, and a listed name under the other place.
   dlg.edTargetInstName->setText(u"初三"_s);
-  dlg.BtnOkClick();
+  dlg.BtnOk->click();
   dlg.cb打开位置->setCurrentText(u"本地"_s);
   dlg.edTargetInstName->setText(u"初二"_s);
-  dlg.BtnOkClick();
+  dlg.BtnOk->click();
   QCOMPARE(texts(prompts), QStringList(2, u"请正确选择要打开的任务!"_s));
   QVERIFY(dlg.isVisible());
   QVERIFY(dlg.result() != int(QDialog::Accepted));
@@ -203,7 +204,7 @@ void TestOpenTaskDialog::openTaskActivatedAndDialogKeptOpen() {
   dlg.cb打开位置->setCurrentText(u"本地"_s);
   dlg.edTargetInstName->setText(u"初一甲"_s);
   ScriptedPrompter prompts;
-  dlg.BtnOkClick();
+  dlg.BtnOk->click();
   QCOMPARE(texts(prompts), QStringList{u"任务已加载,请不要重复打开!"_s});
   QCOMPARE(host.ActiveInst(), first);
   QCOMPARE(CurrentInst(), first);

@@ -4,8 +4,9 @@
 // "重新登录" and the login by account and password, the main window with the welcome page, a
 // new task made by the wizard from a workbook of 300 invented students, the division behind
 // the progress window, the three views, a manual move with a swap-back, the head-teacher
-// draw, the export read back with xlrd, a local save, closing and opening again, a task saved
-// on the service and opened from it, the live draw screen, and the logout.
+// draw, the export read back with xlrd, a local save, closing and opening again with no page
+// open, the head teachers drawn again and the export of the reopened task, a task saved on
+// the service and opened from it, the live draw screen, and the logout.
 //
 // The windows are the program's own, driven through their widgets and slots in this process.
 // Every message goes to a scripted prompter and every modal dialog to the modal hook: a
@@ -69,6 +70,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -531,8 +533,14 @@ void TestWholeRoad::step01_startUpAndLoginBySmsCode() {
 }
 
 void TestWholeRoad::step02_restartAndLoginByAccountAndPassword() {
-  // "重新登录": the pages close, the program file starts again with "/restart".
-  window().ac重启程序->trigger();
+  // "重新登录" in the program's event loop: the loop ends at once, without a question; the
+  // program file starts again with "/restart".
+  QTimer::singleShot(0, &window(), [this] { window().ac重启程序->trigger(); });
+  QTimer stillRunning;
+  stillRunning.setSingleShot(true);
+  connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  stillRunning.start(20000);
+  QCOMPARE(QCoreApplication::exec(), 0);
   QCOMPARE(waitForLine(m_folder + u"started.txt"_s, 10000), QByteArray("1 /restart\n"));
   // The program ends; the started one logs in by account and password.
   m_program.reset();
@@ -841,6 +849,27 @@ void TestWholeRoad::step10_localSaveCloseAndOpenAgain() {
   QCOMPARE(workspace().pg()->currentWidget(), workspace().TabOfRet());
   for (const auto &[sn, s] : studentsOfView())
     QCOMPARE(s.ban, m_savedPlacement.at(sn));
+
+  // The reopened task (opened with no page open) gets its head teachers again through the
+  // tool bar's "抽班主任" and is exported: every command is live after the open.
+  Tmainform &w = window();
+  m_prompts->answer(PromptAnswer::Ok);
+  w.ac清除教师抽班结果->trigger();
+  expectPrompts({u"当前抽班结果清除后不可恢复，确定继续吗?"_s, u"班主任抽班结果已被清除！"_s});
+  QVERIFY(!inst->师Execinfo.Executed);
+  QVERIFY(w.ac抽班主任->isVisible());
+  QVERIFY(w.ac抽班主任->isEnabled());
+  QVERIFY(w.acMtn抽班主任->isEnabled());
+  w.ac抽班主任->trigger();
+  QVERIFY(inst->师Execinfo.Executed);
+  ScriptedFileChooser chooser;
+  const QString file = m_dir.filePath(u"七年级新生_重开.xls"_s);
+  chooser.saveAnswer = file;
+  QVERIFY(w.acExport->isEnabled());
+  w.acExport->trigger();
+  expectPrompts({u"分班结果已成功导出!"_s});
+  QCOMPARE(m_opened.takeLast(), QUrl::fromLocalFile(file));
+  QCOMPARE(linesStarting(xlsDump(file), u"sheet "_s).size(), kClassNames.size() + 2);
 }
 
 void TestWholeRoad::step11_saveToTheServiceAndOpenFromIt() {
@@ -945,8 +974,8 @@ void TestWholeRoad::step13_logout() {
   m_program.reset();
 
   // What the service recorded of the road, in order: the two logins, the local task, its
-  // run and head-teacher draw, the export, the local save, the server task and its run,
-  // its save, the live draw's run, the logout.
+  // run and head-teacher draw, the export, the local save, the export of the reopened task,
+  // the server task and its run, its save, the live draw's run, the logout.
   SqliteDb store(m_dir.filePath(u"service/localservice.sqlite"_s));
   auto q = store.prepare("SELECT kind, detail FROM usage_log WHERE usercode = ?1 ORDER BY id");
   q.bind(1, kDemoUser);
@@ -961,12 +990,12 @@ void TestWholeRoad::step13_logout() {
     }
     record.append((kind + u' ' + detail).trimmed());
   }
-  QCOMPARE(record,
-           (QStringList{u"login 手机登录"_s, u"login 帐号登录"_s, u"new-task 地 七年级新生"_s,
-                        u"run-success 地 七年级新生"_s, u"usage 导出结果@本地 七年级新生"_s,
-                        u"save-task 地 七年级新生"_s, u"new-task 网 七年级新生"_s,
-                        u"run-success 网 七年级新生"_s, u"save-task 网 七年级新生"_s,
-                        u"run-success 网 七年级新生"_s, u"logout"_s}));
+  QCOMPARE(record, (QStringList{u"login 手机登录"_s, u"login 帐号登录"_s,
+                                u"new-task 地 七年级新生"_s, u"run-success 地 七年级新生"_s,
+                                u"usage 导出结果@本地 七年级新生"_s, u"save-task 地 七年级新生"_s,
+                                u"usage 导出结果@本地 七年级新生"_s, u"new-task 网 七年级新生"_s,
+                                u"run-success 网 七年级新生"_s, u"save-task 网 七年级新生"_s,
+                                u"run-success 网 七年级新生"_s, u"logout"_s}));
 }
 
 QTEST_MAIN(TestWholeRoad)

@@ -264,6 +264,15 @@ void TestWorkspaceStudents::moveTargetMenuFollowsTheResult() {
     if (b != two->SettledBan->Name())
       expected.append(QStringLiteral("调整到") + b);
   QCOMPARE(clickClassCell(2), expected);
+  // A student whose preset allows no other class: the move checks' refusal, no empty menu.
+  {
+    ScriptedPrompter p;
+    QVERIFY(clickClassCell(1).isEmpty());
+    QCOMPARE(p.shown().size(), 1);
+    QCOMPARE(p.shown()[0].text, QStringLiteral("预设班级学生调班被限制!"));
+    QCOMPARE(p.shown()[0].caption, QStringLiteral("错误"));
+    QCOMPARE(p.shown()[0].icon, PromptIcon::Error);
+  }
   // Other buttons and other cells open nothing.
   all->gdCellMouseClick(all->gd()->currentRow(), banColumn, Qt::RightButton);
   QVERIFY(!all->pm录取班级()->isVisible());

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window's command routines (runcommands.h, storagecommands.h) need of the
-// window: the window itself, its command actions, the active page and the tool-bar
-// refresh. The main window implements it; tests implement it over a bare page control.
+// window: the window itself, its command actions and their rules, the active page and the
+// tool-bar refresh. The main window implements it; tests implement it over a bare page
+// control.
 
 #include <QList>
 
@@ -20,6 +21,10 @@ public:
   // Every command action of the window. A command disables them with the window: a
   // shortcut would otherwise still reach a command while the window is disabled.
   virtual QList<QAction *> CommandActions() = 0;
+  // Puts every command action back as the window's rules make it, enabled and shown or
+  // hidden for the active page. Ends a busy scope (TCommandsOff): a snapshot of
+  // QAction::isEnabled() would not do, since a hidden action reads as disabled.
+  virtual void ApplyCommandRules() = 0;
   // Tmainform.ActiveInstudioTab: the active task page, or none. Its task is the current
   // task.
   virtual TInstudioTab *ActiveInstudioTab() = 0;
@@ -30,4 +35,17 @@ public:
 
   // Tmainform.ActiveInst: the active page's task, or none.
   TInst *ActiveInst();
+};
+
+// A command's busy scope: the host's command actions disabled while it lives; when the
+// outermost scope of the program ends, the host applies its command rules again.
+class TCommandsOff {
+public:
+  explicit TCommandsOff(TMainCommandHost &host);
+  ~TCommandsOff();
+  TCommandsOff(const TCommandsOff &) = delete;
+  TCommandsOff &operator=(const TCommandsOff &) = delete;
+
+private:
+  TMainCommandHost &m_host;
 };

@@ -760,6 +760,28 @@ void Tmainform::CSPNone() {
   ac教师抽班撤销复位->setVisible(false);
 }
 
+QList<QAction *> Tmainform::CommandActions() const {
+  // Qt's own parts of the bars (named "qt_...", such as the overflow button's menu) keep the
+  // state Qt gives them.
+  const auto qtPart = [this](const QObject *o) {
+    for (; o && o != this; o = o->parent())
+      if (o->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    return false;
+  };
+  QList<QAction *> actions = findChildren<QAction *>();
+  actions.removeIf([&](const QAction *a) { return qtPart(a); });
+  return actions;
+}
+
+void Tmainform::ApplyCommandRules() {
+  // Enabling a hidden action marks it enabled for when it shows (it reads as disabled while
+  // hidden).
+  for (QAction *a : CommandActions())
+    a->setEnabled(true);
+  TurnToInstudioTab(ActiveInstudioTab());
+}
+
 void Tmainform::TurnToInstudioTab(TInstudioTab *tab) {
   if (tab)
     CSPInst(tab->Inst());

@@ -160,6 +160,14 @@ public:
   void CloseAllInstTabs();
   void CSPInst(TInst *Inst);
   void CSPNone();
+  // Every action of the window: the commands, their menus' and bars' items and those of the
+  // pages, but Qt's own parts of the bars. A command that waits or runs disables them all
+  // (TCommandsOff).
+  QList<QAction *> CommandActions() const;
+  // The window's rules for its actions: none is disabled by a rule (a command that does not
+  // apply is hidden, or refuses through its guards), so every action is enabled again; then
+  // the bars and menus follow the active page (TurnToInstudioTab).
+  void ApplyCommandRules();
   void TurnToInstudioTab(TInstudioTab *tab);
   // The application's exception handler while the window lives: a service transport failure
   // shows "服务连接失败，请检查网络", anything else is dropped (with a line in the log).

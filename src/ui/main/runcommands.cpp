@@ -57,14 +57,14 @@ bool runLiveDraw(TMainCommandHost &host, int bits) {
   return true;
 }
 
-// A run: the command actions disabled for the whole command, the window while the engine
-// runs and the window thread waits for the service. Modal boxes are shown over the enabled
+// A run: the command actions disabled for the whole command (the window's rules put them
+// back at its end), the window while the engine runs and the window thread waits for the
+// service. Modal boxes are shown over the enabled
 // window (a disabled window would disable the boxes it owns); while one is up the window
 // takes no input anyway.
 class TRunBusy {
 public:
-  explicit TRunBusy(TMainCommandHost &host)
-      : m_window(host.CommandWindow()), m_actions(host.CommandActions()) {
+  explicit TRunBusy(TMainCommandHost &host) : m_window(host.CommandWindow()), m_actions(host) {
     windowOff();
   }
   void windowOff() {
@@ -84,7 +84,7 @@ public:
 
 private:
   QPointer<QWidget> m_window;
-  DisabledScope m_actions;
+  TCommandsOff m_actions;
   std::optional<DisabledScope> m_off;
 };
 

@@ -40,14 +40,15 @@ void informSaveFailed(const QString &why = QString()) {
                     PromptIcon::Error);
 }
 
-// The window and its command actions disabled while the service is asked.
+// The window and its command actions disabled while the service is asked; the window's
+// rules put the actions back.
 class TServiceWait {
 public:
-  explicit TServiceWait(TMainCommandHost &host)
-      : m_scope(host.CommandWindow(), host.CommandActions()) {}
+  explicit TServiceWait(TMainCommandHost &host) : m_actions(host), m_window(host.CommandWindow()) {}
 
 private:
-  DisabledScope m_scope;
+  TCommandsOff m_actions;
+  DisabledScope m_window;
 };
 
 void saveLocal(TMainCommandHost &host, TInst &inst) {

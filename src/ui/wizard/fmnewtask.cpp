@@ -596,6 +596,10 @@ void NewTaskWizard::BtnOKClick() {
   int result = -1;
   guardSlot(this, [&] {
     const QChar storage = StorageCharOf(cb存储位置->currentText());
+    // A name the task cannot be stored under is refused before anything is made, and the
+    // wizard keeps its work.
+    if (!CheckNewTaskName(storage, edInstNameNative->text()))
+      return;
     TImportedGroups groups;
     const bool checked = RunNewTaskChecks(*FNewInst, *FStimb, FBansVarnData, FBzrsVarnData, groups,
                                           [this](const QStringList &lines) {

@@ -365,6 +365,20 @@ void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &gr
   inst.Set存储位置(storage);
 }
 
+bool CheckNewTaskName(QChar storage, const QString &wanted) {
+  if (storage != u'地')
+    return true;
+  if (wanted.isEmpty()) {
+    prompter().inform(u"请输入任务名称"_s, kCaption, PromptIcon::Error);
+    return false;
+  }
+  if (!IsTaskFileName(wanted)) {
+    prompter().inform(u"任务名称不能用作文件名："_s + wanted, kCaption, PromptIcon::Error);
+    return false;
+  }
+  return true;
+}
+
 bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
                      QObject *sender) {
   const QString uc = CurrentUserCode();

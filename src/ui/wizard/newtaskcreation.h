@@ -103,6 +103,12 @@ bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const T
 void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &groups,
                            bool sameSound, QChar storage);
 
+// The wanted name of a task stored at storage, checked before anything is made: a local
+// task's name becomes its file name, so an empty one is refused with "请输入任务名称" and
+// one that cannot be a file name with "任务名称不能用作文件名：" + the name (caption "提示",
+// error icon). The other places take the name as it is. True when it may be used.
+bool CheckNewTaskName(QChar storage, const QString &wanted);
+
 // Registers the task under a free name made from wanted (asking the service for the names
 // like it) by the storage place: '-' registered only, '地' with the task file written to a
 // temporary name and put in place only when the service accepts (its time then set as

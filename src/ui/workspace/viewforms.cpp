@@ -300,6 +300,13 @@ void Tfacetabfm全体总表::gdCellMouseClick(int row, int column, Qt::MouseButt
         column >= model().columnCount() || model().column(column).field != kSettledBan ||
         !FInst->生Execinfo.Executed)
       return;
+    // Presets that leave the selection no other class: the refusal of the move checks,
+    // not an empty menu.
+    if (MoveTargetBans(SelectedStudents(), model().cellText(row, column)).isEmpty()) {
+      prompter().inform(QStringLiteral("预设班级学生调班被限制!"), QStringLiteral("错误"),
+                        PromptIcon::Error);
+      return;
+    }
     const QRect cell = Fgd->table()->visualRect(model().index(row, column));
     Fpm录取班级->popup(Fgd->table()->viewport()->mapToGlobal(cell.bottomLeft()));
   });
