@@ -31,8 +31,7 @@ QString NameProblem(TNameKind kind, const QString &name) {
     return groupKind ? QString() : QStringLiteral("%1名称不能为空。").arg(what);
   if (name.size() > MaxNameLength(kind))
     return QStringLiteral("%1名称“%2…”过长：最多 %3 个字符。")
-        .arg(what, name.left(20))
-        .arg(MaxNameLength(kind));
+        .arg(what, name.left(20), QString::number(MaxNameLength(kind)));
   switch (kind) {
   case TNameKind::Ban:
     if (name.contains(u':'))

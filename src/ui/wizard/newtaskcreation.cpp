@@ -58,7 +58,7 @@ QString firstRowNameProblem(const TVarnData &table, TNameKind kind, const QStrin
   for (qsizetype i = 0; i < table.aa.size(); ++i) {
     const QString problem = NameProblem(kind, table.aa.at(i).value(0));
     if (!problem.isEmpty())
-      return u"%1第%2行：%3"_s.arg(tableTitle).arg(i + 1).arg(problem);
+      return u"%1第%2行：%3"_s.arg(tableTitle, QString::number(i + 1), problem);
   }
   return QString();
 }
