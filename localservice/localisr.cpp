@@ -131,6 +131,7 @@ LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
     seed();
     m_seededNow = true;
   }
+  upgradeRules();
 }
 
 void LocalIsr::openStore() {
@@ -230,6 +231,7 @@ void LocalIsr::seed() {
           .run();
     };
     setting("rules", QJsonDocument(SeedData::mappingRules()).toJson(QJsonDocument::Compact));
+    setting("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
     setting("readings",
             QJsonDocument(SeedData::polyphonicReadings()).toJson(QJsonDocument::Compact));
     setting("welcome", SeedData::welcomePage());
@@ -241,6 +243,43 @@ void LocalIsr::seed() {
     m_db->exec("ROLLBACK");
     throw;
   }
+}
+
+void LocalIsr::upgradeRules() {
+  // The rule-book version the store seeded; a store without the record has the first book.
+  auto value = [&](const char *key, QByteArray &out) {
+    auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
+    if (!q.bind(1, QLatin1String(key)).step())
+      return false;
+    out = q.blob(0);
+    return true;
+  };
+  QByteArray version("1");
+  value("rules_version", version);
+  QByteArray rules;
+  if (version.toInt() >= SeedData::kRuleBookVersion || !value("rules", rules))
+    return;
+  const auto upgraded =
+      SeedData::upgradedRules(QJsonDocument::fromJson(rules).array(), version.toInt());
+  auto put = [&](const char *key, const QByteArray &v) {
+    m_db->prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)")
+        .bind(1, QLatin1String(key))
+        .bindBlob(2, v)
+        .run();
+  };
+  m_db->exec("BEGIN");
+  try {
+    if (upgraded)
+      put("rules", QJsonDocument(*upgraded).toJson(QJsonDocument::Compact));
+    put("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
+    m_db->exec("COMMIT");
+  } catch (...) {
+    m_db->exec("ROLLBACK");
+    throw;
+  }
+  m_config.log(upgraded ? u"mapping rules updated to version %1"_s.arg(SeedData::kRuleBookVersion)
+                        : u"mapping rules changed by hand kept (version %1 not applied)"_s.arg(
+                              SeedData::kRuleBookVersion));
 }
 
 void LocalIsr::setPassword(const QString &userCode, const QString &password) {

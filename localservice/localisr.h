@@ -158,6 +158,9 @@ private:
   void createSchema();
   bool isSeeded();
   void seed();
+  // Moves the mapping rules of a store seeded with an earlier rule book to the current one
+  // when they are still as seeded; rules changed by hand are kept.
+  void upgradeRules();
   void setPassword(const QString &userCode, const QString &password);
   bool tokenValid(const QString &userCode, const QString &token);
   // Checks a password (and, with acceptToken, a session token). Called with lock held once;

@@ -99,49 +99,106 @@ QJsonObject demoProfile() {
   };
 }
 
-QJsonArray mappingRules() {
-  struct Rule {
-    const char16_t *flag;
-    const char16_t *pos;
-    const char16_t *kind;
-    bool noFlag;
-    bool enabled;
-  };
-  static const Rule rules[] = {
-      {u"姓名", u"等于", u"姓名", false, true},
-      {u"名字", u"等于", u"姓名", false, true},
-      {u"读音", u"包含", u"读音", false, true},
-      {u"拼音", u"包含", u"读音", false, true},
-      {u"序号", u"等于", u"序号", false, true},
-      {u"学号", u"等于", u"序号", false, true},
-      {u"SN", u"等于", u"序号", false, true},
-      {u"录取班级", u"等于", u"录取班级", false, true},
-      {u"预设班级", u"包含", u"预设班级", false, true},
-      {u"捆绑", u"包含", u"同班捆绑", false, true},
-      {u"分散", u"包含", u"互斥分散", false, true},
-      {u"(分)", u"结尾为", u"分值", true, true},
-      {u"（分）", u"结尾为", u"分值", true, true},
-      {u"成绩", u"结尾为", u"分值", true, true},
-      {u"总分", u"等于", u"分值", false, true},
-      {u"语文", u"等于", u"分值", false, true},
-      {u"数学", u"等于", u"分值", false, true},
-      {u"英语", u"等于", u"分值", false, true},
-      {u"物理", u"等于", u"分值", false, true},
-      {u"化学", u"等于", u"分值", false, true},
-      {u"性别", u"等于", u"分类", false, true},
-      {u"民族", u"等于", u"分类", false, true},
-      {u"毕业学校", u"等于", u"分类", false, true},
-      {u"备注", u"开头为", u"备注", false, true},
-      {u"电话", u"包含", u"备注", false, false},
-  };
+namespace {
+
+struct Rule {
+  const char16_t *flag;
+  const char16_t *pos;
+  const char16_t *kind;
+  bool noFlag;
+  bool enabled;
+  // The rule-book version that brought the rule in.
+  int since = 1;
+  // A fixed field name ("FieldName"), or none.
+  const char16_t *fieldName = nullptr;
+};
+
+// The rule book, every version in one list: the book of version v holds the rules with
+// since <= v, in list order (the order is their priority, first match wins). A later version
+// only adds rules, so every earlier book can be told from it.
+const Rule kRules[] = {
+    {u"姓名", u"等于", u"姓名", false, true},
+    {u"名字", u"等于", u"姓名", false, true},
+    {u"读音", u"包含", u"读音", false, true},
+    {u"拼音", u"包含", u"读音", false, true},
+    {u"序号", u"等于", u"序号", false, true},
+    {u"学号", u"等于", u"序号", false, true},
+    {u"SN", u"等于", u"序号", false, true},
+    {u"录取班级", u"等于", u"录取班级", false, true},
+    {u"预设班级", u"包含", u"预设班级", false, true},
+    {u"捆绑", u"包含", u"同班捆绑", false, true},
+    {u"分散", u"包含", u"互斥分散", false, true},
+    // Totals under their usual titles become the score named 总分 (no automatic total is
+    // then added); a column titled 成绩 or 分数 alone keeps its title. Before the endings
+    // below, which would cut these titles down to 总 or to nothing.
+    {u"总成绩", u"等于", u"分值", false, true, 2, u"总分"},
+    {u"总分数", u"等于", u"分值", false, true, 2, u"总分"},
+    {u"成绩", u"等于", u"分值", false, true, 2},
+    {u"分数", u"等于", u"分值", false, true, 2},
+    // Any title ending in (分) is a score named without the ending: the operator's way to
+    // make any column a score.
+    {u"(分)", u"结尾为", u"分值", true, true},
+    {u"（分）", u"结尾为", u"分值", true, true},
+    {u"成绩", u"结尾为", u"分值", true, true},
+    {u"分数", u"结尾为", u"分值", true, true, 2},
+    {u"总分", u"等于", u"分值", false, true},
+    {u"语文", u"等于", u"分值", false, true},
+    {u"数学", u"等于", u"分值", false, true},
+    {u"英语", u"等于", u"分值", false, true},
+    {u"物理", u"等于", u"分值", false, true},
+    {u"化学", u"等于", u"分值", false, true},
+    // The other subjects of primary and secondary schools.
+    {u"生物", u"等于", u"分值", false, true, 2},
+    {u"历史", u"等于", u"分值", false, true, 2},
+    {u"地理", u"等于", u"分值", false, true, 2},
+    {u"政治", u"等于", u"分值", false, true, 2},
+    {u"思想政治", u"等于", u"分值", false, true, 2},
+    {u"道德与法治", u"等于", u"分值", false, true, 2},
+    {u"思想品德", u"等于", u"分值", false, true, 2},
+    {u"科学", u"等于", u"分值", false, true, 2},
+    {u"信息技术", u"等于", u"分值", false, true, 2},
+    {u"通用技术", u"等于", u"分值", false, true, 2},
+    {u"体育", u"等于", u"分值", false, true, 2},
+    {u"体育与健康", u"等于", u"分值", false, true, 2},
+    {u"音乐", u"等于", u"分值", false, true, 2},
+    {u"美术", u"等于", u"分值", false, true, 2},
+    {u"艺术", u"等于", u"分值", false, true, 2},
+    {u"综合", u"等于", u"分值", false, true, 2},
+    {u"理综", u"等于", u"分值", false, true, 2},
+    {u"文综", u"等于", u"分值", false, true, 2},
+    {u"外语", u"等于", u"分值", false, true, 2},
+    {u"日语", u"等于", u"分值", false, true, 2},
+    {u"俄语", u"等于", u"分值", false, true, 2},
+    {u"性别", u"等于", u"分类", false, true},
+    {u"民族", u"等于", u"分类", false, true},
+    {u"毕业学校", u"等于", u"分类", false, true},
+    {u"备注", u"开头为", u"备注", false, true},
+    {u"电话", u"包含", u"备注", false, false},
+};
+
+} // namespace
+
+QJsonArray mappingRules(int version) {
   QJsonArray out;
-  for (const Rule &r : rules)
-    out.append(QJsonObject{{u"Flag"_s, QString::fromUtf16(r.flag)},
-                           {u"FlagPos"_s, QString::fromUtf16(r.pos)},
-                           {u"DefaultFieldKind"_s, QString::fromUtf16(r.kind)},
-                           {u"NoFlagWhenNotXBWB"_s, r.noFlag},
-                           {u"Enabled"_s, r.enabled}});
+  for (const Rule &r : kRules) {
+    if (r.since > version)
+      continue;
+    QJsonObject rule{{u"Flag"_s, QString::fromUtf16(r.flag)},
+                     {u"FlagPos"_s, QString::fromUtf16(r.pos)},
+                     {u"DefaultFieldKind"_s, QString::fromUtf16(r.kind)},
+                     {u"NoFlagWhenNotXBWB"_s, r.noFlag},
+                     {u"Enabled"_s, r.enabled}};
+    if (r.fieldName)
+      rule.insert(u"FieldName"_s, QString::fromUtf16(r.fieldName));
+    out.append(rule);
+  }
   return out;
+}
+
+std::optional<QJsonArray> upgradedRules(const QJsonArray &stored, int storedVersion) {
+  if (storedVersion >= kRuleBookVersion || stored != mappingRules(storedVersion))
+    return std::nullopt;
+  return mappingRules(kRuleBookVersion);
 }
 
 QJsonArray polyphonicReadings() {

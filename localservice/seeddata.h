@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 namespace SeedData {
 // The brand every seeded record belongs to (the installation's brand name).
 inline const QString kBrand = QStringLiteral("Pelsa");
@@ -22,8 +24,15 @@ inline const QString kDemoMobile = QStringLiteral("13800138000");
 QJsonObject startupConfig();
 // The demonstration account's profile ("ClientUser" without "UserCode" and "PW").
 QJsonObject demoProfile();
-// The mapping rules ("FNMRuleBook202507").
-QJsonArray mappingRules();
+// The version of the mapping rules seeded now. A store records the version it seeded (a
+// store of the first version has no record); see upgradedRules.
+inline constexpr int kRuleBookVersion = 2;
+// The mapping rules ("FNMRuleBook202507") of a version of the rule book.
+QJsonArray mappingRules(int version = kRuleBookVersion);
+// The rules a store of an earlier rule book takes on: the current book when the store still
+// holds exactly the book of storedVersion (the rules it seeded itself), nothing when its
+// rules were changed by hand (they are kept) or are current already.
+std::optional<QJsonArray> upgradedRules(const QJsonArray &stored, int storedVersion);
 // The usual readings of polyphonic characters ("多音字常用音"), generated from the client's own
 // pinyin table for every polyphonic character.
 QJsonArray polyphonicReadings();

@@ -18,9 +18,7 @@ TBan *TBan::Create(const QString &_Name, int _定额) {
   TInst *inst = CurrentInst();
   if (!inst || !inst->Bans())
     kwRaise(QStringLiteral("TBan.Create"));
-  if (_Name.contains(u':'))
-    kwRaise(QStringLiteral("班级名称“%1”不能包含“:”。").arg(_Name));
-  inst->checkBanOrBzrName(_Name, QStringLiteral("班级"));
+  inst->checkBanOrBzrName(TNameKind::Ban, _Name);
   std::unique_ptr<TBan> ban(new TBan(inst, _Name, _定额));
   TBanGroup *base = inst->Bans();
   ReserveOneMore(base->FOwned);

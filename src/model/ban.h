@@ -26,8 +26,9 @@ class TBan {
 public:
   // Builds the class and registers it in the current task: appended to the base group's
   // list and entered in the name dictionary. It does not count in the group's totals yet
-  // (TBanGroup::AddItem does that). A name that is empty, holds ":", is registered already
-  // or equals another class's or head teacher's name once A-Z is folded raises, and then
+  // (TBanGroup::AddItem does that). A name that the name rules refuse (empty, holding ":",
+  // starting with "-", too long: foundation/namerules.h), that is registered already or that
+  // equals another class's or head teacher's name once A-Z is folded raises, and then
   // nothing is registered. Owned by the base group.
   static TBan *Create(const QString &_Name, int _定额);
   // Unlinks every preset, placement and drawn head teacher that still refers to the class,
@@ -116,6 +117,8 @@ public:
   bool IsBase() const;
   TBanGroupKind bgk() const;
 
+  // The class whose name is the text exactly, else the first whose name equals it once A-Z
+  // is folded (IndexOfName, foundation/namerules.h).
   bool FindBanIndexByName(const QString &BanName, int &index) const;
   bool FindBanByName(const QString &BanName, TBan *&ABan) const;
   int GetBanIndexByName(const QString &BanName) const;

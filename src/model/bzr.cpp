@@ -17,7 +17,7 @@ TBzr *TBzr::Create(const QString &_Name, TBan *_SettledBan,
   TInst *inst = CurrentInst();
   if (!inst)
     kwRaise(QStringLiteral("TBzr.Create"));
-  inst->checkBanOrBzrName(_Name, QStringLiteral("班主任"));
+  inst->checkBanOrBzrName(TNameKind::Bzr, _Name);
   if (!NoDuplicatePairs(_预涉Bans) || !TGX::SameSign<TBan *>(_预涉Bans))
     kwRaise(QStringLiteral("班主任“%1”的预设班级须为同一正负号且不得重复。").arg(_Name));
   if (_SettledBan && _SettledBan->SettledBzr)

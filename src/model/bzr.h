@@ -18,8 +18,9 @@ class TStudent;
 
 class TBzr {
 public:
-  // Builds a head teacher of the current task: checks the name (registered already, or
-  // equal to a class's or head teacher's name once A-Z is folded, raises), then registers
+  // Builds a head teacher of the current task: checks the name (refused by the name rules,
+  // registered already, or equal to a class's or head teacher's name once A-Z is folded,
+  // raises), then registers
   // it in Bzrs and the name dictionary, links each class preset on both sides and settles
   // it into _SettledBan (a class that holds another head teacher already raises). Nothing
   // stays registered when it raises.
@@ -92,6 +93,7 @@ public:
                 const QString &_Text预涉Bans);
   void RemoveItem(TBzr *Item);
   void ClearItems();
+  // Exact name first, then A-Z folded (IndexOfName, foundation/namerules.h).
   bool FindItemIndexByName(const QString &ItemName, int &index) const;
   bool FindItemByName(const QString &ItemName, TBzr *&aItem) const;
   int GetItemIndexByName(const QString &ItemName) const;

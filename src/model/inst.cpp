@@ -248,11 +248,19 @@ bool TInst::Check任务存在生师关联() const {
 // --- look-ups -------------------------------------------------------------------------------
 
 namespace {
-// A name that is a class, another kind of object, or both (which raises clash).
-bool pickBanOrOther(TBan *ban, void *other, T生师班 otherKind, const char *clash, T生师班 &kind,
-                    void *&item) {
-  if (ban && other)
-    kwRaise(QString::fromUtf8(clash));
+// A name that is a class, another kind of object, or both. When both match, the one whose
+// name equals the text exactly is taken (names are accepted as they are written, so a
+// written text finds what it was written from); two matches of the same kind raise clash.
+bool pickBanOrOther(TBan *ban, void *other, TNameMatch banMatch, TNameMatch otherMatch,
+                    T生师班 otherKind, const char *clash, T生师班 &kind, void *&item) {
+  if (ban && other) {
+    if (banMatch == otherMatch)
+      kwRaise(QString::fromUtf8(clash));
+    if (banMatch == TNameMatch::Exact)
+      other = nullptr;
+    else
+      ban = nullptr;
+  }
   if (!ban && !other)
     return false;
   kind = other ? otherKind : T生师班::班;
@@ -294,7 +302,9 @@ bool TInst::Find师班ObjByName(const QString &name, T生师班 &bb, void *&item
   if (FBans)
     FBans->FindBanByName(name, ban);
   FBzrs->FindItemByName(name, bzr);
-  return pickBanOrOther(ban, bzr, T生师班::师, "TInst.Find师班ObjByName", bb, item);
+  return pickBanOrOther(ban, bzr, ban ? MatchName(ban->Name(), name) : TNameMatch::None,
+                        bzr ? MatchName(bzr->Name(), name) : TNameMatch::None, T生师班::师,
+                        "TInst.Find师班ObjByName", bb, item);
 }
 
 bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item) const {
@@ -303,7 +313,9 @@ bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item
   if (FBans)
     FBans->FindBanByName(name, ban);
   FStudents->FindBySN1Xingming(name, student);
-  return pickBanOrOther(ban, student, T生师班::生, "TInst.Find生班ObjByName", sb, item);
+  // Students are found by their exact SN1Xingming only.
+  return pickBanOrOther(ban, student, ban ? MatchName(ban->Name(), name) : TNameMatch::None,
+                        TNameMatch::Exact, T生师班::生, "TInst.Find生班ObjByName", sb, item);
 }
 
 // --- preset texts ---------------------------------------------------------------------------
@@ -352,11 +364,9 @@ bool TInst::Try预涉BBText语法Ok(const QString &Text) const {
 
 // --- name dictionary ------------------------------------------------------------------------
 
-void TInst::checkBanOrBzrName(const QString &name, const QString &what) const {
-  // A preset item that starts with "-" is a must-not item: such a name could not be told
-  // from a must-not preset on the name without it.
-  if (name.startsWith(u'-'))
-    kwRaise(QStringLiteral("%1名称“%2”不能以“-”开头：预设中“-”表示排除。").arg(what, name));
+void TInst::checkBanOrBzrName(TNameKind kind, const QString &name) const {
+  CheckName(kind, name);
+  const QString what = NameKindTitle(kind);
   if (FSBBDict.contains(name))
     kwRaise(QStringLiteral("%1名称“%2”已被使用。").arg(what, name));
   auto clash = [&](const QString &other) {

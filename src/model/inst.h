@@ -6,6 +6,7 @@
 // task, so its answers (IsBase, Index, ...) never depend on which task happens to be
 // current.
 
+#include "foundation/namerules.h"
 #include "foundation/smallrecords.h"
 #include "foundation/textrules.h"
 #include "model/ban.h"
@@ -92,14 +93,6 @@ template <class T> bool FreeOwned(std::vector<std::unique_ptr<T>> &owned, const 
     }
   }
   return false;
-}
-
-// Position of the first object whose Name() equals name once A-Z is folded; -1 when none.
-template <class T> int IndexOfName(const QList<T *> &items, const QString &name) {
-  for (int i = 0; i < items.size(); ++i)
-    if (sameText(items.at(i)->Name(), name))
-      return i;
-  return -1;
 }
 
 // A part of the task whose type is completed by its own unit: the unit that makes the part
@@ -195,11 +188,13 @@ public:
   bool Check任务存在生师关联() const;
 
   // --- look-ups by name
-  // A class (ignoring case) or a head teacher (ignoring case); both raise
-  // "TInst.Find师班ObjByName".
+  // Preset texts look their items up here, comparing names as they were accepted: a name
+  // equal to the text exactly wins; A-Z is folded only for classes and head teachers and
+  // only when nothing matches exactly (see foundation/namerules.h).
+  // A class or a head teacher; two folded matches raise "TInst.Find师班ObjByName".
   bool Find师班ObjByName(const QString &name, T生师班 &bb, void *&item) const;
-  // A class (ignoring case) or a student (SN1Xingming, exactly); both raise
-  // "TInst.Find生班ObjByName".
+  // A class or a student (SN1Xingming, exactly): a class matching only once A-Z is folded
+  // gives way to a student of that exact key ("1a" beside "1A").
   bool Find生班ObjByName(const QString &name, T生师班 &sb, void *&item) const;
 
   // --- preset texts
@@ -275,10 +270,10 @@ private:
   friend class TStudent;
   friend class TBzr;
   TInst();
-  // Refuses a class or head-teacher name: starting with "-" (the must-not mark of preset
-  // texts), registered already, or equal to another class's or head teacher's name once A-Z
-  // is folded.
-  void checkBanOrBzrName(const QString &name, const QString &what) const;
+  // Refuses a class or head-teacher name that the name rules refuse (foundation/namerules.h),
+  // that is registered already, or that equals another class's or head teacher's name once
+  // A-Z is folded.
+  void checkBanOrBzrName(TNameKind kind, const QString &name) const;
   void sbbAdd(const QString &key, const void *obj);
   void sbbRemove(const QString &key) noexcept;
   TBanGroup *adoptGroup(std::unique_ptr<TBanGroup> group);

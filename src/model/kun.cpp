@@ -3,6 +3,7 @@
 #include "foundation/kwerror.h"
 #include "model/inst.h"
 #include "model/student.h"
+#include "model/stuitems.h"
 
 #include <QSet>
 
@@ -27,6 +28,7 @@ void TKun::leave() {
 }
 
 void TKun::ChangeMembers(const QList<TStudent *> &students) {
+  CheckStuGroup(TNameKind::Kun, Name, students);
   leave();
   Members.Sets(students);
   join();
@@ -81,7 +83,7 @@ TKun *TKuns::insert(const QString &name, const QList<TStudent *> &students, int 
 }
 
 TKun *TKuns::Add(const QString &name, const QList<TStudent *> &students, int insertPosition) {
-  CheckStuGroupName(name, QStringLiteral("同班捆绑"));
+  CheckStuGroup(TNameKind::Kun, name, students);
   checkFree({students});
   return insert(name, students, insertPosition);
 }
@@ -99,11 +101,11 @@ QList<TKun *> TKuns::Adds(const QStringList &names, const QList<QList<int>> &ind
                           int insertPosition) {
   if (names.size() != indexArrays.size())
     kwRaise(QStringLiteral("TKuns.Adds"));
-  for (const QString &name : names)
-    CheckStuGroupName(name, QStringLiteral("同班捆绑"));
   QList<QList<TStudent *>> arrays;
   for (const QList<int> &indexes : indexArrays)
     arrays.append(StudentsAtIndexes(Inst, indexes, QStringLiteral("TKuns.Adds")));
+  for (qsizetype i = 0; i < arrays.size(); ++i)
+    CheckStuGroup(TNameKind::Kun, names[i], arrays[i]);
   checkFree(arrays);
   return insertInOrder(arrays.size(), insertPosition, [&](qsizetype i, int position) {
     return insert(names[i], arrays[i], position);
@@ -156,8 +158,10 @@ void TKuns::LoadFromJosn(const QJsonArray &ja) {
   // Read every text first, so that a bad one changes nothing.
   const QList<TStuGroupText> groups = ReadStuGroupTexts(Inst, ja, QStringLiteral("TKuns.Add"));
   QList<QList<TStudent *>> arrays;
-  for (const TStuGroupText &g : groups)
+  for (const TStuGroupText &g : groups) {
+    CheckStuGroup(TNameKind::Kun, g.Name, g.Students);
     arrays.append(g.Students);
+  }
   checkFree(arrays);
   for (const TStuGroupText &g : groups)
     insert(g.Name, g.Students, -1);

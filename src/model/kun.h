@@ -27,7 +27,8 @@ public:
   TStuItems Members;
 
   int Index() const;
-  // Every old member leaves, the members are replaced, every new member joins.
+  // Every old member leaves, the members are replaced, every new member joins. No member
+  // at all is refused (raising, nothing changed): the group could not be read back.
   void ChangeMembers(const QList<TStudent *> &students);
   // name(12,13)
   QString ToFNS() const { return StuGroupFNS(Name, Members); }
@@ -58,8 +59,8 @@ public:
   TInst *Inst;
 
   // Creates a bundle, appends it (position -1) or inserts it at the position, and makes
-  // every member join. Refuses (raising, nothing changed) a name holding "(" (see
-  // CheckStuGroupName) and a student given twice or already in a bundle.
+  // every member join. Refuses (raising, nothing changed) a name holding "(" or no member (see
+  // CheckStuGroup) and a student given twice or already in a bundle.
   TKun *Add(const QString &name, const QList<TStudent *> &students, int insertPosition = -1);
   // The same with 0-based student indexes.
   TKun *Add(const QString &name, const QList<int> &indexes, int insertPosition = -1);

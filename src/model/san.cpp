@@ -63,6 +63,7 @@ void TSan::calcFigures() {
 }
 
 void TSan::ChangeMembers(const QList<TStudent *> &students) {
+  CheckStuGroup(TNameKind::San, Name, students);
   checkNoRepeat(students);
   for (TStudent *s : Members)
     quitSan(s, this);
@@ -90,7 +91,7 @@ TSan *TSans::insert(const QString &name, const QList<TStudent *> &students, int 
 }
 
 TSan *TSans::Add(const QString &name, const QList<TStudent *> &students, int insertPosition) {
-  CheckStuGroupName(name, QStringLiteral("互斥分散组"));
+  CheckStuGroup(TNameKind::San, name, students);
   checkNoRepeat(students);
   return insert(name, students, insertPosition);
 }
@@ -101,15 +102,16 @@ TSan *TSans::Add(const QString &name, const QList<int> &indexes, int insertPosit
 
 TSan *TSans::Add(const QString &text, int insertPosition) {
   const TStuGroupText group = ReadStuGroupText(Inst, text, QStringLiteral("TSans.Add"));
+  CheckStuGroup(TNameKind::San, group.Name, group.Students);
   return insert(group.Name, group.Students, insertPosition);
 }
 
 QList<TSan *> TSans::addsChecked(const QStringList &names, const QList<QList<TStudent *>> &arrays,
                                  int insertPosition) {
-  for (const QString &name : names)
-    CheckStuGroupName(name, QStringLiteral("互斥分散组"));
-  for (const QList<TStudent *> &students : arrays)
-    checkNoRepeat(students);
+  for (qsizetype i = 0; i < arrays.size(); ++i) {
+    CheckStuGroup(TNameKind::San, names[i], arrays[i]);
+    checkNoRepeat(arrays[i]);
+  }
   return insertInOrder(arrays.size(), insertPosition, [&](qsizetype i, int position) {
     return insert(names[i], arrays[i], position);
   });
@@ -199,6 +201,8 @@ QJsonArray TSans::SaveToJosnArray() const {
 
 void TSans::LoadFromJosn(const QJsonArray &ja) {
   const QList<TStuGroupText> groups = ReadStuGroupTexts(Inst, ja, QStringLiteral("TSans.Add"));
+  for (const TStuGroupText &g : groups)
+    CheckStuGroup(TNameKind::San, g.Name, g.Students);
   for (const TStuGroupText &g : groups)
     insert(g.Name, g.Students, -1);
 }

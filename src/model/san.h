@@ -33,7 +33,7 @@ public:
   int Index() const;
   int NOA() const { return Members.Count(); }
   // Old members leave, the members are replaced, new members join; the figures are
-  // computed again.
+  // computed again. No member at all is refused (raising, nothing changed).
   void ChangeMembers(const QList<TStudent *> &students);
   QString ToFNS() const { return StuGroupFNS(Name, Members); }
   QString GetText() const { return StuGroupText(Name, Members); }
@@ -54,7 +54,7 @@ public:
 
   // Creates a group, appends it (position -1) or inserts it at the position, and registers
   // it with every class and every student of the task (members join). A name holding "("
-  // (see CheckStuGroupName) and a student given twice are refused.
+  // or no member (see CheckStuGroup) and a student given twice are refused.
   TSan *Add(const QString &name, const QList<TStudent *> &students, int insertPosition = -1);
   TSan *Add(const QString &name, const QList<int> &indexes, int insertPosition = -1);
   // From the text form name(n1,n2,...); "TSans.Add" for a malformed text.

@@ -87,13 +87,10 @@ QList<TStuGroupText> ReadStuGroupTexts(const TInst *inst, const QJsonArray &ja,
   return groups;
 }
 
-bool IsValidStuGroupName(const QString &name) {
-  return !name.contains(QLatin1Char('('));
-}
-
-void CheckStuGroupName(const QString &name, const QString &kind) {
-  if (!IsValidStuGroupName(name))
-    kwRaise(QStringLiteral("%1名称“%2”不能包含“(”。").arg(kind, name));
+void CheckStuGroup(TNameKind kind, const QString &name, const QList<TStudent *> &students) {
+  CheckName(kind, name);
+  if (students.isEmpty())
+    kwRaise(QStringLiteral("%1“%2”没有成员：至少需要一名学生。").arg(NameKindTitle(kind), name));
 }
 
 QString StuGroupFNS(const QString &name, const TStuItems &members) {

@@ -3,6 +3,8 @@
 // ascending student order. Also the text form that both kinds of group share:
 // name "(" SN1 numbers joined by "," ")", for example 双胞胎(12,13).
 
+#include "foundation/namerules.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -52,11 +54,10 @@ struct TStuGroupText {
 // twice, raises a message for the operator. Nothing is changed.
 TStuGroupText ReadStuGroupText(const TInst *inst, const QString &text, const QString &errorName);
 
-// A group's name may hold anything but "(": the text form of the group is read up to its
-// first "(". IsValidStuGroupName tells the editors; CheckStuGroupName raises a message for
-// the operator naming the kind of group ("同班捆绑", "互斥分散组").
-bool IsValidStuGroupName(const QString &name);
-void CheckStuGroupName(const QString &name, const QString &kind);
+// Refuses (raising a message for the operator) a group that could not be read back from its
+// text form: a name the name rules refuse (holding "(", too long: foundation/namerules.h)
+// or no member at all ("组()"). kind is TNameKind::Kun or TNameKind::San.
+void CheckStuGroup(TNameKind kind, const QString &name, const QList<TStudent *> &students);
 
 // The text form of a group: name + "(" + members' SN1 numbers + ")".
 QString StuGroupFNS(const QString &name, const TStuItems &members);

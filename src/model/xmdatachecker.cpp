@@ -37,7 +37,7 @@ void TStimbRecordChecker::Check() {
   F同班捆绑 = true;
   if (FStimb.HasColumn(TStvieldKind::sk同班捆绑)) {
     const QString bundle = FStimb.同班捆绑AsString();
-    F同班捆绑 = bundle.isEmpty() || IsAllWordChars(bundle);
+    F同班捆绑 = bundle.isEmpty() || (IsAllWordChars(bundle) && IsValidName(TNameKind::Kun, bundle));
   }
 
   F互斥分散 = true;
@@ -48,7 +48,7 @@ void TStimbRecordChecker::Check() {
       for (const QString &item : SplitByChar(text, QLatin1Char(','))) {
         if (item.isEmpty())
           continue; // "A,,B," names A and B
-        if (!IsAllWordChars(item) || items.contains(item)) {
+        if (!IsAllWordChars(item) || !IsValidName(TNameKind::San, item) || items.contains(item)) {
           F互斥分散 = false;
           break;
         }

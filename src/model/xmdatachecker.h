@@ -6,7 +6,8 @@
 // sheet, in the order of their first appearance.
 //
 // A malformed bundle or scatter-group cell is reported in its row's line (" 同班捆绑",
-// " 互斥分散") and fails the check; an empty item of a scatter-group cell is skipped.
+// " 互斥分散") and fails the check (a group name is word characters only, and no longer than
+// the name rules allow); an empty item of a scatter-group cell is skipped.
 
 #include <QHash>
 #include <QList>

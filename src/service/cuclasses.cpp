@@ -3,6 +3,7 @@
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
+#include "foundation/namerules.h"
 
 #include <QFile>
 #include <openssl/evp.h>
@@ -25,12 +26,7 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
 }
 
 bool IsTaskFileName(const QString &name) {
-  if (name.isEmpty())
-    return false;
-  for (QChar ch : name)
-    if (!IsWordChar(ch) && ch != QLatin1Char('(') && ch != QLatin1Char(')'))
-      return false;
-  return true;
+  return IsValidName(TNameKind::Task, name);
 }
 
 QString TaskFilePath(const QString &name) {

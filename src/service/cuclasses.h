@@ -16,11 +16,12 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
 QString RemoveBlanks(const QString &text);
 
 // The file of a local task: the program folder's task folder + name + ".jsz". The name must
-// be a plain file name: not empty, no separator, no "..", only word characters (0-9, A-Z,
-// a-z, U+4E00-U+9FA5) and "(" ")". Any other name raises a KwError "任务名称不能用作文件名：" +
-// name, so a name from outside never leads out of the task folder.
+// be a task name by the name rules (foundation/namerules.h): not empty, at most 80
+// characters, only word characters (0-9, A-Z, a-z, U+4E00-U+9FA5) and "(" ")", so no
+// separator and no "..". Any other name raises a KwError "任务名称不能用作文件名：" + name, so
+// a name from outside never leads out of the task folder.
 QString TaskFilePath(const QString &name);
-// The name is one TaskFilePath accepts.
+// The name is one TaskFilePath accepts (IsValidName(TNameKind::Task, name)).
 bool IsTaskFileName(const QString &name);
 
 // MD5 digest of the whole file as 32 upper-case hexadecimal digits. Raises KwError when the

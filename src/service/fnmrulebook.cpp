@@ -61,8 +61,11 @@ TFNMRule *TFNMRule::CreateFromJosn(TFNMRuleBook *book, const QJsonObject &obj) {
       TFNMRuleFlagPosHelper::StrTo(obj.value(QLatin1String("FlagPos")).toString());
   const TStvieldKind kind =
       TStvieldKindHelper::StringTo(obj.value(QLatin1String("DefaultFieldKind")).toString());
-  return Create(book, obj.value(QLatin1String("Enabled")).toBool(false),
-                obj.value(QLatin1String("NoFlagWhenNotXBWB")).toBool(false), kind, pos, flag);
+  TFNMRule *rule =
+      Create(book, obj.value(QLatin1String("Enabled")).toBool(false),
+             obj.value(QLatin1String("NoFlagWhenNotXBWB")).toBool(false), kind, pos, flag);
+  rule->FFieldName = obj.value(QLatin1String("FieldName")).toString();
+  return rule;
 }
 
 bool TFNMRule::CheckWaitStrIs敏感(const QString &title) const {
@@ -117,7 +120,11 @@ bool TFNMRuleBook::TryGetMappingResult(const QString &title, TStvieldKind &kind,
     return false;
   kind = rule->FDefaultFieldKind;
   // The single kinds carry their fixed names.
-  if (!TStvieldKindHelper::IsSingle(kind))
+  if (TStvieldKindHelper::IsSingle(kind))
+    return true;
+  if (!rule->FFieldName.isEmpty())
+    fieldName = rule->FFieldName;
+  else
     fieldName = rule->FNoFlagWhenNotXBWB ? withoutFlag(title, rule->FFlag) : title;
   return true;
 }

@@ -29,8 +29,9 @@ public:
   // Appends a new rule to the book (and to its enabled rules when enabled); the book owns it.
   static TFNMRule *Create(TFNMRuleBook *book, bool enabled, bool noFlagWhenNotXBWB,
                           TStvieldKind kind, TFNMRuleFlagPos pos, const QString &flag);
-  // Reads "Flag", "FlagPos", "DefaultFieldKind", "NoFlagWhenNotXBWB", "Enabled" and creates
-  // the rule. Raises "TFNMRuleFlagPosHelper(<text>)" or "TStvieldKindHelper.StringTo(<text>)".
+  // Reads "Flag", "FlagPos", "DefaultFieldKind", "NoFlagWhenNotXBWB", "Enabled" and the
+  // optional "FieldName" and creates the rule. Raises "TFNMRuleFlagPosHelper(<text>)" or
+  // "TStvieldKindHelper.StringTo(<text>)".
   static TFNMRule *CreateFromJosn(TFNMRuleBook *book, const QJsonObject &obj);
 
   // The test of the rule's position on a title.
@@ -42,6 +43,10 @@ public:
   TStvieldKind FDefaultFieldKind = TStvieldKind::skSN1;
   bool FNoFlagWhenNotXBWB = false;
   bool FEnabled = false;
+  // A fixed field name for the kinds that carry their own name ("总分" for the title
+  // 总成绩); empty: the name comes from the title (FNoFlagWhenNotXBWB). Our own service
+  // sends it; a rule book without it proposes as before.
+  QString FFieldName;
 
 private:
   TFNMRule() = default;
@@ -67,7 +72,9 @@ public:
   // is enabled.
   bool FindFirstRuleByWaitString(const QString &title, TFNMRule *&rule, bool onlyEnabled) const;
   // The proposal for one column title: kind, and (except for the kinds with fixed names) the
-  // field name. False, with both outputs untouched, when no enabled rule matches.
+  // field name: the rule's FFieldName when it has one, else the title, without the flag
+  // when FNoFlagWhenNotXBWB. False, with both outputs untouched, when no enabled rule
+  // matches.
   bool TryGetMappingResult(const QString &title, TStvieldKind &kind, QString &fieldName) const;
 
   const std::vector<std::unique_ptr<TFNMRule>> &FRules() const { return m_rules; }

@@ -6,6 +6,8 @@
 #include "model/san.h"
 #include "modelfixture.h"
 
+#include <functional>
+
 namespace {
 
 class GroupTest : public ModelFixture {
@@ -176,8 +178,8 @@ TEST_F(GroupTest, NamesWithAnOpeningBracketAreRefused) {
   EXPECT_EQ(sans().Count(), 0);
   EXPECT_FALSE(sn1(1)->Kun);
   EXPECT_TRUE(sn1(1)->Sans.isEmpty());
-  EXPECT_FALSE(IsValidStuGroupName(QStringLiteral("组(甲")));
-  EXPECT_TRUE(IsValidStuGroupName(QStringLiteral("组)甲")));
+  EXPECT_FALSE(IsValidName(TNameKind::Kun, QStringLiteral("组(甲")));
+  EXPECT_TRUE(IsValidName(TNameKind::San, QStringLiteral("组)甲")));
 
   // Names that are allowed, odd ones included, read back from the document form.
   kuns().Add(QStringLiteral("组)甲,乙"), sn1s({1, 2}));
@@ -190,6 +192,44 @@ TEST_F(GroupTest, NamesWithAnOpeningBracketAreRefused) {
   sans().LoadFromJosn(sanTexts);
   EXPECT_EQ(kuns().Item(0)->Name, QStringLiteral("组)甲,乙"));
   EXPECT_EQ(sans().Item(0)->Name, QStringLiteral(" 同音）"));
+}
+
+// A group without members would be written 组(), which no reading accepts (the task could
+// no longer be opened): every way of making or changing a group refuses it, nothing changes.
+TEST_F(GroupTest, GroupsWithoutMembersAreRefused) {
+  const TKun *kun = kuns().Add(QStringLiteral("组"), sn1s({1, 2}));
+  TSan *san = sans().Add(QStringLiteral("组"), sn1s({3, 4}));
+  const QList<std::function<void()>> refusals{
+      [&] { kuns().Add(QStringLiteral("空"), QList<TStudent *>()); },
+      [&] { kuns().Add(QStringLiteral("空"), QList<int>()); },
+      [&] {
+        kuns().Adds({"甲", "空"}, {{5, 6}, {}});
+      },
+      [&] { kuns().Item(0)->ChangeMembers({}); },
+      [&] { sans().Add(QStringLiteral("空"), QList<TStudent *>()); },
+      [&] { sans().Add(QStringLiteral("空"), QList<int>()); },
+      [&] {
+        sans().Adds({"甲", "空"}, {{5, 6}, {}});
+      },
+      [&] {
+        sans().Adds({sn1s({5, 6}), {}});
+      },
+      [&] { san->ChangeMembers({}); },
+  };
+  for (qsizetype i = 0; i < refusals.size(); ++i)
+    EXPECT_TRUE(errorOf(refusals[i]).contains(QStringLiteral("至少需要一名学生"))) << i;
+  EXPECT_EQ(kuns().SaveToJosnArray(), (QJsonArray{"组(1,2)"}));
+  EXPECT_EQ(sans().SaveToJosnArray(), (QJsonArray{"组(3,4)"}));
+  EXPECT_EQ(kun->Members.Count(), 2);
+  EXPECT_EQ(san->NOA(), 2);
+  EXPECT_FALSE(sn1(5)->Kun);
+  EXPECT_TRUE(sn1(5)->Sans.isEmpty());
+  // A group of one reads back.
+  kuns().Add(QStringLiteral("独"), sn1s({7}));
+  const QJsonArray texts = kuns().SaveToJosnArray();
+  kuns().ClearItems();
+  kuns().LoadFromJosn(texts);
+  EXPECT_EQ(kuns().SaveToJosnArray(), texts);
 }
 
 TEST_F(GroupTest, DocumentGroupsReadAllOrNothing) {

@@ -73,6 +73,24 @@ TEST(FNMRuleBook, FlagRemovalFoldsLatinLettersAndTakesEveryOccurrence) {
   EXPECT_EQ(p.name, QStringLiteral("性别"));
 }
 
+// A rule's optional "FieldName" names the field whatever the title (总成绩 is the score
+// 总分); the kinds with fixed names still keep the caller's name.
+TEST(FNMRuleBook, AFixedFieldNameReplacesTheTitle) {
+  QJsonObject total =
+      rule(QStringLiteral("总成绩"), QStringLiteral("等于"), QStringLiteral("分值"), true, true);
+  total.insert(QStringLiteral("FieldName"), QStringLiteral("总分"));
+  QJsonObject name =
+      rule(QStringLiteral("名"), QStringLiteral("包含"), QStringLiteral("姓名"), false, true);
+  name.insert(QStringLiteral("FieldName"), QStringLiteral("别名"));
+  TFNMRuleBook book;
+  book.LoadFromJosnArray({total, name});
+  const Proposal p = propose(book, QStringLiteral("总成绩"));
+  EXPECT_TRUE(p.found);
+  EXPECT_EQ(p.kind, TStvieldKind::skDMubject);
+  EXPECT_EQ(p.name, QStringLiteral("总分"));
+  EXPECT_EQ(propose(book, QStringLiteral("姓名")).name, QStringLiteral("<caller>"));
+}
+
 TEST(FNMRuleBook, FixedNameKindsLeaveTheNameAlone) {
   const TStvieldKind fixed[] = {TStvieldKind::skXingming, TStvieldKind::skSettledBan,
                                 TStvieldKind::sk预涉, TStvieldKind::sk同班捆绑,

@@ -7,10 +7,13 @@
 #include "foundation/kwerror.h"
 #include "model/bzr.h"
 #include "model/instmanager.h"
+#include "model/mubject.h"
+#include "model/mubjects.h"
 #include "model/stimb.h"
 #include "model/student.h"
 #include "model/stvield.h"
 #include "service/cuclasses.h"
+#include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "support/modelglobals.h"
 #include "support/scriptedprompter.h"
@@ -72,6 +75,7 @@ private slots:
   void fieldList_data();
   void fieldList();
   void mappingProposal();
+  void seededRulesTakeSchoolSubjectsAsScores();
   void importAndUndo();
   void classStep_data();
   void classStep();
@@ -150,6 +154,53 @@ void WizardCreationTest::mappingProposal() {
   QCOMPARE(got.join(u';'), expected);
 }
 
+void WizardCreationTest::seededRulesTakeSchoolSubjectsAsScores() {
+  // The rules a fresh local service seeds: every subject of primary and secondary schools
+  // is a score, so all of them are balanced and summed into the automatic total.
+  ServiceSession session;
+  const QStringList subjects{u"语文"_s, u"数学"_s,       u"英语"_s, u"物理"_s,
+                             u"化学"_s, u"生物"_s,       u"历史"_s, u"地理"_s,
+                             u"政治"_s, u"道德与法治"_s, u"科学"_s, u"信息技术"_s,
+                             u"体育"_s, u"音乐"_s,       u"美术"_s, u"综合"_s};
+  QList<QStringList> rows{QStringList{u"姓名"_s} + subjects + QStringList{u"性别"_s}};
+  for (int i = 0; i < 4; ++i) {
+    QStringList row{u"学生%1"_s.arg(i + 1)};
+    for (qsizetype j = 0; j < subjects.size(); ++j)
+      row.append(QString::number(60 + i + j));
+    rows.append(row + QStringList{i % 2 ? u"男"_s : u"女"_s});
+  }
+  QStringList headers;
+  sheet(rows).TryGetColumnsHonest(headers);
+  const TMColumns cols = FillMColumns(headers, FNMRuleBook());
+  for (const TMColumnsRow &r : cols.mid(1, subjects.size())) {
+    QCOMPARE(r.StvieldKindAsString, u"分值"_s);
+    QCOMPARE(r.StvieldName, r.XLSColumnName);
+  }
+  QCOMPARE(cols.last().StvieldKindAsString, u"分类"_s);
+  Imported a(sheet(rows), cols);
+  QCOMPARE(a.inst->Mubjects->Count(), int(subjects.size()) + 1);
+  QCOMPARE(a.inst->OMubject->Name, u"总分"_s);
+  QCOMPARE(a.inst->Stvields->GetItemByName(u"总分"_s)->StvieldKind, TStvieldKind::skXMubject);
+
+  // The usual score titles: totals become the score 总分 (no automatic total beside them),
+  // a subject before 成绩, 分数, (分) or （分） is a score named after the subject.
+  const QStringList titles{u"总成绩"_s,   u"总分数"_s,     u"生物成绩"_s, u"历史分数"_s,
+                           u"地理(分)"_s, u"美术（分）"_s, u"成绩"_s,     u"班主任评语"_s};
+  QStringList got;
+  for (const TMColumnsRow &r : FillMColumns(titles, FNMRuleBook()))
+    got.append(r.StvieldKindAsString + u':' + r.StvieldName);
+  QCOMPARE(got,
+           (QStringList{u"分值:总分"_s, u"分值:总分"_s, u"分值:生物"_s, u"分值:历史"_s,
+                        u"分值:地理"_s, u"分值:美术"_s, u"分值:成绩"_s, u"备注:班主任评语"_s}));
+  QStringList scores;
+  GetStvieldFNSArray(mapping(u"姓名:姓名:姓名;总成绩:分值:总分;语文:分值:语文;数学:分值:数学"_s),
+                     true, &scores);
+  QCOMPARE(scores, (QStringList{u"总分"_s, u"语文"_s, u"数学"_s}));
+  QVERIFY(!GetStvieldFNSArray(mapping(u"姓名:姓名:姓名;总成绩:分值:总分;语文:分值:语文"_s), true)
+               .join(u'|')
+               .contains(u"自动分值"_s));
+}
+
 void WizardCreationTest::importAndUndo() {
   // Only the mapped columns are imported; the readings are the names' default readings.
   Imported a(sheet({{u"姓名"_s, u"数学"_s, QString(), u"备注"_s},
@@ -196,6 +247,12 @@ void WizardCreationTest::classStep_data() {
   QTest::newRow("size with sign") << u"1|+4;2|"_s << 10 << u"班额指定有误!;请正确设置目标班级!"_s;
   QTest::newRow("size 0") << u"1|0;2|"_s << 10 << u"班额指定有误!;请正确设置目标班级!"_s;
   QTest::newRow("no sizes") << u"1班|;2班|"_s << 10 << QString();
+  // A sheet row with a size and no name (the editor would refuse it, the sheet does not).
+  QTest::newRow("empty name from the sheet")
+      << u"1班|;|5;3班|"_s << 10 << u"目标班级第2行：班级名称不能为空。;请正确设置目标班级!"_s;
+  QTest::newRow("must-not mark in front")
+      << u"1班|;2班|;-3班|"_s << 10
+      << u"目标班级第3行：班级名称“-3班”不能以“-”开头：预设中“-”表示排除。;请正确设置目标班级!"_s;
 }
 
 void WizardCreationTest::classStep() {
@@ -257,6 +314,12 @@ void WizardCreationTest::headTeacherStep() {
   prompts.clear();
   QVERIFY(!CheckBzrsStep(*inst, table(u"张|1班;李|-1班,2班;王|"_s), bans));
   QCOMPARE(texts(prompts), (QStringList{u"班主任预设班级非法!"_s, u"请正确设置班主任!"_s}));
+  QCOMPARE(inst->Bzrs().Count(), 0);
+  prompts.clear();
+  // A sheet row with presets and no name: refused, the row named.
+  QVERIFY(!CheckBzrsStep(*inst, table(u"张|;|1班;王|"_s), bans));
+  QCOMPARE(texts(prompts),
+           (QStringList{u"班主任第2行：班主任名称不能为空。"_s, u"请正确设置班主任!"_s}));
   QCOMPARE(inst->Bzrs().Count(), 0);
   prompts.clear();
   // A head teacher named like a class is refused by the task: its reason, then the request.

@@ -3,6 +3,7 @@
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
+#include "foundation/namerules.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
 #include "model/inst.h"
@@ -186,6 +187,8 @@ void NewTaskWizard::buildWindow() {
   foot->addWidget(label(u"任务命名"_s, this));
   edInstNameNative = new QLineEdit(this);
   edInstNameNative->setObjectName(u"edInstNameNative"_s);
+  // The longest task name, less room for the number "(n)" that makes it unique.
+  edInstNameNative->setMaxLength(MaxNameLength(TNameKind::Task) - 8);
   edInstNameNative->installEventFilter(this);
   foot->addWidget(edInstNameNative);
   foot->addSpacing(designPx(8));

@@ -5,6 +5,7 @@
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
 #include "foundation/matterschecker.h"
+#include "foundation/namerules.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
 #include "foundation/wholefile.h"
@@ -47,6 +48,19 @@ bool failWith(const QString &first, const QString &second) {
   prompter().inform(first);
   prompter().inform(second);
   return false;
+}
+
+// The first row of a class or head-teacher table whose name (column 0) the name rules
+// refuse, as a message naming the table and the row ("目标班级第2行：班级名称不能为空。");
+// empty when every name is accepted. The sheets and the task model take the same rules,
+// the row editor checks the typed rows itself.
+QString firstRowNameProblem(const TVarnData &table, TNameKind kind, const QString &tableTitle) {
+  for (qsizetype i = 0; i < table.aa.size(); ++i) {
+    const QString problem = NameProblem(kind, table.aa.at(i).value(0));
+    if (!problem.isEmpty())
+      return u"%1第%2行：%3"_s.arg(tableTitle, QString::number(i + 1), problem);
+  }
+  return QString();
 }
 
 int indexOfText(const QStringList &items, const QString &text) {
@@ -223,6 +237,9 @@ bool CheckBansStep(TInst &inst, const TVarnData &bans, int importedRowCount) {
   const int rows = bans.GetRecCount();
   if (rows < 2)
     return failWith(u"班级数过少!"_s, retry);
+  const QString nameProblem = firstRowNameProblem(bans, TNameKind::Ban, u"目标班级"_s);
+  if (!nameProblem.isEmpty())
+    return failWith(nameProblem, retry);
 
   QList<TBanPair> pairs;
   qint64 sum = 0;
@@ -283,6 +300,9 @@ bool CheckBzrsStep(TInst &inst, const TVarnData &bzrs, const TVarnData &bans) {
   if (rows > 0) {
     if (rows != bans.GetRecCount())
       return failWith(u"班主任数量须与班级数一致!"_s, retry);
+    const QString nameProblem = firstRowNameProblem(bzrs, TNameKind::Bzr, u"班主任"_s);
+    if (!nameProblem.isEmpty())
+      return failWith(nameProblem, retry);
     const QStringList banNames = bans.GetStrArrayOfCol(0);
     for (const QStringList &row : bzrs.aa) {
       const QString preset = row.value(1);

@@ -64,17 +64,19 @@ QString BzrsListText(const TVarnData &bzrs);
 // The class table at the wizard's start: count rows named "1", "2", ... without size.
 TVarnData InitialBansVarnData(int count);
 
-// Creation step 1: at least 2 classes; sizes (decimal digits only) all given summing to
-// the row count, or some given summing to at most it; the task's classes set from the
-// table. Messages and false on failure (nothing set).
+// Creation step 1: at least 2 classes; every name accepted by the name rules (else a
+// message naming the row); sizes (decimal digits only) all given summing to the row count,
+// or some given summing to at most it; the task's classes set from the table. Messages and
+// false on failure (nothing set).
 bool CheckBansStep(TInst &inst, const TVarnData &bans, int importedRowCount);
 // Rollback of step 1: the task's classes freed.
 void RollbackBansStep(TInst &inst);
 // A head teacher's preset cell: items (delimited-text rules) all negated or none, no item
 // twice, every item a class name of the table.
 bool IsBzrPresetCellValid(const QString &cell, const QStringList &banNames);
-// Creation step 2: as many head teachers as classes (or none), valid preset cells; the
-// task's head teachers set. Messages and false on failure (nothing set).
+// Creation step 2: as many head teachers as classes (or none), every name accepted by the
+// name rules (else a message naming the row), valid preset cells; the task's head teachers
+// set. Messages and false on failure (nothing set).
 bool CheckBzrsStep(TInst &inst, const TVarnData &bzrs, const TVarnData &bans);
 // Rollback of step 2: the task's head teachers cleared.
 void RollbackBzrsStep(TInst &inst);
