@@ -2,6 +2,7 @@
 
 #include "foundation/kwerror.h"
 #include "service/installsettings.h"
+#include "service/sessionrenewal.h"
 #include "service/soaperror.h"
 #include "service/soapmime.h"
 
@@ -408,9 +409,9 @@ bool SoapIsr::UpdateVFXOption(const QString &UserCode, const QString &PW, bool ç
 
 std::unique_ptr<ISr> GetISr() {
   if (g_factory)
-    return g_factory();
+    return WithSessionRenewal(g_factory());
   const InstallSettings s = installSettings();
-  return std::make_unique<SoapIsr>(QUrl(s.endpoint), s.timeoutMs);
+  return WithSessionRenewal(std::make_unique<SoapIsr>(QUrl(s.endpoint), s.timeoutMs));
 }
 
 void setISrFactory(std::function<std::unique_ptr<ISr>()> factory) {

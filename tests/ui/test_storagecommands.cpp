@@ -124,7 +124,7 @@ void TestStorageCommands::saveLocalAccepted() {
   QVERIFY(readAll(path) != before);
   // The file's last-write time is the one the service returned with the new digest.
   QVERIFY(approved(*inst));
-  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+  QVERIFY(pendingFiles(AccountTaskFolder(CurrentUserCode())).isEmpty());
 }
 
 void TestStorageCommands::saveLocalRefusedKeepsTheOldFile() {
@@ -142,7 +142,7 @@ void TestStorageCommands::saveLocalRefusedKeepsTheOldFile() {
   // The old file and the digest the service knows still go together.
   QCOMPARE(readAll(path), before);
   QVERIFY(approved(*inst));
-  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+  QVERIFY(pendingFiles(AccountTaskFolder(CurrentUserCode())).isEmpty());
 }
 
 void TestStorageCommands::saveServer() {
