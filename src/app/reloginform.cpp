@@ -18,6 +18,7 @@
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -202,6 +204,10 @@ bool RenewSessionWithRememberedLogin() {
 bool RenewExpiredSession() {
   if (RenewSessionWithRememberedLogin())
     return true;
+  // Only the window thread may ask the operator.
+  if (!QCoreApplication::instance() ||
+      QThread::currentThread() != QCoreApplication::instance()->thread())
+    return false;
   return RunFormModal<TfmRelogin>(nullptr);
 }
 
