@@ -44,6 +44,20 @@ QByteArray readAll(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Works the open-task dialog: the place and the name typed, then "确定"; other dialogs are
+// cancelled.
+ModalHook openDialogChoosing(const QString &place, const QString &name) {
+  return [place, name](QDialog &d) {
+    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
+    if (!dlg)
+      return int(QDialog::Rejected);
+    dlg->cb打开位置->setCurrentText(place);
+    dlg->edTargetInstName->setText(name);
+    dlg->BtnOkClick();
+    return dlg->result();
+  };
+}
+
 // The permission bits of a file or folder.
 int fileMode(const QString &path) {
   struct stat st {};
@@ -289,15 +303,7 @@ void TestStorageCommands::openRefused() {
   InstManager()->RemoveInst(inst);
   const int open = InstManager()->Count();
   m_session->service().injectFault(u"LoadInstSvr"_s, FaultKind::Refuse);
-  ModalHookScope choose([&](QDialog &d) {
-    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
-    if (!dlg)
-      return int(QDialog::Rejected);
-    dlg->cb打开位置->setCurrentText(u"网络"_s);
-    dlg->edTargetInstName->setText(name);
-    dlg->BtnOkClick();
-    return dlg->result();
-  });
+  ModalHookScope choose(openDialogChoosing(u"网络"_s, name));
   ScriptedPrompter prompts;
   OpenStoredTask(*m_host);
   QCOMPARE(texts(prompts), QStringList{u"打开失败！"_s});
@@ -359,15 +365,7 @@ void TestStorageCommands::twoAccountsKeepTheirLocalTasksApart() {
     SetCurrentInst(inst);
     InstManager()->RemoveInst(inst);
   }
-  ModalHookScope choose([&](QDialog &d) {
-    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
-    if (!dlg)
-      return int(QDialog::Rejected);
-    dlg->cb打开位置->setCurrentText(u"本地"_s);
-    dlg->edTargetInstName->setText(name);
-    dlg->BtnOkClick();
-    return dlg->result();
-  });
+  ModalHookScope choose(openDialogChoosing(u"本地"_s, name));
   {
     ScriptedPrompter prompts;
     OpenStoredTask(*m_host);
