@@ -424,6 +424,12 @@ bool callWithRetry(int attempts, const std::function<void()> &call,
     try {
       call();
       return true;
+    } catch (const SoapFaultError &e) {
+      if (onFailure)
+        onFailure(e);
+      // The operator declined to log in again: asking again at once helps nobody.
+      if (isSessionExpired(e))
+        return false;
     } catch (const KwError &e) {
       if (onFailure)
         onFailure(e);
