@@ -3,10 +3,12 @@
 // remembered password, else by asking the operator) and repeats the call; nothing of the
 // task is lost, also when the operator declines.
 
+#include "app/logininputs.h"
 #include "app/reloginform.h"
 #include "foundation/basics.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "service/brandinfo.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
@@ -55,6 +57,7 @@ private slots:
   void rememberedPasswordRenewsTheSaveSilently();
   void operatorLogsInAgainForTheExport();
   void declinedLoginKeepsTheTaskAndSaysWhy();
+  void operatorLogsInAgainByTextedCode();
   void anotherAccountsRememberedLoginIsNotUsed();
 
 private:
@@ -192,6 +195,36 @@ void TestSessionRenewal::declinedLoginKeepsTheTaskAndSaysWhy() {
   QByteArray stored;
   QVERIFY(m_session->isr().LoadInstSvr(CurrentUserCode(), CurrentPassword(), inst->Name, stored));
   QVERIFY(AttachmentToJson(stored).object().value(u"生师ExecTogether"_s).toBool());
+}
+
+void TestSessionRenewal::operatorLogsInAgainByTextedCode() {
+  // An operator who logged in by mobile number may know no password: a code texted to the
+  // remembered number logs the same account in again.
+  remember("RememberedMobilephone=" + ClientSettingsScope::coded(u"13800138000"_s) + "\n");
+  BrandInfo().NameCH = u"Pelsa"_s;
+  TInst *inst = openRegistered(u'网');
+  QVERIFY(inst);
+  QString shownNumber;
+  ModalHookScope modal([&](QDialog &d) {
+    auto *dlg = qobject_cast<TfmRelogin *>(&d);
+    if (!dlg)
+      return int(QDialog::Accepted);
+    shownNumber = dlg->edMP->text();
+    dlg->btnSendVC->click();
+    dlg->edVC->setText(m_session->service().isr().lastSmsCode(dlg->edMP->text()));
+    dlg->BtnOK->click();
+    return dlg->result();
+  });
+  m_session->service().injectFault(u"SaveInstSvr"_s, FaultKind::Expired);
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  QCOMPARE(shownNumber, u"13800138000"_s);
+  QCOMPARE(texts(prompts), (QStringList{kCodeSentText, u"保存成功！"_s}));
+  QCOMPARE(CurrentUserCode(), u"demo"_s);
+  // The new session's token, not the stale one.
+  QVERIFY(CurrentPassword() != m_token);
+  QVERIFY(CurrentPassword() != u"pelsa-demo"_s);
+  BrandInfo() = TBrandInfo{};
 }
 
 void TestSessionRenewal::anotherAccountsRememberedLoginIsNotUsed() {
