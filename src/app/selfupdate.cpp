@@ -147,11 +147,17 @@ QByteArray ProgramUpdateMessage(const QString &version, const QByteArray &sha256
   return "PelsaClient update " + version.toUtf8() + '\n' + sha256;
 }
 
-QString InstalledUpdateVersion() {
+bool UpdateAlreadyInstalled(const QString &legalVersion, const QString &fileVersion) {
   QFile mark(ProgramFolder() + kUpdateMarkName);
   if (!mark.open(QIODevice::ReadOnly))
-    return {};
-  return QString::fromUtf8(mark.read(64)).trimmed();
+    return false;
+  const QString installed = QString::fromUtf8(mark.read(64)).trimmed();
+  mark.close();
+  if (!NeedsProgramUpdate(installed, fileVersion)) {
+    mark.remove();
+    return false;
+  }
+  return installed == legalVersion;
 }
 
 bool NeedsFileRefresh(const QString &fileName, const QString &digest) {

@@ -50,8 +50,10 @@ bool NeedsProgramUpdate(const QString &legalVersion, const QString &fileVersion)
 // What the update's signature signs: "PelsaClient update " + version + "\n" + the 32 bytes
 // of the program file's SHA-256.
 QByteArray ProgramUpdateMessage(const QString &version, const QByteArray &sha256);
-// The version the last update installed (kUpdateMarkName), empty when none.
-QString InstalledUpdateVersion();
+// An update installed legalVersion before and the program still reports an older
+// fileVersion: it is not installed again. A note of an update the running program is not
+// older than is removed (that update took; a later reinstall of an older build updates).
+bool UpdateAlreadyInstalled(const QString &legalVersion, const QString &fileVersion);
 // Program folder + fileName is missing, cannot be read, or its MD5 (32 upper-case
 // hexadecimal digits) differs from digest as text.
 bool NeedsFileRefresh(const QString &fileName, const QString &digest);

@@ -101,8 +101,9 @@ StartupOutcome TStartupSequence::runSteps() {
   // whatever the update gives. A version an update installed already is not installed
   // again (the program would restart over and over).
   const QString legalVersion = text(u"ClientExeLegalVersion"_s);
+  const bool installedBefore = UpdateAlreadyInstalled(legalVersion, state.FileInfo.FileVersion);
   if (NeedsProgramUpdate(legalVersion, state.FileInfo.FileVersion)) {
-    if (InstalledUpdateVersion() != legalVersion) {
+    if (!installedBefore) {
       RunSelfUpdate(state.ProgramFilePath, legalVersion, text(u"ClientExeDownloadURL"_s),
                     installSettings().updatePublicKey, progress);
       return StartupOutcome::End;

@@ -305,6 +305,15 @@ TEST_F(StartupTest, OnlyANewerVersionIsInstalledAndOnlyOnce) {
   ASSERT_EQ(m_seq.run(), StartupOutcome::Continue);
   EXPECT_EQ(m_calls, (QStringList{u"style:Luna"_s, u"main"_s, u"login"_s}));
   EXPECT_EQ(readFile(m_program), kOldProgram);
+  EXPECT_TRUE(QFile::exists(m_folder + kUpdateMarkName));
+
+  // Once the program reports that version the note goes, so that a later reinstall of an
+  // older build is updated again.
+  ProgramInstanceLock().release();
+  ClearProgramState();
+  m_seq.readFileInfo = [](const QString &, TFileInfo &info) { info.FileVersion = u"9.9.9.9"_s; };
+  ASSERT_EQ(m_seq.run(), StartupOutcome::Continue);
+  EXPECT_FALSE(QFile::exists(m_folder + kUpdateMarkName));
 }
 
 TEST_F(StartupTest, WelcomePageIsReplacedOnlyByTheAnnouncedBytes) {
