@@ -197,11 +197,10 @@ int LocalService::requestCount(const QString &operation) {
 }
 
 bool LocalService::faultKindFromText(const QString &text, FaultKind &kind) {
-  static const QHash<QString, FaultKind> kinds = {{u"refuse"_s, FaultKind::Refuse},
-                                                  {u"fault"_s, FaultKind::SoapFault},
-                                                  {u"503"_s, FaultKind::Http503},
-                                                  {u"delay"_s, FaultKind::Delay},
-                                                  {u"drop"_s, FaultKind::Drop}};
+  static const QHash<QString, FaultKind> kinds = {
+      {u"refuse"_s, FaultKind::Refuse}, {u"fault"_s, FaultKind::SoapFault},
+      {u"503"_s, FaultKind::Http503},   {u"delay"_s, FaultKind::Delay},
+      {u"drop"_s, FaultKind::Drop},     {u"expired"_s, FaultKind::Expired}};
   auto it = kinds.constFind(text);
   if (it == kinds.constEnd())
     return false;
@@ -352,6 +351,10 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     case FaultKind::SoapFault:
       m_log(op + u": SOAP fault (fault injection)"_s);
       sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Server"_s, u"injected fault"_s));
+      return;
+    case FaultKind::Expired:
+      m_log(op + u": expired login (fault injection)"_s);
+      sendSoap(res, 500, SoapMessage::makeFault(kSessionExpiredFaultCode, kSessionExpiredText));
       return;
     case FaultKind::Http503:
       m_log(op + u": HTTP 503 (fault injection)"_s);

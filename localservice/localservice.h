@@ -37,6 +37,7 @@ enum class FaultKind {
   Http503,   // HTTP 503 without a SOAP body
   Delay,     // the reply comes after delayMs
   Drop,      // the connection is closed in the middle of the reply
+  Expired,   // HTTP 500 with the fault of an expired login (kSessionExpiredFaultCode)
 };
 
 struct LocalServiceOptions {

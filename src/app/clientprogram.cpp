@@ -4,14 +4,17 @@
 #include "app/doingform.h"
 #include "app/loginform.h"
 #include "app/programstate.h"
+#include "app/reloginform.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
+#include "service/sessionrenewal.h"
 #include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 
 TClientProgram::TClientProgram() {
   InstallMainCommands();
+  InstallSessionRenewer();
   ModelStartup();
 }
 
@@ -19,6 +22,7 @@ TClientProgram::~TClientProgram() {
   m_window.reset();
   m_doing.reset();
   ModelShutdown();
+  setSessionRenewer({});
   ClearCurrentAccount();
   ClearClientUser();
   ClearProgramState();

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TFMDoing::TFMDoing(QWidget *parent)
@@ -16,6 +17,8 @@ TFMDoing::TFMDoing(QWidget *parent)
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("FMDoing"));
   setWindowTitle(kUpdatingTitle);
+  // Nothing but its button takes input while it is shown.
+  setWindowModality(Qt::ApplicationModal);
 
   lbTitle = new ShadowLabel(kUpdatingTitle, this);
   lbTitle->setObjectName(QStringLiteral("lbTitle"));
@@ -35,13 +38,24 @@ TFMDoing::TFMDoing(QWidget *parent)
   ProgressBar1->setShowPercent(true);
   ProgressBar1->setFixedHeight(designPx(20));
 
+  btnCancel = new QPushButton(QStringLiteral("取消"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setFixedWidth(designPx(80));
+  btnCancel->setFocusPolicy(Qt::NoFocus);
+  connect(btnCancel, &QPushButton::clicked, this, [this] {
+    m_cancelled = true;
+    btnCancel->setEnabled(false);
+  });
+
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(designPx(22), designPx(12), designPx(22), designPx(14));
   layout->setSpacing(designPx(4));
   layout->addWidget(lbTitle);
   layout->addWidget(lbHint);
   layout->addWidget(ProgressBar1);
-  setFixedSize(designPx(429), designPx(104));
+  layout->addSpacing(designPx(4));
+  layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
+  setFixedSize(designPx(429), designPx(138));
 }
 
 void TFMDoing::start(const QString &title, int totalParts) {
@@ -49,6 +63,8 @@ void TFMDoing::start(const QString &title, int totalParts) {
     lbTitle->setText(title);
   ProgressBar1->SetTotalParts(totalParts);
   ProgressBar1->SetPartsComplete(0);
+  m_cancelled = false;
+  btnCancel->setEnabled(true);
   ensurePolished();
   centreOn(*this, nullptr);
   show();
@@ -83,6 +99,6 @@ void TFMDoing::closeEvent(QCloseEvent *event) {
 }
 
 void TFMDoing::keyPressEvent(QKeyEvent *event) {
-  // Escape and the like do nothing; nothing cancels a download.
+  // Escape and the like do nothing; only the button cancels a download.
   event->accept();
 }

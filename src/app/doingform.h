@@ -2,14 +2,17 @@
 // The download window of the start-up (TFMDoing): a stay-on-top tool window without an
 // owner and without border icons, centred on the screen, that refuses to be closed while a
 // download runs. It shows the blinking title "正在更新程序,请您稍候...", the red line
-// "(请勿进行其它操作，稍后自行启动)" and a bar in percent. It is the ProgressSink of the
-// downloads: start() shows it, setPercent() moves the bar, finish() hides it.
+// "(请勿进行其它操作，稍后自行启动)", a bar in percent and the button "取消", which asks the
+// download to stop. It is the ProgressSink of the downloads: start() shows it (modal to the
+// whole program), setPercent() moves the bar, cancelRequested() tells of the button,
+// finish() hides it.
 
 #include "foundation/progresssink.h"
 
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class ShadowLabel;
 class TPartsBar;
 
@@ -23,12 +26,17 @@ public:
   void increase(int num) override;
   void setPercent(int percent) override;
   void finish() override;
+  bool cancelRequested() const override { return m_cancelled; }
 
   ShadowLabel *lbTitle;
   QLabel *lbHint;
   TPartsBar *ProgressBar1;
+  QPushButton *btnCancel;
 
 protected:
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  bool m_cancelled = false;
 };

@@ -7,18 +7,23 @@
 #include "foundation/progresssink.h"
 #include "foundation/prompter.h"
 #include "foundation/textrules.h"
+#include "foundation/wholefile.h"
 #include "service/cuclasses.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <optional>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,20 +83,47 @@ private:
 };
 
 // Downloads address into a PartFile for program folder + fileName under the progress
-// window. Nothing when the download failed (the message has been shown).
+// window. Nothing when the download did not come whole; result tells why.
 std::unique_ptr<PartFile> DownloadToProgramFolder(const QString &fileName, const QString &address,
-                                                  ProgressSink &progress) {
+                                                  ProgressSink &progress,
+                                                  const DownloadLimits &limits,
+                                                  DownloadResult &result) {
   auto part = std::make_unique<PartFile>(ProgramFolder() + fileName);
-  bool ok = part->isOpen();
-  if (ok) {
+  result = DownloadResult::Failed;
+  if (part->isOpen()) {
     ProgressScope window(progress, kUpdatingTitle, 100);
-    ok = DownloadUrlToFile(address, part->file(), &progress) && part->file().flush();
+    result = DownloadUrlToFile(address, part->file(), &progress, limits);
+    if (result == DownloadResult::Done && !part->file().flush())
+      result = DownloadResult::Failed;
   }
-  if (!ok) {
+  if (result != DownloadResult::Done)
     part.reset();
-    showDownloadFailed();
-  }
   return part;
+}
+
+// A version as its numbers; nothing when the text is no version.
+std::optional<QList<quint64>> versionNumbers(const QString &text) {
+  const QStringList parts = text.split(u'.');
+  if (parts.isEmpty() || parts.size() > 4)
+    return std::nullopt;
+  QList<quint64> numbers;
+  for (const QString &part : parts) {
+    if (part.isEmpty() || part.size() > 9 ||
+        !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+      return std::nullopt;
+    numbers.append(part.toULongLong());
+  }
+  numbers.resize(4, 0);
+  return numbers;
+}
+
+// SHA-256 of the file, read in pieces; empty when it cannot be read.
+QByteArray fileSha256(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return hash.addData(&file) && file.error() == QFileDevice::NoError ? hash.result() : QByteArray();
 }
 
 } // namespace
@@ -101,7 +133,32 @@ bool IsRestartArgument(const QStringList &arguments) {
 }
 
 bool NeedsProgramUpdate(const QString &legalVersion, const QString &fileVersion) {
-  return legalVersion != fileVersion;
+  const auto offered = versionNumbers(legalVersion);
+  const auto running = versionNumbers(fileVersion);
+  if (!offered) {
+    if (!legalVersion.isEmpty())
+      qWarning().noquote() << "update: the service's version is no version:" << legalVersion;
+    return false;
+  }
+  // A program without a readable version takes any offered one.
+  return !running || *offered > *running;
+}
+
+QByteArray ProgramUpdateMessage(const QString &version, const QByteArray &sha256) {
+  return "PelsaClient update " + version.toUtf8() + '\n' + sha256;
+}
+
+bool UpdateAlreadyInstalled(const QString &legalVersion, const QString &fileVersion) {
+  QFile mark(ProgramFolder() + kUpdateMarkName);
+  if (!mark.open(QIODevice::ReadOnly))
+    return false;
+  const QString installed = QString::fromUtf8(mark.read(64)).trimmed();
+  mark.close();
+  if (!NeedsProgramUpdate(installed, fileVersion)) {
+    mark.remove();
+    return false;
+  }
+  return installed == legalVersion;
 }
 
 bool NeedsFileRefresh(const QString &fileName, const QString &digest) {
@@ -119,46 +176,52 @@ QString WelcomePagePath() {
   return ProgramFolder() + kWelcomePageName;
 }
 
-bool VerifyProgramSignature(const QString &filePath, const QByteArray &signature,
-                            const QString &publicKeyBase64) {
+bool VerifyProgramSignature(const QString &filePath, const QString &version,
+                            const QByteArray &signature, const QString &publicKeyBase64) {
   const auto decoded = QByteArray::fromBase64Encoding(publicKeyBase64.trimmed().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != kEd25519KeyBytes ||
       signature.size() != kEd25519SignatureBytes)
     return false;
-  QFile file(filePath);
-  if (!file.open(QIODevice::ReadOnly))
+  const QByteArray sha256 = fileSha256(filePath);
+  if (sha256.isEmpty())
     return false;
-  const qint64 size = file.size();
-  const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-  if (size > 0 && !data)
-    return false;
-
+  const QByteArray message = ProgramUpdateMessage(version, sha256);
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
       EVP_PKEY_new_raw_public_key(
           EVP_PKEY_ED25519, nullptr,
           reinterpret_cast<const unsigned char *>(decoded.decoded.constData()), kEd25519KeyBytes),
       &EVP_PKEY_free);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  static const unsigned char empty = 0;
   return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
          EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                          size_t(signature.size()), data ? data : &empty, size_t(size)) == 1;
+                          size_t(signature.size()),
+                          reinterpret_cast<const unsigned char *>(message.constData()),
+                          size_t(message.size())) == 1;
 }
 
-bool RunSelfUpdate(const QString &programFile, const QString &address,
-                   const QString &publicKeyBase64, ProgressSink &progress) {
+bool RunSelfUpdate(const QString &programFile, const QString &version, const QString &address,
+                   const QString &publicKeyBase64, ProgressSink &progress,
+                   const DownloadLimits &limits) {
+  DownloadResult result;
   std::unique_ptr<PartFile> download =
-      DownloadToProgramFolder(u"KWExeShouldBe"_s, address, progress);
-  if (!download)
+      DownloadToProgramFolder(u"KWExeShouldBe"_s, address, progress, limits, result);
+  if (result == DownloadResult::Cancelled)
     return false;
+  if (!download) {
+    showDownloadFailed();
+    return false;
+  }
 
   QByteArray signature;
   QBuffer sigBuffer(&signature);
   sigBuffer.open(QIODevice::WriteOnly);
+  DownloadLimits sigLimits = limits;
+  sigLimits.maxBytes = kEd25519SignatureBytes;
   const bool signed_ =
-      DownloadUrlToFile(address + u".sig"_s, sigBuffer, nullptr, kEd25519SignatureBytes) &&
-      VerifyProgramSignature(download->path(), signature, publicKeyBase64);
+      DownloadUrlToFile(address + u".sig"_s, sigBuffer, nullptr, sigLimits) ==
+          DownloadResult::Done &&
+      VerifyProgramSignature(download->path(), version, signature, publicKeyBase64);
 
   // The program's own permissions, executable and readable by its owner at least.
   QFileDevice::Permissions perms = QFile::permissions(programFile);
@@ -172,17 +235,35 @@ bool RunSelfUpdate(const QString &programFile, const QString &address,
     showDownloadFailed();
     return false;
   }
+  // The new program does not install this version again, whatever version it reports.
+  QString error;
+  if (!WriteWholeFile(ProgramFolder() + kUpdateMarkName, version.toUtf8() + '\n', &error))
+    qWarning().noquote() << "update: the installed version is not noted:" << error;
   ProgramInstanceLock().release();
   QProcess::startDetached(programFile, {}, ProgramFolder());
   return true;
 }
 
-bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressSink &progress) {
+bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressSink &progress,
+                        const DownloadLimits &downloadLimits) {
   if (!NeedsFileRefresh(kWelcomePageName, digest))
     return true;
-  std::unique_ptr<PartFile> download = DownloadToProgramFolder(kWelcomePageName, address, progress);
-  if (!download)
+  DownloadLimits limits = downloadLimits;
+  limits.maxBytes = qMin(limits.maxBytes, kMaxWelcomePageBytes);
+  DownloadResult result;
+  std::unique_ptr<PartFile> download =
+      DownloadToProgramFolder(kWelcomePageName, address, progress, limits, result);
+  if (result == DownloadResult::TooLarge || result == DownloadResult::Cancelled) {
+    qWarning().noquote() << "welcome page not taken:"
+                         << (result == DownloadResult::TooLarge
+                                 ? u"larger than %1 bytes"_s.arg(kMaxWelcomePageBytes)
+                                 : u"the download was cancelled"_s);
+    return true;
+  }
+  if (!download) {
+    showDownloadFailed();
     return false;
+  }
   // A digest names the same bytes in either letter case.
   bool ok = false;
   try {
@@ -206,6 +287,11 @@ bool RefreshWelcomePage(const QString &digest, const QString &address, ProgressS
     return false;
   }
   return true;
+}
+
+bool WelcomePageShowable() {
+  const QFileInfo page(WelcomePagePath());
+  return page.isFile() && page.size() <= kMaxWelcomePageBytes;
 }
 
 void RestartProgram(const std::function<void()> &closeAllInstTabs) {

@@ -15,6 +15,7 @@
 #include "service/soaperror.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QThread>
 
@@ -96,11 +97,20 @@ StartupOutcome TStartupSequence::runSteps() {
   if (applyStyle)
     applyStyle(pelsa ? u"Luna"_s : u"Sapphire Kamri"_s);
 
-  // 8. The version the service asks for: the program ends whatever the update gives.
-  if (NeedsProgramUpdate(text(u"ClientExeLegalVersion"_s), state.FileInfo.FileVersion)) {
-    RunSelfUpdate(state.ProgramFilePath, text(u"ClientExeDownloadURL"_s),
-                  installSettings().updatePublicKey, progress);
-    return StartupOutcome::End;
+  // 8. A newer version than this one, when the service asks for it: the program ends
+  // whatever the update gives. A version an update installed already is not installed
+  // again (the program would restart over and over).
+  const QString legalVersion = text(u"ClientExeLegalVersion"_s);
+  const bool installedBefore = UpdateAlreadyInstalled(legalVersion, state.FileInfo.FileVersion);
+  if (NeedsProgramUpdate(legalVersion, state.FileInfo.FileVersion)) {
+    if (!installedBefore) {
+      RunSelfUpdate(state.ProgramFilePath, legalVersion, text(u"ClientExeDownloadURL"_s),
+                    installSettings().updatePublicKey, progress);
+      return StartupOutcome::End;
+    }
+    qWarning().noquote() << "update: version" << legalVersion
+                         << "was installed, but the program reports" << state.FileInfo.FileVersion
+                         << "- not installed again";
   }
 
   // 9. The welcome page.

@@ -21,6 +21,9 @@ public:
   virtual void setPercent(int percent) { reset(100, percent); }
   // The work is over: the window goes away.
   virtual void finish() = 0;
+  // The operator asked to stop the work (only a window with a cancel button says so); the
+  // work that asks stops as soon as it can.
+  virtual bool cancelRequested() const { return false; }
 };
 
 // Shows nothing.

@@ -288,6 +288,6 @@ QJsonDocument LoadCompressedJsonFile(const QString &path) {
 
 void SaveCompressedJsonFile(const QString &path, const QJsonDocument &doc) {
   QString error;
-  if (!WriteWholeFile(path, JsonToAttachment(doc), &error, true))
+  if (!WriteWholeFile(path, JsonToAttachment(doc), &error, true, FileAccess::OwnerOnly))
     kwRaise(error);
 }

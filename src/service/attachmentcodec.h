@@ -43,6 +43,7 @@ QJsonDocument AttachmentToJson(const QByteArray &attachment);
 // or its bytes are not a complete zlib stream.
 QJsonDocument LoadCompressedJsonFile(const QString &path);
 // Writes the document's byte form to path whole or not at all (WriteWholeFile), creating
-// the folder when it is missing. Raises a KwError naming the file and the system's reason
-// when it cannot; the old file then stays as it was.
+// the folder when it is missing; the file is the owner's alone (0600, a new folder 0700). Raises a
+// KwError naming the file and the system's reason when it cannot; the old file then stays as it
+// was.
 void SaveCompressedJsonFile(const QString &path, const QJsonDocument &doc);

@@ -4,11 +4,17 @@
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
 #include "foundation/namerules.h"
+#include "foundation/wholefile.h"
+#include "service/currentaccount.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <openssl/evp.h>
 
 #include <memory>
+
+using namespace Qt::Literals::StringLiterals;
 
 QString InstXName(QChar storage, const QString &name, QChar account存储位置) {
   if (storage == QLatin1Char('-'))
@@ -29,11 +35,51 @@ bool IsTaskFileName(const QString &name) {
   return IsValidName(TNameKind::Task, name);
 }
 
-QString TaskFilePath(const QString &name) {
+namespace {
+
+const QString &checkedTaskFileName(const QString &name) {
   // Separators and ".." are outside the allowed characters; the check is kept in one place.
   if (!IsTaskFileName(name))
     kwRaise(QStringLiteral("任务名称不能用作文件名：") + name);
-  return AppPaths::datasFolder() + name + QStringLiteral(".jsz");
+  return name;
+}
+
+} // namespace
+
+QString AccountTaskFolder(const QString &userCode) {
+  if (userCode.isEmpty())
+    kwRaise(QStringLiteral("AccountTaskFolder"));
+  QString folder;
+  for (const char32_t cp : userCode.toUcs4()) {
+    const QString ch = QString::fromUcs4(&cp, 1);
+    if (cp <= 0xFFFF && (IsWordChar(ch[0]) || cp == U'-' || cp == U'_')) {
+      folder += ch;
+      continue;
+    }
+    for (const char byte : ch.toUtf8())
+      folder += u"%%1"_s.arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return AppPaths::datasFolder() + folder + QLatin1Char('/');
+}
+
+QString MakeAccountTaskFolder() {
+  const QString folder = AccountTaskFolder(CurrentUserCode());
+  if (!MakeOwnerOnlyFolder(AppPaths::datasFolder()) || !MakeOwnerOnlyFolder(folder))
+    kwRaise(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+  return folder;
+}
+
+QString TaskFilePath(const QString &name) {
+  return AccountTaskFolder(CurrentUserCode()) + checkedTaskFileName(name) + QStringLiteral(".jsz");
+}
+
+QString SharedTaskFilePath(const QString &name) {
+  return AppPaths::datasFolder() + checkedTaskFileName(name) + QStringLiteral(".jsz");
+}
+
+QString TaskFileToOpen(const QString &name) {
+  const QString own = TaskFilePath(name);
+  return QFileInfo::exists(own) ? own : SharedTaskFilePath(name);
 }
 
 QString RemoveBlanks(const QString &text) {

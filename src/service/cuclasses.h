@@ -15,12 +15,29 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
 // The text with every blank (U+0020) removed; other blanks (tabs, U+3000) stay.
 QString RemoveBlanks(const QString &text);
 
-// The file of a local task: the program folder's task folder + name + ".jsz". The name must
-// be a task name by the name rules (foundation/namerules.h): not empty, at most 80
-// characters, only word characters (0-9, A-Z, a-z, U+4E00-U+9FA5) and "(" ")", so no
-// separator and no "..". Any other name raises a KwError "任务名称不能用作文件名：" + name, so
-// a name from outside never leads out of the task folder.
+// The local tasks of one account: the task folder + the user code + "/" (a folder per
+// account, so that two accounts on one installation never write each other's files). The
+// user code keeps its word characters, "-" and "_"; every other character is written as
+// "%" and two hexadecimal digits per UTF-8 byte, so no code leads out of the task folder and
+// two codes never share a folder. An empty user code raises a KwError.
+QString AccountTaskFolder(const QString &userCode);
+// Creates the logged-in account's task folder when it is missing and makes it and the task
+// folder owner-only (0700); gives it, with a trailing "/". Raises a KwError when it cannot.
+QString MakeAccountTaskFolder();
+
+// The file of a local task of the logged-in account: AccountTaskFolder(CurrentUserCode()) +
+// name + ".jsz". The name must be a task name by the name rules (foundation/namerules.h):
+// not empty, at most 80 characters, only word characters (0-9, A-Z, a-z, U+4E00-U+9FA5) and
+// "(" ")", so no separator and no "..". Any other name raises a KwError
+// "任务名称不能用作文件名：" + name, so a name from outside never leads out of the task folder.
 QString TaskFilePath(const QString &name);
+// The same name in the task folder itself, where earlier versions kept the local tasks of
+// every account. Only tasks the account registered are read from there; they are saved
+// into the account's folder.
+QString SharedTaskFilePath(const QString &name);
+// The file to open for a local task of the logged-in account: its own file, else the file
+// of that name in the shared task folder.
+QString TaskFileToOpen(const QString &name);
 // The name is one TaskFilePath accepts (IsValidName(TNameKind::Task, name)).
 bool IsTaskFileName(const QString &name);
 

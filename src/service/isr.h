@@ -96,6 +96,7 @@ void setISrFactory(std::function<std::unique_ptr<ISr>()> factory);
 
 // Calls whose outcome must reach the service: runs call up to attempts times (at least
 // once) until it returns without a KwError; each failed attempt is handed to onFailure
-// (the application handler shows a transport failure). True when an attempt succeeded.
+// (the application handler shows a transport failure). An expired login that was not
+// renewed (sessionrenewal.h) ends the attempts. True when an attempt succeeded.
 bool callWithRetry(int attempts, const std::function<void()> &call,
                    const std::function<void(const KwError &)> &onFailure);

@@ -2,6 +2,7 @@
 
 #include "foundation/kwerror.h"
 #include "service/installsettings.h"
+#include "service/sessionrenewal.h"
 #include "service/soaperror.h"
 #include "service/soapmime.h"
 
@@ -408,9 +409,9 @@ bool SoapIsr::UpdateVFXOption(const QString &UserCode, const QString &PW, bool ç
 
 std::unique_ptr<ISr> GetISr() {
   if (g_factory)
-    return g_factory();
+    return WithSessionRenewal(g_factory());
   const InstallSettings s = installSettings();
-  return std::make_unique<SoapIsr>(QUrl(s.endpoint), s.timeoutMs);
+  return WithSessionRenewal(std::make_unique<SoapIsr>(QUrl(s.endpoint), s.timeoutMs));
 }
 
 void setISrFactory(std::function<std::unique_ptr<ISr>()> factory) {
@@ -423,6 +424,12 @@ bool callWithRetry(int attempts, const std::function<void()> &call,
     try {
       call();
       return true;
+    } catch (const SoapFaultError &e) {
+      if (onFailure)
+        onFailure(e);
+      // The operator declined to log in again: asking again at once helps nobody.
+      if (isSessionExpired(e))
+        return false;
     } catch (const KwError &e) {
       if (onFailure)
         onFailure(e);

@@ -7,7 +7,9 @@
 #include "localservice/localservice.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
+#include "service/sessionrenewal.h"
 #include "service/soaperror.h"
 #include "service/soapisr.h"
 #include "support/testenv.h"
@@ -368,6 +370,75 @@ TEST_F(IsrTest, CallsThatMustArriveAreRetried) {
   m_service->injectFault(u"ReportExecFailure"_s, FaultKind::Http503, 3);
   EXPECT_FALSE(callWithRetry(3, report, count));
   EXPECT_EQ(failures, 3);
+  // An expired login that was not renewed ends the attempts at once.
+  failures = 0;
+  m_service->injectFault(u"ReportExecFailure"_s, FaultKind::Expired, 3);
+  EXPECT_FALSE(callWithRetry(3, report, [&](const KwError &) { ++failures; }));
+  EXPECT_EQ(failures, 1);
+  m_service->clearFaults();
+}
+
+TEST_F(IsrTest, AnExpiredLoginIsRenewedAndTheCallRepeated) {
+  const QString endpoint = m_service->endpoint();
+  setISrFactory([endpoint] { return std::make_unique<SoapIsr>(QUrl(endpoint)); });
+  SetCurrentAccount(u"demo"_s, u"stale-token"_s);
+  QStringList asked;
+  bool renew = true;
+  setSessionRenewer([&] {
+    asked.append(CurrentPassword());
+    if (renew)
+      SetCurrentAccount(u"demo"_s, kPassword);
+    return renew;
+  });
+  auto query = [&](const QString &user, const QString &pw) {
+    return GetISr()->QueryInstNamesLike(user, pw, u'网', u"一年级"_s);
+  };
+  auto expiredFault = [](const std::function<void()> &call) {
+    try {
+      call();
+    } catch (const SoapFaultError &e) {
+      return isSessionExpired(e);
+    }
+    return false;
+  };
+
+  // Renewed: the call is made again with the new password and answers.
+  m_service->injectFault(u"QueryInstNamesLike"_s, FaultKind::Expired);
+  const int before = m_service->requestCount(u"QueryInstNamesLike"_s);
+  EXPECT_NO_THROW(query(CurrentUserCode(), CurrentPassword()));
+  EXPECT_EQ(asked, QStringList{u"stale-token"_s});
+  EXPECT_EQ(m_service->requestCount(u"QueryInstNamesLike"_s), before + 2);
+
+  // A call prepared with the old password, after another call renewed: repeated at once.
+  m_service->injectFault(u"QueryInstNamesLike"_s, FaultKind::Expired);
+  EXPECT_NO_THROW(query(u"demo"_s, u"stale-token"_s));
+  EXPECT_EQ(asked.size(), 1);
+
+  // Declined: the fault stays. Another account's call and the logout are never renewed.
+  renew = false;
+  m_service->injectFault(u"QueryInstNamesLike"_s, FaultKind::Expired);
+  EXPECT_TRUE(expiredFault([&] { query(CurrentUserCode(), CurrentPassword()); }));
+  EXPECT_EQ(asked.size(), 2);
+  m_service->injectFault(u"QueryInstNamesLike"_s, FaultKind::Expired);
+  EXPECT_TRUE(expiredFault([&] { query(u"someone"_s, kPassword); }));
+  m_service->injectFault(u"Logout"_s, FaultKind::Expired);
+  EXPECT_TRUE(expiredFault([&] { GetISr()->Logout(CurrentUserCode(), CurrentPassword()); }));
+  EXPECT_EQ(asked.size(), 2);
+
+  // A renewal that itself meets the fault does not renew again.
+  renew = true;
+  setSessionRenewer([&] {
+    asked.append(u"nested"_s);
+    return !expiredFault([&] { query(CurrentUserCode(), CurrentPassword()); });
+  });
+  m_service->injectFault(u"QueryInstNamesLike"_s, FaultKind::Expired, 2);
+  EXPECT_TRUE(expiredFault([&] { query(CurrentUserCode(), CurrentPassword()); }));
+  EXPECT_EQ(asked.size(), 3);
+
+  m_service->clearFaults();
+  setSessionRenewer({});
+  ClearCurrentAccount();
+  setISrFactory({});
 }
 
 TEST_F(IsrTest, HandWrittenMessagesAreAnsweredAsDocumented) {

@@ -250,9 +250,13 @@ TEST_F(StartupTest, TransportFailureIsShownAndRefusalIsSilent) {
 
 TEST_F(StartupTest, UpdateWithoutAGoodSignatureLeavesTheProgram) {
   Ed25519TestKey other;
-  const QByteArray badSignatures[] = {other.sign(kNewProgram), QByteArray()};
+  const QString newer = u"9.9.9.9"_s;
+  const QByteArray badSignatures[] = {
+      other.signUpdate(newer, kNewProgram), QByteArray(),
+      // The bytes alone, and an older build signed as what it is, offered as the newer one.
+      m_key.sign(kNewProgram), m_key.signUpdate(u"0.1.0.0"_s, kNewProgram)};
   for (const QByteArray &signature : badSignatures) {
-    m_service->isr().setClientUpdate(u"9.9.9.9"_s, kNewProgram, signature);
+    m_service->isr().setClientUpdate(newer, kNewProgram, signature);
     EXPECT_EQ(m_seq.run(), StartupOutcome::End);
     ASSERT_EQ(m_prompter.shown().size(), 1);
     EXPECT_EQ(m_prompter.shown()[0].text, u"ESD获取失败!请重新尝试！"_s);
@@ -270,9 +274,8 @@ TEST_F(StartupTest, UpdateWithoutAGoodSignatureLeavesTheProgram) {
 }
 
 TEST_F(StartupTest, UpdateWithAGoodSignatureReplacesTheProgramAndStartsIt) {
-  // A version that differs by a trailing blank is another version.
-  m_service->isr().setClientUpdate(QStringLiteral(KW_VERSION_TEXT " "), kNewProgram,
-                                   m_key.sign(kNewProgram));
+  const QString newer = u"9.9.9.9"_s;
+  m_service->isr().setClientUpdate(newer, kNewProgram, m_key.signUpdate(newer, kNewProgram));
   EXPECT_EQ(m_seq.run(), StartupOutcome::End);
   EXPECT_TRUE(m_prompter.shown().isEmpty()) << qPrintable(m_prompter.lastText());
   EXPECT_EQ(readFile(m_program), kNewProgram);
@@ -283,6 +286,42 @@ TEST_F(StartupTest, UpdateWithAGoodSignatureReplacesTheProgramAndStartsIt) {
   EXPECT_TRUE(TInstanceLock().acquire(m_lockDir.path(), u"PelsaClient"_s));
   EXPECT_EQ(m_sink.starts, 1);
   EXPECT_EQ(m_calls, QStringList{u"style:Luna"_s}) << "no welcome page, no login";
+  EXPECT_EQ(readFile(m_folder + kUpdateMarkName), QByteArray("9.9.9.9\n"));
+}
+
+TEST_F(StartupTest, OnlyANewerVersionIsInstalledAndOnlyOnce) {
+  // The service names the running version, or an older one (whose build is signed): the
+  // program starts as it is, with nothing downloaded.
+  const QString versions[] = {QStringLiteral(KW_VERSION_TEXT), u"0.1.0.0"_s};
+  for (const QString &version : versions) {
+    m_service->isr().setClientUpdate(version, kNewProgram, m_key.signUpdate(version, kNewProgram));
+    ASSERT_EQ(m_seq.run(), StartupOutcome::Continue) << qPrintable(version);
+    EXPECT_EQ(m_calls, (QStringList{u"style:Luna"_s, u"main"_s, u"login"_s}));
+    EXPECT_EQ(readFile(m_program), kOldProgram);
+    EXPECT_TRUE(m_prompter.shown().isEmpty());
+    ProgramInstanceLock().release();
+    ClearProgramState();
+    m_calls.clear();
+  }
+
+  // A newer version that an update installed already, yet the program still reports its
+  // old one (the published build is not what its version says): started as it is rather
+  // than installed again and again.
+  const QString newer = u"9.9.9.9"_s;
+  writeFile(m_folder + kUpdateMarkName, "9.9.9.9\n");
+  m_service->isr().setClientUpdate(newer, kNewProgram, m_key.signUpdate(newer, kNewProgram));
+  ASSERT_EQ(m_seq.run(), StartupOutcome::Continue);
+  EXPECT_EQ(m_calls, (QStringList{u"style:Luna"_s, u"main"_s, u"login"_s}));
+  EXPECT_EQ(readFile(m_program), kOldProgram);
+  EXPECT_TRUE(QFile::exists(m_folder + kUpdateMarkName));
+
+  // Once the program reports that version the note goes, so that a later reinstall of an
+  // older build is updated again.
+  ProgramInstanceLock().release();
+  ClearProgramState();
+  m_seq.readFileInfo = [](const QString &, TFileInfo &info) { info.FileVersion = u"9.9.9.9"_s; };
+  ASSERT_EQ(m_seq.run(), StartupOutcome::Continue);
+  EXPECT_FALSE(QFile::exists(m_folder + kUpdateMarkName));
 }
 
 TEST_F(StartupTest, WelcomePageIsReplacedOnlyByTheAnnouncedBytes) {

@@ -1,10 +1,12 @@
 #include "foundation/kwerror.h"
 #include "service/cuclasses.h"
+#include "service/currentaccount.h"
 #include "service/scunit.h"
 #include "service/stvieldkind.h"
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -165,18 +167,54 @@ TEST(StvieldKind, TitlesInMemberOrder) {
   }
 }
 
-TEST(TaskFilePath, PlainNamesUnderTheTaskFolderOthersRefused) {
+TEST(TaskFilePath, PlainNamesUnderTheAccountsTaskFolderOthersRefused) {
   TempProgramFolder folder;
+  SetCurrentAccount(QStringLiteral("demo"), QStringLiteral("pw"));
   EXPECT_EQ(TaskFilePath(QStringLiteral("高一分班(2)")),
-            folder.path() + QStringLiteral("datas/高一分班(2).jsz"));
-  EXPECT_EQ(TaskFilePath(QStringLiteral("G1a")), folder.path() + QStringLiteral("datas/G1a.jsz"));
+            folder.path() + QStringLiteral("datas/demo/高一分班(2).jsz"));
+  EXPECT_EQ(TaskFilePath(QStringLiteral("G1a")),
+            folder.path() + QStringLiteral("datas/demo/G1a.jsz"));
+  EXPECT_EQ(SharedTaskFilePath(QStringLiteral("G1a")),
+            folder.path() + QStringLiteral("datas/G1a.jsz"));
   for (const QString &bad :
        {QString(), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
         QStringLiteral("a\\b"), QStringLiteral("a.b"), QStringLiteral("高一 分班"),
         QStringLiteral("a:b"), QStringLiteral("（全角）"), QStringLiteral("é")}) {
     EXPECT_FALSE(IsTaskFileName(bad)) << bad.toStdString();
     EXPECT_THROW(TaskFilePath(bad), KwError) << bad.toStdString();
+    EXPECT_THROW(SharedTaskFilePath(bad), KwError) << bad.toStdString();
   }
+  ClearCurrentAccount();
+  EXPECT_THROW(TaskFilePath(QStringLiteral("G1a")), KwError) << "no account, no folder";
+}
+
+TEST(TaskFilePath, OneFolderPerAccountThatStaysInsideTheTaskFolder) {
+  TempProgramFolder folder;
+  const QString datas = folder.path() + QStringLiteral("datas/");
+  const struct {
+    const char *userCode;
+    const char *folder;
+  } cases[] = {
+      {"demo", "demo/"},
+      {"Demo", "Demo/"},
+      {"张三_2-b", "张三_2-b/"},
+      {"..", "%2E%2E/"},
+      {"a/b", "a%2Fb/"},
+      {"a\\b", "a%5Cb/"},
+      {"a b", "a%20b/"},
+      {"a%2Fb", "a%252Fb/"}, // never the folder of "a/b"
+      {"13800138000", "13800138000/"},
+      {"é", "%C3%A9/"},
+      {"\xF0\x9F\x98\x80", "%F0%9F%98%80/"},
+  };
+  QSet<QString> seen;
+  for (const auto &c : cases) {
+    const QString made = AccountTaskFolder(QString::fromUtf8(c.userCode));
+    EXPECT_EQ(made, datas + QString::fromUtf8(c.folder)) << c.userCode;
+    EXPECT_FALSE(seen.contains(made)) << c.userCode;
+    seen.insert(made);
+  }
+  EXPECT_THROW(AccountTaskFolder(QString()), KwError);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/ed25519testkey.h"
 
+#include <QCryptographicHash>
+
 #include <memory>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -33,4 +35,9 @@ QByteArray Ed25519TestKey::sign(const QByteArray &data) const {
                      size_t(data.size())) != 1)
     throw std::runtime_error("Ed25519 signing failed");
   return sig.left(qsizetype(len));
+}
+
+QByteArray Ed25519TestKey::signUpdate(const QString &version, const QByteArray &program) const {
+  return sign("PelsaClient update " + version.toUtf8() + '\n' +
+              QCryptographicHash::hash(program, QCryptographicHash::Sha256));
 }

@@ -18,6 +18,9 @@ public:
   QString publicKeyBase64() const;
   // The 64-byte signature of data.
   QByteArray sign(const QByteArray &data) const;
+  // The signature a published program of version carries: of "PelsaClient update " +
+  // version + "\n" + the program's SHA-256 (written out here, not taken from the client).
+  QByteArray signUpdate(const QString &version, const QByteArray &program) const;
 
 private:
   evp_pkey_st *m_key = nullptr;

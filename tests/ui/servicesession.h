@@ -62,6 +62,8 @@ public:
     return *m_isr;
   }
   const TempProgramFolder &program() const { return m_program; }
+  // The service's data folder (its store "localservice.sqlite").
+  QString dataFolder() const { return m_data.path(); }
 
 private:
   QTemporaryDir m_data;

@@ -1,5 +1,5 @@
 // The download window of the start-up: shown by the download, refuses to close, bar in
-// percent.
+// percent, a button that cancels.
 
 #include "app/doingform.h"
 #include "app/selfupdate.h"
@@ -8,6 +8,7 @@
 #include "ui/widgets/shadowlabel.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 class TestDoingForm : public QObject {
@@ -37,6 +38,23 @@ private slots:
       QCOMPARE(form.ProgressBar1->Percent(), 100);
     }
     QVERIFY2(!form.isVisible(), "the download takes it away");
+  }
+
+  void theButtonAsksTheDownloadToStop() {
+    TFMDoing form;
+    QCOMPARE(form.windowModality(), Qt::ApplicationModal);
+    {
+      ProgressScope download(form, kUpdatingTitle, 100);
+      QCOMPARE(form.btnCancel->text(), QStringLiteral("取消"));
+      QVERIFY(!form.cancelRequested());
+      QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+      QVERIFY(form.cancelRequested());
+      QVERIFY(!form.btnCancel->isEnabled());
+    }
+    // The next download starts afresh.
+    ProgressScope next(form, kUpdatingTitle, 100);
+    QVERIFY(!form.cancelRequested());
+    QVERIFY(form.btnCancel->isEnabled());
   }
 };
 

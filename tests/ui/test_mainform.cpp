@@ -1,10 +1,12 @@
 // The main window itself: the caption, the welcome page and its pseudo link, the pages of
 // open tasks, the contact, closing and logout.
 
+#include "app/selfupdate.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/soaperror.h"
 #include "support/mainwindowtest.h"
+#include "support/testenv.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlooks.h"
 #include "ui/main/mainrules.h"
@@ -12,6 +14,7 @@
 #include "ui/workspace/instudiotab.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -131,6 +134,27 @@ void TestMainForm::welcomePageOrStartPicture() {
   QVERIFY(b->view->isVisible());
   QVERIFY(!w2.img分班从此简单->isVisible());
   QVERIFY(m_env->prompter.shown().isEmpty());
+
+  // The page of the program folder comes first, but not one beyond the cap (it would take
+  // the browser's memory at every start): the start picture instead, and not the brand's.
+  TempProgramFolder folder;
+  for (const qint64 size : {qint64(100), kMaxWelcomePageBytes + 1}) {
+    m_env->window.reset();
+    QFile page(WelcomePagePath());
+    QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(page.resize(size));
+    page.close();
+    const bool shown = size <= kMaxWelcomePageBytes;
+    if (!shown)
+      QTest::ignoreMessage(QtWarningMsg, QRegularExpression("welcome page: larger than"));
+    Tmainform &w3 = window({.embedWeb = true});
+    FakeWelcomeBrowser *b3 = m_env->browsers->last();
+    QCOMPARE(b3->loaded,
+             shown ? QList<QUrl>{QUrl::fromLocalFile(WelcomePagePath())} : QList<QUrl>());
+    QCOMPARE(b3->view->isVisible(), shown);
+    QCOMPARE(w3.img分班从此简单->isVisible(), !shown);
+  }
+  m_env->window.reset();
 }
 
 void TestMainForm::pseudoLinkOpensNewTaskMenu_data() {

@@ -4,6 +4,7 @@
 
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
+#include "localservice/sqlitedb.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
@@ -31,6 +32,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +42,26 @@ namespace {
 QByteArray readAll(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Works the open-task dialog: the place and the name typed, then "确定"; other dialogs are
+// cancelled.
+ModalHook openDialogChoosing(const QString &place, const QString &name) {
+  return [place, name](QDialog &d) {
+    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
+    if (!dlg)
+      return int(QDialog::Rejected);
+    dlg->cb打开位置->setCurrentText(place);
+    dlg->edTargetInstName->setText(name);
+    dlg->BtnOkClick();
+    return dlg->result();
+  };
+}
+
+// The permission bits of a file or folder.
+int fileMode(const QString &path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 // Files in a folder whose names start with "." (pending files left behind).
@@ -69,17 +92,18 @@ private slots:
   void exportWithAFailedRecordLeavesTheOldWorkbook();
   void exportWritesOpensAndRecords();
   void openRefused();
+  void twoAccountsKeepTheirLocalTasksApart();
 
 private:
   // A divided fixture task registered with the service under storage (its name made
   // unique), on the active page.
-  TInst *openRegistered(QChar storage) {
+  TInst *openRegistered(QChar storage, const QString &wanted = QString()) {
     TInst *inst = MakeFixtureTask();
     ClientUser().存储位置 = u'■';
     QString name;
     {
       ScriptedPrompter quiet;
-      if (!RegisterNewInst(*inst, storage, inst->Name, name, nullptr))
+      if (!RegisterNewInst(*inst, storage, wanted.isEmpty() ? inst->Name : wanted, name, nullptr))
         return nullptr;
     }
     inst->Name = name;
@@ -115,6 +139,15 @@ void TestStorageCommands::saveLocalAccepted() {
   const QString path = TaskFilePath(inst->Name);
   const QByteArray before = readAll(path);
   QVERIFY(approved(*inst));
+  // The task file and its folders are the owner's alone, also when an earlier version left
+  // them readable by everyone.
+  QCOMPARE(fileMode(path), 0600);
+  QCOMPARE(fileMode(AccountTaskFolder(CurrentUserCode())), 0700);
+  QCOMPARE(fileMode(AppPaths::datasFolder()), 0700);
+  for (const auto &[file, mode] : {std::pair{path, 0644},
+                                   {AppPaths::datasFolder(), 0755},
+                                   {AccountTaskFolder(CurrentUserCode()), 0755}})
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode), 0);
   // A change that the file must carry: the students and head teachers drawn together.
   inst->生师ExecTogether = true;
   ScriptedPrompter prompts;
@@ -122,9 +155,12 @@ void TestStorageCommands::saveLocalAccepted() {
   QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
   QCOMPARE(prompts.shown().first().icon, PromptIcon::Information);
   QVERIFY(readAll(path) != before);
+  QCOMPARE(fileMode(path), 0600);
+  QCOMPARE(fileMode(AccountTaskFolder(CurrentUserCode())), 0700);
+  QCOMPARE(fileMode(AppPaths::datasFolder()), 0700);
   // The file's last-write time is the one the service returned with the new digest.
   QVERIFY(approved(*inst));
-  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+  QVERIFY(pendingFiles(AccountTaskFolder(CurrentUserCode())).isEmpty());
 }
 
 void TestStorageCommands::saveLocalRefusedKeepsTheOldFile() {
@@ -142,7 +178,7 @@ void TestStorageCommands::saveLocalRefusedKeepsTheOldFile() {
   // The old file and the digest the service knows still go together.
   QCOMPARE(readAll(path), before);
   QVERIFY(approved(*inst));
-  QVERIFY(pendingFiles(AppPaths::datasFolder()).isEmpty());
+  QVERIFY(pendingFiles(AccountTaskFolder(CurrentUserCode())).isEmpty());
 }
 
 void TestStorageCommands::saveServer() {
@@ -250,6 +286,10 @@ void TestStorageCommands::exportWritesOpensAndRecords() {
                                 u"sheet 2 \"2班\""_s, u"sheet 3 \"3班\""_s, u"sheet 4 \"4班\""_s,
                                 u"sheet 5 \"分班结果汇总\""_s}));
   QVERIFY(pendingFiles(exportFolder()).isEmpty());
+  // The workbook is the operator's document: the folder's usual rules (the umask) apply.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  QCOMPARE(fileMode(file), int(0666 & ~mask));
 }
 
 void TestStorageCommands::openRefused() {
@@ -263,15 +303,7 @@ void TestStorageCommands::openRefused() {
   InstManager()->RemoveInst(inst);
   const int open = InstManager()->Count();
   m_session->service().injectFault(u"LoadInstSvr"_s, FaultKind::Refuse);
-  ModalHookScope choose([&](QDialog &d) {
-    auto *dlg = qobject_cast<TfmOpenDialog *>(&d);
-    if (!dlg)
-      return int(QDialog::Rejected);
-    dlg->cb打开位置->setCurrentText(u"网络"_s);
-    dlg->edTargetInstName->setText(name);
-    dlg->BtnOkClick();
-    return dlg->result();
-  });
+  ModalHookScope choose(openDialogChoosing(u"网络"_s, name));
   ScriptedPrompter prompts;
   OpenStoredTask(*m_host);
   QCOMPARE(texts(prompts), QStringList{u"打开失败！"_s});
@@ -280,6 +312,76 @@ void TestStorageCommands::openRefused() {
   QCOMPARE(InstManager()->Count(), open);
   QCOMPARE(m_host->pg->count(), 0);
   QVERIFY(m_host->allEnabled());
+}
+
+void TestStorageCommands::twoAccountsKeepTheirLocalTasksApart() {
+  // A second account of the brand, with the demonstration account's password.
+  SqliteDb(m_session->dataFolder() + u"/localservice.sqlite"_s)
+      .exec("INSERT INTO accounts(usercode, brand, mp, salt, hash, iterations, profile) "
+            "SELECT 'second', brand, '13900139000', salt, hash, iterations, profile "
+            "FROM accounts WHERE usercode = 'demo'");
+  const QString demoPassword = CurrentPassword();
+  TInst *first = openRegistered(u'地');
+  QVERIFY(first);
+  const QString name = first->Name;
+  const QByteArray firstBytes = readAll(TaskFilePath(name));
+
+  // The second account, on the same installation, makes a task of the same name and saves it.
+  SetCurrentAccount(u"second"_s, u"pelsa-demo"_s);
+  TInst *second = openRegistered(u'地', name);
+  QVERIFY(second);
+  QCOMPARE(second->Name, name);
+  second->生师ExecTogether = true;
+  {
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  }
+  QVERIFY(approved(*second));
+
+  // The first account's file is as it was and still opens.
+  SetCurrentAccount(u"demo"_s, demoPassword);
+  QCOMPARE(readAll(TaskFilePath(name)), firstBytes);
+  QVERIFY(approved(*first));
+  // How often the account's local list holds the task, and whether it holds the stranger.
+  const QString stranger = u"别人的任务"_s;
+  auto listed = [&] {
+    QStringList names;
+    for (const TInstXInfo &i : AccountLocalInstXInfos(u'■'))
+      names.append(i.Name);
+    return std::pair{int(names.count(name)), names.contains(stranger)};
+  };
+  QCOMPARE(listed(), std::pair(1, false));
+
+  // An earlier version kept the file in the task folder itself, beside a file the account
+  // never registered: the account lists and opens its own, and saves it into its folder.
+  const QString shared = SharedTaskFilePath(name);
+  QVERIFY(QFile::rename(TaskFilePath(name), shared));
+  QVERIFY(wbtest::writeFile(SharedTaskFilePath(stranger), firstBytes));
+  QCOMPARE(listed(), std::pair(1, false));
+  m_host.reset();
+  m_host = std::make_unique<CommandHostStub>();
+  for (TInst *inst : {first, second}) {
+    SetCurrentInst(inst);
+    InstManager()->RemoveInst(inst);
+  }
+  ModalHookScope choose(openDialogChoosing(u"本地"_s, name));
+  {
+    ScriptedPrompter prompts;
+    OpenStoredTask(*m_host);
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.lastText()));
+  }
+  TInst *opened = m_host->ActiveInst();
+  QVERIFY(opened);
+  QCOMPARE(opened->Name, name);
+  ScriptedPrompter prompts;
+  SaveActiveTask(*m_host);
+  QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  QVERIFY(QFile::exists(TaskFilePath(name)));
+  QVERIFY(approved(*opened));
+  // The shared file is left as it was.
+  QCOMPARE(readAll(shared), firstBytes);
+  QCOMPARE(listed(), std::pair(1, false));
 }
 
 QTEST_MAIN(TestStorageCommands)

@@ -27,6 +27,7 @@
 #include "model/instmanager.h"
 #include "model/student.h"
 #include "service/clientuser.h"
+#include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
@@ -592,7 +593,13 @@ void TestWholeRoad::step04_newTaskWizardOn300Students() {
   QCOMPARE(inst->Bans()->Count(), kClassNames.size());
   QCOMPARE(inst->Bans()->Item(5)->指定班额(), 48);
   QVERIFY(inst->BzrsHaved());
-  QVERIFY(QFile::exists(AppPaths::datasFolder() + m_localName + u".jsz"_s));
+  // In the account's own task folder, for its owner's eyes only.
+  const QString file = AccountTaskFolder(CurrentUserCode()) + m_localName + u".jsz"_s;
+  QVERIFY(QFile::exists(file));
+  const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  for (const QString &path : {file, AccountTaskFolder(CurrentUserCode()), AppPaths::datasFolder()})
+    QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
   QVERIFY(!inst->生Execinfo.Executed);
   QCOMPARE(window().pg->count(), 1);
   QVERIFY(!window().Browser()->widget()->isVisible());

@@ -13,6 +13,7 @@
 #include "model/student.h"
 #include "model/stvield.h"
 #include "service/cuclasses.h"
+#include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "support/modelglobals.h"
@@ -429,7 +430,7 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
   ScriptedPrompter prompts;
   Imported a(school(5));
   QVERIFY(CheckBansStep(*a.inst, table(u"1班|;2班|"_s), 5));
-  const QString datas = AppPaths::datasFolder();
+  const QString datas = AccountTaskFolder(CurrentUserCode());
 
   session.service().injectFault(u"NewInstLocal"_s, FaultKind::Refuse);
   QString used;

@@ -8,6 +8,7 @@
 #include "app/polyphonicform.h"
 #include "app/programstate.h"
 #include "app/recoveryform.h"
+#include "app/reloginform.h"
 #include "app/setpwform.h"
 #include "app/submitmpform.h"
 #include "app/tabpager.h"
@@ -16,6 +17,7 @@
 #include "engine/ziyinmanager.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
+#include "service/currentaccount.h"
 #include "support/clientsettingsscope.h"
 #include "ui/grid/gridview.h"
 
@@ -110,6 +112,14 @@ UiShot markWarningShot("mark-warning", [] {
 UiShot setPasswordShot("set-password", [] {
   auto *w = new TfmSetPW(nullptr);
   w->ed1->setText(QStringLiteral("new-secret"));
+  return w;
+});
+
+UiShot reloginShot("relogin", [] {
+  SetCurrentAccount(QStringLiteral("demo"), QStringLiteral("expired-token"));
+  auto *w = new TfmRelogin(nullptr);
+  QObject::connect(w, &QObject::destroyed, [] { ClearCurrentAccount(); });
+  w->edMP->setText(QStringLiteral("13800138000"));
   return w;
 });
 

@@ -678,9 +678,14 @@ void Tmainform::DoAfterUserLogin() {
   if (cu.EmbedWeb && m_browser) {
     const QString local = WelcomePagePath();
     const QString address = BrandInfo().PageWelcome;
-    if (QFile::exists(local))
+    if (WelcomePageShowable())
       m_browser->navigate(QUrl::fromLocalFile(local));
-    else if (TBrandInfo::IsOpenableAddress(address))
+    else if (QFile::exists(local)) {
+      // A page that large would take the browser's memory at every start.
+      qWarning().noquote() << "welcome page: larger than" << kMaxWelcomePageBytes
+                           << "bytes, the start picture shows instead";
+      m_welcomeFailed = true;
+    } else if (TBrandInfo::IsOpenableAddress(address))
       m_browser->navigate(QUrl(address));
     else if (!address.isEmpty())
       qWarning().noquote() << "welcome page: the address is no web address:" << address;

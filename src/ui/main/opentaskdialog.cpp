@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kLocal = u"本地"_s;
+// How far back the service lists the account's tasks.
+constexpr qint32 kListedDays = 6000;
 const QString kServer = u"网络"_s;
 
 QString placeText(QChar place) {
@@ -106,15 +109,35 @@ QList<TInstXInfo> LocalInstXInfos(const QString &folder, QChar account存储位�
   return out;
 }
 
+QList<TInstXInfo> AccountLocalInstXInfos(QChar account存储位置) {
+  QList<TInstXInfo> infos = LocalInstXInfos(AccountTaskFolder(CurrentUserCode()), account存储位置);
+  QList<TInstXInfo> shared = LocalInstXInfos(AppPaths::datasFolder(), account存储位置);
+  if (shared.isEmpty())
+    return infos;
+  // Earlier versions kept every account's files in the task folder itself: of those, the
+  // ones this account registered and has not saved into its own folder since.
+  QSet<QString> taken;
+  for (const TInstXInfo &i : infos)
+    taken.insert(i.Name);
+  QSet<QString> registered;
+  for (const TInstInfo &i :
+       GetISr()->QueryInstInfos(CurrentUserCode(), CurrentPassword(), u'地', kListedDays))
+    registered.insert(i.InstName);
+  for (const TInstXInfo &i : shared)
+    if (registered.contains(i.Name) && !taken.contains(i.Name))
+      infos.append(i);
+  return infos;
+}
+
 QList<TInstXInfo> QueryOpenableInstXInfos() {
   const TClientUser &profile = ClientUser();
   QList<TInstXInfo> infos;
   if (profile.网络存储Having())
     infos = ServerInstXInfos(
-        GetISr()->QueryInstInfos(CurrentUserCode(), CurrentPassword(), u'网', 6000),
+        GetISr()->QueryInstInfos(CurrentUserCode(), CurrentPassword(), u'网', kListedDays),
         profile.存储位置);
   if (profile.本地存储Having())
-    infos += LocalInstXInfos(AppPaths::datasFolder(), profile.存储位置);
+    infos += AccountLocalInstXInfos(profile.存储位置);
   SortInstXInfos(infos);
   return infos;
 }

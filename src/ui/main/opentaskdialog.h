@@ -33,9 +33,15 @@ QList<TInstXInfo> ServerInstXInfos(const QList<TInstInfo> &infos, QChar account�
 // The local task files of folder: regular files named "*.jsz", each as its name without
 // the extension, its last-write time in local time, living. A missing folder lists none.
 QList<TInstXInfo> LocalInstXInfos(const QString &folder, QChar account存储位置);
+// The local tasks of the logged-in account: the files of its own task folder, then those of
+// the shared task folder (where earlier versions kept every account's files) that it
+// registered (ISr.QueryInstInfos, place '地', asked only when that folder holds task files)
+// and has no file of the same name for in its own folder.
+QList<TInstXInfo> AccountLocalInstXInfos(QChar account存储位置);
 // The list of the dialog for the logged-in account: the server tasks (ISr.QueryInstInfos,
-// place '网', 6000 days) when it may store on the server, the files of the task folder when
-// it may store locally, newest first. A failed service call raises.
+// place '网', 6000 days) when it may store on the server, its local tasks
+// (AccountLocalInstXInfos) when it may store locally, newest first. A failed service call
+// raises.
 QList<TInstXInfo> QueryOpenableInstXInfos();
 
 class TfmOpenDialog : public QDialog {

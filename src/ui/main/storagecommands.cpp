@@ -1,7 +1,6 @@
 #include "ui/main/storagecommands.h"
 
 #include "engine/exportfigures.h"
-#include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/filechooser.h"
 #include "foundation/kwerror.h"
@@ -57,10 +56,17 @@ void saveLocal(TMainCommandHost &host, TInst &inst) {
     return;
   }
   const QString target = TaskFilePath(inst.Name);
-  QDir().mkpath(AppPaths::datasFolder());
+  // A task opened from the shared task folder is saved into the account's own.
+  QString folder;
+  try {
+    folder = MakeAccountTaskFolder();
+  } catch (const KwError &e) {
+    informSaveFailed(e.message());
+    return;
+  }
   // The new file waits beside the old one until the service has its digest: a refused or
   // failed save keeps the file (and digest) the service knows.
-  TPendingFile file(AppPaths::datasFolder(), u"save"_s, u".tmp"_s);
+  TPendingFile file(folder, u"save"_s, u".tmp"_s);
   try {
     inst.SaveJSZFileToDisk(file.path());
   } catch (const KwError &e) {
@@ -112,9 +118,9 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
 // The document of a local task file the service approves, or null when it refuses or the
 // file cannot be read.
 QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
-  QString digest, time;
+  QString path, digest, time;
   try {
-    const QString path = TaskFilePath(name);
+    path = TaskFileToOpen(name);
     digest = FileMD5Hex(path);
     time = GetFileTimeText(path, 2);
   } catch (const KwError &) {
@@ -128,7 +134,7 @@ QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
   if (!approved)
     return {};
   try {
-    return LoadCompressedJsonFile(TaskFilePath(name));
+    return LoadCompressedJsonFile(path);
   } catch (const KwError &) {
     return {};
   }

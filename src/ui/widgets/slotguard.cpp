@@ -38,6 +38,15 @@ void defaultExceptionHandler(QObject *sender, std::exception_ptr error) {
     qWarning().noquote() << "service transport failure in" << senderName(sender) << ":"
                          << e.detail();
     prompter().ask(kTransportFailureText, QString(), PromptIcon::None, PromptButtons::Ok);
+  } catch (const SoapFaultError &e) {
+    // An expired login that was not renewed (the operator declined): the command did not
+    // go through, and the operator must know.
+    if (isSessionExpired(e)) {
+      qWarning().noquote() << "expired login not renewed in" << senderName(sender);
+      prompter().inform(kSessionExpiredText, QStringLiteral("提示"), PromptIcon::Warning);
+    } else {
+      qWarning().noquote() << "dropped exception in" << senderName(sender) << ":" << e.message();
+    }
   } catch (const KwError &e) {
     qWarning().noquote() << "dropped exception in" << senderName(sender) << ":" << e.message();
   } catch (const std::exception &e) {

@@ -1,7 +1,6 @@
 #include "ui/wizard/newtaskcreation.h"
 
 #include "engine/ziyinmanager.h"
-#include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
 #include "foundation/matterschecker.h"
@@ -438,14 +437,14 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     }
     if (storage != u'地')
       kwRaise(u"TfmNewTask.Get存储位"_s);
-    QDir().mkpath(AppPaths::datasFolder());
+    const QString folder = MakeAccountTaskFolder();
     const QString name = MakeUniqueName(isr->QueryInstNamesLike(uc, pw, storage, wanted), wanted);
     if (!IsTaskFileName(name)) {
       prompter().inform(u"任务名称不能用作文件名："_s + name, kCaption, PromptIcon::Error);
       return false;
     }
     const QString target = TaskFilePath(name);
-    TPendingFile file(AppPaths::datasFolder(), u"newtask"_s, u".tmp"_s);
+    TPendingFile file(folder, u"newtask"_s, u".tmp"_s);
     inst.SaveJSZFileToDisk(file.path());
     QString time;
     if (!isr->NewInstLocal(uc, pw, name, FileMD5Hex(file.path()), tracks, students, time))

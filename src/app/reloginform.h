@@ -1,0 +1,48 @@
+#pragma once
+// Logging in again when the service says the login has expired (a token lives a working
+// day). The program's session renewer (sessionrenewal.h) first logs in silently with the
+// password the operator asked the settings file to remember, when it is the logged-in
+// account's; otherwise it asks the operator in TfmRelogin: the account's password, or a
+// code texted to the account's mobile number. Only a login of the same account counts; the
+// profile, the rules and the open tasks stay as they are, so no work is lost while the
+// command that met the expired login waits.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+class TfmRelogin : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfmRelogin(QWidget *AOwner);
+
+  QLabel *lbTopic;
+  QLabel *lbUserCode;
+  QLineEdit *edPassword;
+  QLineEdit *edMP;
+  QLineEdit *edVC;
+  QPushButton *btnSendVC;
+  QPushButton *BtnOK;
+  QPushButton *BtnCancel;
+  QTimer *Timer;
+  int F再次发送许可倒计时 = 0;
+
+public slots:
+  // By the code when one was typed, else by the password.
+  void onOkClicked();
+  void onSendCodeClicked();
+  void onTimerTick();
+};
+
+// Logs the logged-in account in again with the remembered user code and password of the
+// settings file; true when they are its own and the service took them (CurrentPassword is
+// then the password).
+bool RenewSessionWithRememberedLogin();
+// The renewer: RenewSessionWithRememberedLogin, else the dialog (application-modal, without
+// owner: the window of the waiting command is disabled). True when logged in again.
+bool RenewExpiredSession();
+// Installs RenewExpiredSession as the session renewer (the desktop program).
+void InstallSessionRenewer();
