@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
@@ -96,6 +97,11 @@ void TestMainForm::windowShowsProfileAndBrand() {
   QCOMPARE(w.acPaike->toolTip(), QStringLiteral("同系列精品软件之【Pelsa排课】,敬请体验！"));
   QVERIFY(w.BtnBarH->isVisible());
   QVERIFY(!w.BtnBarV->isVisible());
+  // Centred on the desktop.
+  const QPoint off =
+      w.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+  QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+           qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
   // No page: the head-teacher buttons and the undo items are hidden, the marks cleared.
   QVERIFY(!w.ac抽班主任->isVisible());
   QVERIFY(!w.acMtn抽班主任->isVisible());

@@ -13,6 +13,7 @@
 
 #include "uishot.h"
 
+#include "app/clientprogram.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
@@ -153,8 +154,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   g_previousHandler = qInstallMessageHandler(quietOffscreen);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("PelsaClient"));
-  QApplication::setApplicationDisplayName(QStringLiteral("PelsaClient"));
+  NameProgram(QStringLiteral("PelsaClient"));
 
   QStringList args = QCoreApplication::arguments().mid(1);
   QString outDir;
