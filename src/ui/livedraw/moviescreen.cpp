@@ -20,7 +20,7 @@ const QColor kHintA(2, 48, 204);
 const QColor kHintB(0, 255, 0);
 
 // The pitch of a cell text's lines in pixels per pixel of font size.
-constexpr double kLinePitch = 1.3;
+constexpr double kLinePitch = 1.25;
 
 // Lays text out in layout, word-wrapped to width and centred, each line's box centred on
 // its pitch: the widest line's width and the lines' height.
@@ -139,12 +139,9 @@ void TPlbx::prepare() {
   FResultFont = LiveFont(roundEven(f * 0.8), false);
   const TLiveItems &items = FScreen->items();
   const qreal dpr = devicePixelRatioF();
-  // Every text fits a box that fits every cell: the narrowest column less its frame, and a
-  // height from the lowest row. Rolling, the name has the middle three quarters of the
-  // cell. In the result the class name and the person's name are centred at the heights
-  // the bands give them (5/16 and 11/16 of the cell), so that together they may take
-  // three quarters of the cell without meeting: the class name up to 3/8 of it, the name
-  // the rest, less two pixels for the rounding of the bands.
+  // Every text fits a box that fits every cell inside its frame: the narrowest column's
+  // width and the lowest row's height, less the frame. Rolling, the name has the whole
+  // cell; in the result the class name has its top 3/8 and the person's name the rest.
   int h = 1;
   if (!FScreen->rowBands().isEmpty())
     h = std::min_element(
@@ -152,18 +149,18 @@ void TPlbx::prepare() {
             [](const TTopHeight &a, const TTopHeight &b) { return a.Height < b.Height; })
             ->Height;
   const int boxWidth = std::max(1, FScreen->textWidth() - 2);
+  const int inner = std::max(1, h - 2);
+  const int classBox = std::max(1, 3 * inner / 8);
   for (std::vector<TFitText> &names : FBanNames)
     names.clear();
-  int classHeight = 0;
   if (const TBanGroup *bans = FScreen->inst().Bans())
     for (const TBan *ban : bans->Items()) {
-      const QSize box(boxWidth, 3 * h / 8);
+      const QSize box(boxWidth, classBox);
       FBanNames[0].push_back(FitText(ban->Name(), FResultFont, box, Qt::black, dpr));
       FBanNames[1].push_back(FitText(ban->Name(), FResultFont, box, QColor(255, 255, 0), dpr));
-      classHeight = std::max(classHeight, FBanNames[0].back().size().height());
     }
-  const QSize rollBox(boxWidth, roundEven(6.0 * h / 8.0));
-  const QSize nameBox(boxWidth, std::min(5 * h / 8 - 2, 3 * h / 4 - classHeight - 2));
+  const QSize rollBox(boxWidth, inner);
+  const QSize nameBox(boxWidth, std::max(1, inner - classBox));
   FRollNames.clear();
   FResultNames.clear();
   FRollNames.reserve(std::size_t(items.count()));
@@ -293,14 +290,15 @@ QRect TPlbx::placed(const TFitText &t, int i, int band) const {
   const int C = FScreen->cells().colCount();
   const TTopHeight &row = FScreen->rowBands()[i / C];
   const TLeftWidth &col = FScreen->colBands()[i % C];
-  const int h = row.Height;
-  int top = 0;
-  int height = roundEven(5.0 * h / 8.0);
-  if (band == 0) {
-    top = roundEven(h / 8.0);
-    height = roundEven(6.0 * h / 8.0);
+  const int inner = std::max(1, row.Height - 2);
+  const int classHeight = 3 * inner / 8;
+  int top = 1;
+  int height = inner;
+  if (band == 1) {
+    height = classHeight;
   } else if (band == 2) {
-    top = roundEven(3.0 * h / 8.0);
+    top += classHeight;
+    height = inner - classHeight;
   }
   const QSize s = t.size();
   return QRect(col.Left + (col.Width - s.width()) / 2, row.Top + top + (height - s.height()) / 2,

@@ -19,7 +19,7 @@
 // A font of the screen: the family of "微软雅黑", a size in points (never below 1).
 QFont LiveFont(double points, bool bold);
 
-// A text of a cell laid out to fit a box: word-wrapped, its lines at a pitch of 1.3 times
+// A text of a cell laid out to fit a box: word-wrapped, its lines at a pitch of 1.25 times
 // the font's pixel size (a Chinese character fills about one), at the largest pixel size
 // from the starting one down at which every line fits the box's width and all lines its
 // height, and drawn once as a picture as wide as the box and as high as the lines.
@@ -76,9 +76,9 @@ private:
   QFont FResultFont;
   // The bands the texts are centred in, relative to the cell's top: the rolling name's, the
   // class name's and the person's name's of the result.
-  // Where t is drawn in cell i: centred in the cell's width and in its band 0 (the
-  // rolling name: from 1/8 of the row height, 6/8 high), 1 (the class name: from the top,
-  // 5/8 high) or 2 (the person's name: from 3/8, 5/8 high).
+  // Where t is drawn in cell i: centred in the cell's width and in its band inside the
+  // cell's frame: 0 the whole cell (the rolling name), 1 its top 3/8 (the class name) or 2
+  // the rest (the person's name).
   QRect placed(const TFitText &t, int i, int band) const;
   // The picture of cell c's class name in the colour of its person, or none.
   const TFitText *banName(const TCellInfo &c) const;
