@@ -46,6 +46,24 @@ UiShot pickerShot("student-picker", [] {
   return owning(f, inst);
 });
 
+UiShot pickerLongShot("student-picker-2000", [] {
+  // Numbers of four digits with the longest names, ticked and shown alone.
+  FixtureTaskOptions o = realTask();
+  o.students = 2000;
+  o.classes = 40;
+  o.divide = false;
+  TInst *inst = MakeFixtureTask(o);
+  QList<TStudent *> ticked;
+  for (TStudent *s : inst->Students())
+    if (s->SN1() >= 1000 && s->Xingming().size() >= 5 && ticked.size() < 24)
+      ticked.append(s);
+  auto *f = TfmStuSelects::CreateEdit(nullptr, QStringLiteral("设置本互斥组的成员"), nullptr, 2, -1,
+                                      {}, ticked, false, nullptr, nullptr);
+  f->ckShowCheckedOnly->setChecked(true);
+  f->ckShowCheckedOnlyClick();
+  return owning(f, inst);
+});
+
 UiShot pickerClassShot("student-picker-class", [] {
   TInst *inst = MakeFixtureTask(realTask());
   TBan *ban = inst->Bans()->Item(1);
