@@ -189,7 +189,7 @@ Tmainform::Tmainform(QWidget *Owner) : QWidget(Owner, Qt::Window) {
   plMainFoot->setGradient(look.barTop, look.barBottom);
   setStyleSheet(mainStyleSheet(look));
   // The window starts centred on the desktop.
-  centreOn(*this, nullptr);
+  centreOnDesktop(*this);
 
   setExceptionHandler(
       [this](QObject *sender, std::exception_ptr error) { HandleException(sender, error); });
