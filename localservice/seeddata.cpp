@@ -217,10 +217,14 @@ QByteArray welcomePage() {
                     "type=\"text/html\"\r\n\r\n"
                     "--=_kw_welcome\r\n"
                     "Content-Type: text/html; charset=\"utf-8\"\r\n"
-                    "Content-Transfer-Encoding: 8bit\r\n"
+                    "Content-Transfer-Encoding: base64\r\n"
                     "Content-Location: welcome.html\r\n\r\n";
-  page += html;
-  page += "\r\n--=_kw_welcome--\r\n";
+  // Base64 in lines of 76: Chromium's archive reader dropped the link of the page when it
+  // was stored as 8-bit text.
+  const QByteArray encoded = html.toBase64();
+  for (qsizetype at = 0; at < encoded.size(); at += 76)
+    page += encoded.mid(at, 76) + "\r\n";
+  page += "--=_kw_welcome--\r\n";
   return page;
 }
 

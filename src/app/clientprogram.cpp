@@ -12,6 +12,12 @@
 #include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 
+#include <QCoreApplication>
+
+void NameProgram(const QString &baseName) {
+  QCoreApplication::setApplicationName(baseName);
+}
+
 TClientProgram::TClientProgram() {
   InstallMainCommands();
   InstallSessionRenewer();

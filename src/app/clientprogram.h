@@ -14,8 +14,14 @@
 
 #include <memory>
 
+class QString;
 class TFMDoing;
 class Tmainform;
+
+// Names the application after the program file's base name, the application title (the
+// caption of a message box without one). No display name is set: Qt would add it to every
+// window's caption.
+void NameProgram(const QString &baseName);
 
 class TClientProgram {
 public:

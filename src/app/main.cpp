@@ -18,8 +18,7 @@ int main(int argc, char **argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   GuardedApplication app(argc, argv);
   const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-  QApplication::setApplicationName(baseName);
-  QApplication::setApplicationDisplayName(baseName);
+  NameProgram(baseName);
   applyInterfaceFonts();
   applyInterfaceTexts();
   // The look until the installation's brand is known (a message of the first steps).

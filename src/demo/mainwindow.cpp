@@ -254,7 +254,7 @@ void DemoMainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void PrepareDemoApplication() {
-  QApplication::setApplicationDisplayName(QStringLiteral("Pelsa智能分班示范"));
+  // No application display name: Qt would add it to every window's caption.
   QApplication::setQuitOnLastWindowClosed(false);
   demolook::applyDemoStyle();
   QApplication::setWindowIcon(QIcon(demolook::emblem(64)));

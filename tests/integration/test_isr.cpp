@@ -70,7 +70,11 @@ TEST_F(IsrTest, StartupConfigurationByBrand) {
   EXPECT_EQ(config.value(u"PelsaClientWelcomeLegalVersion"_s).toString(),
             QString::fromLatin1(
                 QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
-  EXPECT_TRUE(bytes.contains("http://NewTask/"));
+  // The page's HTML, base64 in the archive, holds the new-task link.
+  const qsizetype html = bytes.indexOf("\r\n\r\n", bytes.indexOf("Content-Location")) + 4;
+  const qsizetype end = bytes.indexOf("--=_kw_welcome--");
+  ASSERT_TRUE(html >= 4 && end > html);
+  EXPECT_TRUE(QByteArray::fromBase64(bytes.mid(html, end - html)).contains("http://NewTask/"));
 
   QByteArray none = "stale";
   EXPECT_FALSE(isr->TryQueryFirst(u"Unknown"_s, none));

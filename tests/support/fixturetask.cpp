@@ -27,6 +27,10 @@ const char16_t *const kGiven[] = {u"子涵", u"欣怡", u"浩然", u"梓轩", u"
                                   u"嘉懿", u"明轩", u"语嫣", u"天佑", u"若曦", u"志远", u"可馨",
                                   u"泽宇", u"心怡", u"文博", u"雅琪", u"家豪", u"梦瑶", u"睿",
                                   u"婷",   u"磊",   u"静",   u"超"};
+const char16_t *const kCompoundSurnames[] = {u"欧阳", u"司马", u"诸葛", u"上官", u"慕容", u"东方"};
+const char16_t *const kLongNames[] = {
+    u"阿依古丽",     u"买买提江",   u"迪丽努尔",   u"古丽娜扎尔", u"艾克拜尔江", u"阿卜杜热合曼",
+    u"努尔艾合麦提", u"热依拉木汗", u"帕尔哈提江", u"阿不都外力", u"布热比娅木", u"吐尔逊阿依"};
 const char16_t *const kTalents[] = {u"", u"", u"", u"篮球", u"钢琴", u"书法", u"", u"舞蹈"};
 const char16_t *const kTeachers[] = {u"王老师", u"李老师", u"张老师", u"刘老师"};
 
@@ -96,8 +100,15 @@ TInst *MakeFixtureTask(const FixtureTaskOptions &o) {
                             o.headTeachers ? QStringLiteral("李老师") : QString()};
   for (int i = 0; i < o.students; ++i) {
     TStudent::TRow row;
-    row.Xingming =
-        pick(gen, kSurnames, std::size(kSurnames)) + pick(gen, kGiven, std::size(kGiven));
+    const int kind = o.longNames ? std::uniform_int_distribution<int>(0, 9)(gen) : 0;
+    if (kind >= 8)
+      row.Xingming = pick(gen, kLongNames, std::size(kLongNames));
+    else if (kind >= 6)
+      row.Xingming = pick(gen, kCompoundSurnames, std::size(kCompoundSurnames)) +
+                     pick(gen, kGiven, std::size(kGiven));
+    else
+      row.Xingming =
+          pick(gen, kSurnames, std::size(kSurnames)) + pick(gen, kGiven, std::size(kGiven));
     // The reading the wizard proposes; none when a character has no usual reading (the
     // usual readings of polyphonic characters come with a login).
     row.XingmingYin = 字音Manager().Get姓名默认读音(row.Xingming);

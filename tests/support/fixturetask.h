@@ -36,6 +36,9 @@ struct FixtureTaskOptions {
   bool divide = true;           // run the student division
   bool drawHeadTeachers = true; // then the head-teacher draw (only with divide)
   quint64 seed = 16;            // the division's RandomSource seed
+  // Names of two to six characters, as a real school's list has them (compound surnames,
+  // the long names of minority students); short names of two and three characters when off.
+  bool longNames = false;
 };
 
 // Starts the model (ModelStartup with usable normalising constants) when it is not started,

@@ -190,6 +190,9 @@ private slots:
 
 void TestDemo::initTestCase() {
   PrepareDemoApplication();
+  // Captions read as the windows set them: no display name for Qt to add to them.
+  QCoreApplication::setApplicationName(QStringLiteral("test_demo_named"));
+  QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("test_demo_named"));
   // A replay hides the main window while the login shows: that must not end the program.
   QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 }

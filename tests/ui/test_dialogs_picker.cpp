@@ -10,6 +10,7 @@
 #include "support/fixturetask.h"
 #include "support/scriptedprompter.h"
 #include "ui/dialogs/stuselects.h"
+#include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
 #include <QCheckBox>
@@ -66,6 +67,7 @@ private slots:
   void classBookAndExclusions();
   void viewOnly();
   void modalRoutine();
+  void rowsFitTheirCaptions();
 };
 
 void TestDialogsPicker::filterTable_data() {
@@ -304,6 +306,45 @@ void TestDialogsPicker::modalRoutine() {
   QVERIFY(PickStudents(nullptr, QStringLiteral("选择"), nullptr, -1, -1, {}, selected, false,
                        nullptr, nullptr));
   QCOMPARE(selected, (QList<TStudent *>{s(2), s(5)}));
+}
+
+void TestDialogsPicker::rowsFitTheirCaptions() {
+  // Numbers to four digits, names to six characters, in the program's fonts and looks.
+  FixtureTaskOptions o = undivided();
+  o.students = 1200;
+  o.longNames = true;
+  MakeFixtureTask(o);
+  applyInterfaceFonts();
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri}) {
+    QVERIFY(applyBrandStyle(style));
+    Picker f(TfmStuSelects::CreateEdit(nullptr, QStringLiteral("选择"), nullptr, -1, -1, {}, {},
+                                       false, nullptr, nullptr));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QListView *lv = f->lv;
+    QStyle *st = lv->style();
+    const QFontMetrics fm(lv->font());
+    const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv) + 1;
+    bool longest = false;
+    for (int row = 0; row < lv->model()->rowCount(); ++row) {
+      const QModelIndex i = lv->model()->index(row, 0);
+      const QString caption = i.data().toString();
+      QStyleOptionViewItem opt;
+      opt.initFrom(lv);
+      opt.widget = lv;
+      opt.rect = lv->visualRect(i);
+      opt.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+      opt.text = caption;
+      opt.font = lv->font();
+      opt.fontMetrics = fm;
+      const QRect text = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, lv);
+      QVERIFY2(fm.horizontalAdvance(caption) <= text.width() - 2 * margin,
+               qPrintable(QStringLiteral("%1 in %2 px").arg(caption).arg(text.width())));
+      longest = longest || (caption.size() >= 10 && caption.at(3).isDigit());
+    }
+    QVERIFY(longest);
+  }
+  QVERIFY(applyBrandStyle(BrandStyle::Luna));
 }
 
 QTEST_MAIN(TestDialogsPicker)

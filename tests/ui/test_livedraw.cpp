@@ -12,10 +12,13 @@
 #include "model/instmanager.h"
 #include "model/student.h"
 #include "support/fixturetask.h"
+#include "support/loggedinstate.h"
 #include "support/scriptedprompter.h"
 #include "ui/livedraw/fmexecvfx.h"
 #include "ui/livedraw/moviescreen.h"
+#include "ui/main/mainform.h"
 #include "ui/main/runcommands.h"
+#include "ui/widgets/looks.h"
 #include "ui/widgets/messageboxprompter.h"
 #include "ui/widgets/modal.h"
 #include "ui/widgets/slotguard.h"
@@ -133,6 +136,7 @@ private slots:
   void bulletinStandsClearOfTheLabelAndButtons();
   void resultBulletinTextsAndProgressBeyondTenClasses();
   void boxesBelongToTheScreen();
+  void bulletinListsStayDarkUnderTheMainWindow();
   void runLiveDrawShowsTheScreenModally();
 
 private:
@@ -582,6 +586,42 @@ void TestLiveDraw::boxesBelongToTheScreen() {
   QVERIFY(parent == s);
   QVERIFY(onTop);
   m_screen.reset();
+}
+
+void TestLiveDraw::bulletinListsStayDarkUnderTheMainWindow() {
+  // The screen owned by the styled main window, as the program opens it: every bulletin's
+  // list keeps its dark ground under its white texts, in both looks.
+  MakeFixtureTask();
+  applyInterfaceFonts();
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri}) {
+    QVERIFY(applyBrandStyle(style));
+    InstallLoggedInState({.luna = style == BrandStyle::Luna});
+    Tmainform owner;
+    owner.show();
+    const TLiveDrawKinds kinds = LiveDrawKindsOf(3);
+    m_items = BuildLiveItems(*CurrentInst(), kinds);
+    TfmExecVFX s(*m_host, kinds, m_items, &owner);
+    s.show();
+    for (TBuKind kind : {TBuKind::buk目标班级, TBuKind::buk候任教师, TBuKind::buk抽签结果}) {
+      s.OpenBulletin(kind);
+      TBuScrb *box = s.bulletin()->FScrb;
+      const QImage list = box->grab().toImage();
+      qsizetype dark = 0;
+      for (int y = 0; y < list.height(); ++y)
+        for (int x = 0; x < list.width(); ++x) {
+          const QColor c = list.pixelColor(x, y);
+          dark += std::max({c.red(), c.green(), c.blue()}) < 128;
+        }
+      QVERIFY2(dark > qsizetype(list.width()) * list.height() * 7 / 10,
+               qPrintable(QStringLiteral("%1, %2: %3 of %4 pixels dark")
+                              .arg(brandStyleName(style))
+                              .arg(BulletinTitle(kind))
+                              .arg(dark)
+                              .arg(list.width() * list.height())));
+      s.CloseBulletin(true);
+    }
+  }
+  QVERIFY(applyBrandStyle(BrandStyle::Luna));
 }
 
 void TestLiveDraw::runLiveDrawShowsTheScreenModally() {

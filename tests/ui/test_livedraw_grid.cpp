@@ -14,6 +14,7 @@
 #include "ui/livedraw/livedrawsetup.h"
 #include "ui/livedraw/moviegrid.h"
 #include "ui/livedraw/moviescreen.h"
+#include "ui/widgets/looks.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -93,6 +94,8 @@ private slots:
   void bulletinBarTexts();
   void rollingNamesBlackOnBlue();
   void paintFrameTimeOf2000Names();
+  void cellTextsStayInTheirCells_data();
+  void cellTextsStayInTheirCells();
 };
 
 void TestLiveDrawGrid::kindBits() {
@@ -378,6 +381,70 @@ void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
         "(median of 30; 16.7 ms is 60 frames a second)",
         rolling, pairings);
   QVERIFY(rolling > 0);
+}
+
+void TestLiveDrawGrid::cellTextsStayInTheirCells_data() {
+  QTest::addColumn<int>("students");
+  QTest::addColumn<int>("classes");
+  QTest::addColumn<QSize>("screen");
+  QTest::newRow("40 on 1366 x 768") << 40 << 2 << QSize(1366, 768);
+  QTest::newRow("300 on 1600 x 1000") << 300 << 8 << QSize(1600, 1000);
+  QTest::newRow("2000 on 1920 x 1080") << 2000 << 40 << QSize(1920, 1080);
+}
+
+void TestLiveDrawGrid::cellTextsStayInTheirCells() {
+  // Names of two to six characters, head teachers with them, in the program's fonts: every
+  // text whole inside its cell, and the class name clear of the person's name.
+  QFETCH(int, students);
+  QFETCH(int, classes);
+  QFETCH(QSize, screen);
+  FixtureTaskOptions o = undivided(students, classes);
+  o.longNames = true;
+  TInst *inst = MakeFixtureTask(o);
+  applyInterfaceFonts();
+  const TLiveDrawKinds kinds = LiveDrawKindsOf(3);
+  const TLiveItems items = BuildLiveItems(*inst, kinds);
+  TState state = stfbing;
+  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
+  const int W = screen.width();
+  const int H = screen.height();
+  grid.layOut(
+      QRect(roundEven(0.1 * W), roundEven(0.15 * H), roundEven(0.8 * W), roundEven(0.7 * H)));
+  std::mt19937_64 rng(1);
+  const auto checkCells = [&] {
+    int texts = 0;
+    for (int i = 0; i < grid.cells().cellCount(); ++i) {
+      const TCellTexts t = grid.plbx()->cellTexts(i);
+      const QRect cell = grid.cellRects()[std::size_t(i)];
+      const QString where = QStringLiteral("state %1, cell %2 (%3)")
+                                .arg(int(state))
+                                .arg(i)
+                                .arg(grid.cells().cell(i).str12[1]);
+      if (grid.cells().cell(i).item >= 0) {
+        QVERIFY2(!t.rect[1].isNull(), qPrintable(where));
+        if (state != stfbing)
+          QVERIFY2(!t.rect[0].isNull(), qPrintable(where));
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (t.rect[k].isNull())
+          continue;
+        ++texts;
+        QVERIFY2(cell.contains(t.rect[k]), qPrintable(where));
+        QVERIFY2(t.text[k].width() <= t.rect[k].width() && t.text[k].height() <= t.rect[k].height(),
+                 qPrintable(where));
+      }
+      if (!t.rect[0].isNull())
+        QVERIFY2(!t.rect[0].intersects(t.rect[1]), qPrintable(where));
+    }
+    QVERIFY(texts >= items.count());
+  };
+  grid.cells().fill(rng);
+  checkCells();
+  grid.cells().place(LiveRandomPairings(*inst, kinds, rng), rng);
+  for (TState s : {stwaitingok, stlotted}) {
+    state = s;
+    checkCells();
+  }
 }
 
 QTEST_MAIN(TestLiveDrawGrid)

@@ -11,12 +11,14 @@
 #include "ui/main/mainlooks.h"
 #include "ui/main/mainrules.h"
 #include "ui/widgets/slotguard.h"
+#include "ui/widgets/windowplacement.h"
 #include "ui/workspace/instudiotab.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
@@ -99,6 +101,19 @@ void TestMainForm::windowShowsProfileAndBrand() {
   QCOMPARE(w.acPaike->toolTip(), QStringLiteral("同系列精品软件之【Pelsa排课】,敬请体验！"));
   QVERIFY(w.BtnBarH->isVisible());
   QVERIFY(!w.BtnBarV->isVisible());
+  // Centred on the desktop; on a desktop smaller than the window (the test's screen) its top
+  // left corner stays on it. A small window is centred whole.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect centred = w.frameGeometry();
+  centred.moveCenter(area.center());
+  const QPoint off = w.frameGeometry().topLeft() - QPoint(std::max(centred.left(), area.left()),
+                                                          std::max(centred.top(), area.top()));
+  QVERIFY2(off.manhattanLength() <= 2,
+           qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
+  QWidget small;
+  small.resize(300, 200);
+  centreOnDesktop(small);
+  QCOMPARE(small.frameGeometry().center(), area.center());
   // No page: the head-teacher buttons and the undo items are hidden, the marks cleared.
   QVERIFY(!w.ac抽班主任->isVisible());
   QVERIFY(!w.acMtn抽班主任->isVisible());

@@ -71,6 +71,12 @@ void TestMainFormBrowser::welcomePageFromTheLocalService() {
   QString text;
   view->page()->toPlainText([&text](const QString &t) { text = t; });
   QTRY_VERIFY_WITH_TIMEOUT(text.contains(QStringLiteral("欢迎使用均衡分班")), 20000);
+  // The page shows whole: its last paragraph with the new-task link too.
+  QString html;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (view->page()->toHtml([&html](const QString &t) { html = t; }),
+       html.contains(QStringLiteral("<a href=\"http://NewTask/\">新建分班任务</a>"))),
+      20000);
 
   // The pseudo link: cancelled, the new-task menu instead, no failure message.
   w.Browser()->navigate(QUrl(QStringLiteral("HTTP://NEWTASK/")));

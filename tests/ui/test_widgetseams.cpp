@@ -1,7 +1,9 @@
 // The widget side of the seams: message boxes, the modal hook, the slot guard and the
 // application-wide handler, the disabled scope, the file dialogs, fonts and styles.
 
+#include "app/clientprogram.h"
 #include "service/soaperror.h"
+#include "support/longmessages.h"
 #include "support/scriptedprompter.h"
 #include "ui/widgets/dialogfilechooser.h"
 #include "ui/widgets/guardedapplication.h"
@@ -15,10 +17,17 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // An object whose every event handler throws.
@@ -33,6 +42,8 @@ class TestWidgetSeams : public QObject {
 private slots:
   void messageBoxAsksAndAnswers_data();
   void messageBoxAsksAndAnswers();
+  void messageBoxesShowEveryLineWhole();
+  void captionsCarryNoProgramName();
   void boxNeverBelongsToADisabledWindow();
   void modalHookAnswersOrClosesTheDialog();
   void transportFailureShowsTheNetworkMessage();
@@ -44,6 +55,7 @@ private slots:
   void fileDialogsGiveTheChosenPath();
   void fontsMapToNotoCjk();
   void brandStyles();
+  void scrollBarThumbsStandOut();
 };
 
 void TestWidgetSeams::messageBoxAsksAndAnswers_data() {
@@ -101,6 +113,80 @@ void TestWidgetSeams::messageBoxAsksAndAnswers() {
   click = 0;
   p.ask(QStringLiteral("x"), QString(), PromptIcon::None, PromptButtons::Ok);
   QCOMPARE(title, QApplication::applicationDisplayName());
+}
+
+namespace {
+// Why text laid out in label (wrapped when the label wraps) does not fit its contents, or
+// empty when every line shows whole.
+QString cutLines(const QLabel &label) {
+  const QRect area = label.contentsRect();
+  qreal height = 0;
+  QStringList cut;
+  for (const QString &paragraph : label.text().split(u'\n')) {
+    QTextLayout layout(paragraph, label.font());
+    QTextOption o;
+    o.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label.wordWrap() ? area.width() : 1e6);
+      height += line.height();
+      if (line.naturalTextWidth() > area.width())
+        cut << QStringLiteral("%1 px wider than %2: %3")
+                   .arg(line.naturalTextWidth())
+                   .arg(area.width())
+                   .arg(paragraph.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+  }
+  if (height > area.height() + 1)
+    cut << QStringLiteral("%1 px of lines in %2").arg(height).arg(area.height());
+  return cut.join(u"; ");
+}
+} // namespace
+
+void TestWidgetSeams::messageBoxesShowEveryLineWhole() {
+  applyInterfaceFonts();
+  const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri}) {
+    QVERIFY(applyBrandStyle(style));
+    for (const LongMessage &m : LongMessages()) {
+      const QString where = brandStyleName(style) + QStringLiteral(": ") + m.key;
+      std::unique_ptr<QMessageBox> box(
+          MessageBoxPrompter::makeBox(m.text, m.caption, m.icon, m.buttons, nullptr));
+      box->show();
+      QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+      auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label);
+      QVERIFY2(box->rect().contains(label->geometry()), qPrintable(where));
+      const QString cut = cutLines(*label);
+      QVERIFY2(cut.isEmpty(), qPrintable(where + QStringLiteral(": ") + cut));
+      // Up to about two thirds of the screen, and a single short line stays on one line.
+      QVERIFY2(box->width() <= screenWidth * 2 / 3, qPrintable(where));
+      if (!m.text.contains(u'\n') && m.text.size() < 40)
+        QVERIFY2(label->height() < 2 * label->fontMetrics().height() + 10, qPrintable(where));
+      QCOMPARE(box->windowTitle(),
+               m.caption.isEmpty() ? QApplication::applicationDisplayName() : m.caption);
+    }
+  }
+  QVERIFY(applyBrandStyle(BrandStyle::Luna));
+}
+
+void TestWidgetSeams::captionsCarryNoProgramName() {
+  // Qt adds a display name, once set, to every caption; the program's name is its
+  // application title only, the caption of a box without one.
+  NameProgram(QStringLiteral("PelsaClient"));
+  QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("PelsaClient"));
+  QCoreApplication::setApplicationName(QStringLiteral("test_widgetseams"));
+  QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("test_widgetseams"));
+  MessageBoxPrompter p;
+  QString title;
+  ModalHookScope hook([&](QDialog &box) {
+    title = box.windowTitle();
+    return int(QMessageBox::Ok);
+  });
+  p.ask(QStringLiteral("x"), QString(), PromptIcon::None, PromptButtons::Ok);
+  QCOMPARE(title, QStringLiteral("test_widgetseams"));
 }
 
 void TestWidgetSeams::boxNeverBelongsToADisabledWindow() {
@@ -320,6 +406,44 @@ void TestWidgetSeams::brandStyles() {
   QCOMPARE(activeBrandStyle(), BrandStyle::SapphireKamri);
   QVERIFY(applyBrandStyle(QStringLiteral("Luna")));
   QCOMPARE(activeBrandStyle(), BrandStyle::Luna);
+}
+
+void TestWidgetSeams::scrollBarThumbsStandOut() {
+  // The thumb's middle against the track beside it, both directions, both looks.
+  for (BrandStyle style : {BrandStyle::Luna, BrandStyle::SapphireKamri}) {
+    QVERIFY(applyBrandStyle(style));
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+      QScrollBar bar(o);
+      bar.setRange(0, 1000);
+      bar.setPageStep(100);
+      bar.resize(o == Qt::Horizontal ? QSize(400, bar.sizeHint().height())
+                                     : QSize(bar.sizeHint().width(), 400));
+      bar.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&bar));
+      const QImage img = bar.grab().toImage();
+      QStyleOptionSlider opt;
+      opt.initFrom(&bar);
+      opt.orientation = o;
+      opt.minimum = bar.minimum();
+      opt.maximum = bar.maximum();
+      opt.sliderPosition = opt.sliderValue = bar.value();
+      opt.pageStep = bar.pageStep();
+      opt.singleStep = bar.singleStep();
+      const QRect thumb =
+          bar.style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
+      QVERIFY(!thumb.isEmpty());
+      const QPoint track = o == Qt::Horizontal ? QPoint(bar.width() - 20, bar.height() / 2)
+                                               : QPoint(bar.width() / 2, bar.height() - 20);
+      const int thumbGrey = qGray(img.pixel(thumb.center()));
+      const int trackGrey = qGray(img.pixel(track));
+      QVERIFY2(std::abs(thumbGrey - trackGrey) >= 50,
+               qPrintable(QStringLiteral("%1: thumb %2, track %3")
+                              .arg(brandStyleName(style))
+                              .arg(thumbGrey)
+                              .arg(trackGrey)));
+    }
+  }
+  QVERIFY(applyBrandStyle(BrandStyle::Luna));
 }
 
 int main(int argc, char **argv) {

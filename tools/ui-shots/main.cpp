@@ -1,9 +1,14 @@
 // ui-shots: pictures of the client's windows on fixture data, rendered offscreen.
 //
 //   ui-shots --list                       the names, one a line
-//   ui-shots --out DIR [--look S] [--bare] [NAME...]
-//                                         one DIR/NAME.png per window (all without names);
-//                                         S is "luna" (default) or "sapphire"
+//   ui-shots --out DIR [--look S] [--bare] [--heavy] [NAME...]
+//                                         one DIR/NAME.png per window (all without names,
+//                                         the heavy ones with --heavy only); S is "luna"
+//                                         (default) or "sapphire"
+//
+// Every window is drawn owned by a logged-in main window, as the program opens it, so that
+// the main window's style sheet reaches it (the main window's own pictures and those of the
+// demonstration program excepted).
 //
 // The offscreen platform draws no window frames, so a window with a title bar gets a
 // plain frame drawn around its picture (its caption, and a close mark where it has a close
@@ -11,8 +16,11 @@
 // controls also writes DIR/NAME.json with their places in the picture.
 // A picture that comes out of one colour is reported and makes the exit status 1.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
+#include "app/clientprogram.h"
+#include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
@@ -140,10 +148,19 @@ bool writePlaces(const QString &path, const UiShot &shot, QWidget &w, QPoint off
 }
 
 int usage() {
-  std::fputs(
-      "usage: ui-shots --list | ui-shots --out DIR [--look luna|sapphire] [--bare] [NAME...]\n",
-      stderr);
+  std::fputs("usage: ui-shots --list | ui-shots --out DIR [--look luna|sapphire] [--bare] "
+             "[--heavy] [NAME...]\n",
+             stderr);
   return 2;
+}
+
+// Gives a window without an owner the main window as its owner, as the program opens it;
+// the main window itself and the demonstration program's windows stay as they are.
+void ownByMainWindow(const UiShot &shot, QWidget &w) {
+  if (w.parentWidget() || qobject_cast<Tmainform *>(&w) ||
+      shot.name.startsWith(QStringLiteral("demo-")))
+    return;
+  w.setParent(shotOwner(), w.windowFlags() | Qt::Window);
 }
 
 } // namespace
@@ -153,14 +170,14 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   g_previousHandler = qInstallMessageHandler(quietOffscreen);
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("PelsaClient"));
-  QApplication::setApplicationDisplayName(QStringLiteral("PelsaClient"));
+  NameProgram(QStringLiteral("PelsaClient"));
 
   QStringList args = QCoreApplication::arguments().mid(1);
   QString outDir;
   BrandStyle style = BrandStyle::Luna;
   QStringList names;
   bool bare = false;
+  bool heavy = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     if (a == QStringLiteral("--list")) {
@@ -180,6 +197,8 @@ int main(int argc, char **argv) {
         return usage();
     } else if (a == QStringLiteral("--bare")) {
       bare = true;
+    } else if (a == QStringLiteral("--heavy")) {
+      heavy = true;
     } else if (a.startsWith(u'-')) {
       return usage();
     } else {
@@ -207,7 +226,7 @@ int main(int argc, char **argv) {
 
   int status = 0;
   for (const UiShot *shot : uiShots()) {
-    if (!names.isEmpty() && !names.contains(shot->name))
+    if (names.isEmpty() ? shot->heavy && !heavy : !names.contains(shot->name))
       continue;
     std::unique_ptr<QWidget> w(shot->make());
     if (!w) {
@@ -215,6 +234,7 @@ int main(int argc, char **argv) {
       status = 1;
       continue;
     }
+    ownByMainWindow(*shot, *w);
     const QMargins margins = bare ? QMargins() : frameMargins(*w);
     if (shot->picture.isValid())
       w->setFixedSize(shot->picture.shrunkBy(margins));
@@ -241,5 +261,6 @@ int main(int argc, char **argv) {
     w.reset();
     settle(10);
   }
+  freeShotOwner();
   return status;
 }

@@ -1,6 +1,7 @@
 // Task dialogs on the divided fixture school: the segment list and its two item editors, the
 // classes, head teachers and summary of the task, the draw-count lock and the weights.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "model/inst.h"
@@ -60,7 +61,7 @@ PMexpInfo addUserItem(TMubject *m, const QString &title, TInterval interval, boo
 }
 
 UiShot segmentListShot("segment-list", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   TMubject *m = overall(inst);
   addUserItem(m, QString(), TInterval::Create左闭右闭(1, 20), true);
   addUserItem(m, u"尖子"_s, TInterval::Create左闭(170), false);
@@ -71,7 +72,7 @@ UiShot segmentListShot("segment-list", []() -> QWidget * {
 });
 
 UiShot segmentListAdminShot("segment-list-admin", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   ClientUser().Template = u"admin"_s;
   auto *dlg = onTask<TfmMEXPs>(inst, nullptr, TMubjects::Of(inst).Item(0));
   ClientUser().Template.clear();
@@ -79,7 +80,7 @@ UiShot segmentListAdminShot("segment-list-admin", []() -> QWidget * {
 });
 
 UiShot userEditorShot("segment-editor-range", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   TMexpInfo info = overall(inst)->Mexpr->CreateMexpInfo_UserDefinedInit();
   info.PBStyle = TPBStyle::pbs名次;
   info.Interval = TInterval::Create左闭右闭(1, 30);
@@ -88,7 +89,7 @@ UiShot userEditorShot("segment-editor-range", []() -> QWidget * {
 });
 
 UiShot userEditorBrowseShot("segment-editor-range-browse", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   ClientUser().Template = u"admin"_s;
   TMexpInfo info = overall(inst)->Mexpr->CreateMexpInfo_UserDefinedInit();
   info.Interval = TInterval::Create左闭(170);
@@ -99,7 +100,7 @@ UiShot userEditorBrowseShot("segment-editor-range-browse", []() -> QWidget * {
 });
 
 UiShot preDefinedEditorShot("segment-editor-predefined", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   TMexpInfo info = *overall(inst)->Mexpr->FacadeItem(2); // 优秀
   info.PBStyle = TPBStyle::pbs名次;
   info.IntervalReset_WhenPreDefinedUpDown(30);
@@ -107,7 +108,7 @@ UiShot preDefinedEditorShot("segment-editor-predefined", []() -> QWidget * {
 });
 
 UiShot preDefinedBrowseShot("segment-editor-predefined-browse", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   ClientUser().Template = u"admin"_s;
   TMexpInfo info = *overall(inst)->Mexpr->FacadeItem(2); // 优秀
   info.IntervalReset_WhenPreDefinedUpDown(600);
@@ -116,11 +117,14 @@ UiShot preDefinedBrowseShot("segment-editor-predefined-browse", []() -> QWidget 
   return e;
 });
 
-UiShot bansShot("task-classes", [] { return onTask<TfmBans>(MakeFixtureTask(), nullptr); });
+UiShot bansShot("task-classes",
+                [] { return onTask<TfmBans>(MakeFixtureTask(realTask()), nullptr); });
 
-UiShot bzrsShot("task-head-teachers", [] { return onTask<TfmBzrs>(MakeFixtureTask(), nullptr); });
+UiShot bzrsShot("task-head-teachers",
+                [] { return onTask<TfmBzrs>(MakeFixtureTask(realTask()), nullptr); });
 
-UiShot infoShot("task-summary", [] { return onTask<TfmInstInfo>(MakeFixtureTask(), nullptr); });
+UiShot infoShot("task-summary",
+                [] { return onTask<TfmInstInfo>(MakeFixtureTask(realTask()), nullptr); });
 
 UiShot limitShot("draw-limit", [] {
   auto *dlg = new Tfm限次锁定2025(nullptr, T生师班::生);
@@ -138,7 +142,7 @@ UiShot limitOneShot("draw-limit-once", [] {
 });
 
 UiShot weightsShot("weights", []() -> QWidget * {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   inst->PC0EBook.MextremeHLSides[TMextremeKind::meH] = 2;
   inst->PC0EBook.San = 0.25;
   return onTask<TFMPC0EBook>(inst, nullptr);

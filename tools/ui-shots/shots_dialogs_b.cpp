@@ -1,6 +1,7 @@
 // The task dialogs on the divided fixture school: the student picker, the class-move dialog
 // (free, and one move with its suggestions), the bundle and scatter-group editors.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "model/ban.h"
@@ -37,7 +38,7 @@ QList<TStudent *> freeStudents(const TBan *ban, int count) {
 }
 
 UiShot pickerShot("student-picker", [] {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   const TStudentList &all = inst->Students();
   auto *f = TfmStuSelects::CreateEdit(nullptr, QStringLiteral("设置本互斥组的成员"), nullptr, 2,
                                       inst->TrackCount, {}, {all[6], all[17], all[40]}, false,
@@ -45,8 +46,26 @@ UiShot pickerShot("student-picker", [] {
   return owning(f, inst);
 });
 
+UiShot pickerLongShot("student-picker-2000", [] {
+  // Numbers of four digits with the longest names, ticked and shown alone.
+  FixtureTaskOptions o = realTask();
+  o.students = 2000;
+  o.classes = 40;
+  o.divide = false;
+  TInst *inst = MakeFixtureTask(o);
+  QList<TStudent *> ticked;
+  for (TStudent *s : inst->Students())
+    if (s->SN1() >= 1000 && s->Xingming().size() >= 5 && ticked.size() < 24)
+      ticked.append(s);
+  auto *f = TfmStuSelects::CreateEdit(nullptr, QStringLiteral("设置本互斥组的成员"), nullptr, 2, -1,
+                                      {}, ticked, false, nullptr, nullptr);
+  f->ckShowCheckedOnly->setChecked(true);
+  f->ckShowCheckedOnlyClick();
+  return owning(f, inst);
+});
+
 UiShot pickerClassShot("student-picker-class", [] {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   TBan *ban = inst->Bans()->Item(1);
   auto *f = TfmStuSelects::CreateEdit(nullptr, QStringLiteral("选择需要调出的学生"), ban, 1, -1, {},
                                       freeStudents(ban, 3), true, nullptr, nullptr);
@@ -56,12 +75,12 @@ UiShot pickerClassShot("student-picker-class", [] {
 });
 
 UiShot moveFreeShot("class-move", [] {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   return owning(new ClassMoveDialog(nullptr, nullptr, nullptr, {}), inst);
 });
 
 UiShot moveSuggestionsShot("class-move-suggestions", [] {
-  FixtureTaskOptions o;
+  FixtureTaskOptions o = realTask();
   o.classes = 5;
   TInst *inst = MakeFixtureTask(o);
   TBan *source = inst->Bans()->Item(1);
@@ -70,14 +89,14 @@ UiShot moveSuggestionsShot("class-move-suggestions", [] {
 });
 
 UiShot bundlesShot("bundles", [] {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   const TStudentList &all = inst->Students();
   inst->Kuns->Add(QString(), QList<TStudent *>{all[40], all[41]});
   return owning(new TfmKuns(nullptr), inst);
 });
 
 UiShot scatterGroupsShot("scatter-groups", [] {
-  FixtureTaskOptions o;
+  FixtureTaskOptions o = realTask();
   o.divide = false;
   TInst *inst = MakeFixtureTask(o);
   inst->Sans->Adds(inst->Sans->Get可以新增的易混读音组胚胎());

@@ -1,7 +1,9 @@
-// The live draw screen on the fixture school at a projector's 1280 x 720: before the start,
-// during the roll, waiting for "敲     定", and with the result bulletin open (a student
-// division and a joint run), plus the class list.
+// The live draw screen on a school of real size (300 students, names of two to six
+// characters) owned by the main window: before the start, during the roll, waiting for
+// "敲     定", on the result and with the result bulletin open (a student division and a
+// joint run), plus the class list; on each screen, and with 2000 names on 1920 x 1080.
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "model/inst.h"
@@ -12,6 +14,7 @@
 
 #include <QPushButton>
 
+#include <deque>
 #include <memory>
 #include <random>
 
@@ -19,7 +22,7 @@ namespace {
 
 class ShotHost : public TLiveDrawHost {
 public:
-  QWidget *Owner() override { return nullptr; }
+  QWidget *Owner() override { return shotOwner(); }
   TInstudioTab *ActiveInstudioTab() override { return nullptr; }
   void CSPInst(TInst *) override {}
 };
@@ -32,14 +35,17 @@ struct ShotScreen {
   TfmExecVFX *screen = nullptr;
 };
 
-TfmExecVFX *makeScreen(const FixtureTaskOptions &o, quint8 bits) {
+TfmExecVFX *makeScreen(const FixtureTaskOptions &o, quint8 bits, QSize screen) {
   auto *s = new ShotScreen;
   s->inst = MakeFixtureTask(o);
   const TLiveDrawKinds kinds = LiveDrawKindsOf(bits);
   s->items = BuildLiveItems(*s->inst, kinds);
   LiveDrawTuning().animationSeed = 7;
-  s->screen = new TfmExecVFX(s->host, kinds, s->items, nullptr);
-  s->screen->fitTo(QRect(0, 0, 1280, 720));
+  // The bulletin of a screen opened on a result is opened by the shot that shows it.
+  LiveDrawTuning().bulletinDelayMs = 600000;
+  s->screen = new TfmExecVFX(s->host, kinds, s->items, s->host.Owner());
+  LiveDrawTuning() = TLiveDrawTuning();
+  s->screen->fitTo(QRect(QPoint(0, 0), screen));
   QObject::connect(s->screen, &QObject::destroyed, [s] {
     SetCurrentInst(s->inst);
     InstManager()->RemoveInst(s->inst);
@@ -48,45 +54,86 @@ TfmExecVFX *makeScreen(const FixtureTaskOptions &o, quint8 bits) {
   return s->screen;
 }
 
-FixtureTaskOptions undivided() {
-  FixtureTaskOptions o;
+FixtureTaskOptions undivided(FixtureTaskOptions o) {
   o.divide = false;
   return o;
 }
 
-UiShot beforeShot("livedraw-before", [] { return makeScreen(undivided(), 1); });
+FixtureTaskOptions twoThousand() {
+  FixtureTaskOptions o = realTask();
+  o.students = 2000;
+  o.classes = 40;
+  return o;
+}
 
-UiShot rollingShot("livedraw-rolling", [] {
-  TfmExecVFX *w = makeScreen(undivided(), 1);
+// The states of a student division, on task o and screen.
+QWidget *before(const FixtureTaskOptions &o, QSize screen) {
+  return makeScreen(undivided(o), 1, screen);
+}
+
+QWidget *rolling(const FixtureTaskOptions &o, QSize screen) {
+  TfmExecVFX *w = makeScreen(undivided(o), 1, screen);
   w->StateTurnTo(stfbing);
   std::mt19937_64 rng(3);
   w->movieScreen()->cells().fill(rng);
   for (int i = 0; i < 3; ++i)
     w->movieScreen()->cells().roll(rng);
   return w;
-});
+}
 
-UiShot waitingShot("livedraw-waiting", [] {
-  TfmExecVFX *w = makeScreen(undivided(), 3);
+QWidget *waiting(const FixtureTaskOptions &o, QSize screen) {
+  TfmExecVFX *w = makeScreen(undivided(o), 3, screen);
   w->StateTurnTo(stwaitingok);
   w->TimerFlashTimer();
   return w;
-});
+}
 
-UiShot bulletinShot("livedraw-bulletin", [] {
-  TfmExecVFX *w = makeScreen({}, 1);
+QWidget *result(const FixtureTaskOptions &o, QSize screen) {
+  return makeScreen(o, 1, screen);
+}
+
+QWidget *bulletin(const FixtureTaskOptions &o, QSize screen) {
+  TfmExecVFX *w = makeScreen(o, 1, screen);
+  w->TimerBulletinTimer();
+  return w;
+}
+
+const bool g_states = [] {
+  static std::deque<UiShot> shots;
+  struct State {
+    const char *name;
+    QWidget *(*make)(const FixtureTaskOptions &, QSize);
+  };
+  const State states[] = {{"before", before},
+                          {"rolling", rolling},
+                          {"waiting", waiting},
+                          {"result", result},
+                          {"bulletin", bulletin}};
+  // 1280 x 720 under the plain names, the other screens with their size.
+  for (const QSize &screen : shotScreens()) {
+    const bool first = screen == shotScreens().first();
+    for (const State &s : states)
+      shots.emplace_back(
+          first ? QStringLiteral("livedraw-%1").arg(QLatin1String(s.name))
+                : QStringLiteral("livedraw-%1-%2").arg(QLatin1String(s.name), screenName(screen)),
+          screen, !first, [s, screen] { return s.make(realTask(), screen); });
+  }
+  for (const State &s : states)
+    if (QLatin1String(s.name) != QLatin1String("before"))
+      shots.emplace_back(QStringLiteral("livedraw-%1-2000").arg(QLatin1String(s.name)),
+                         QSize(1920, 1080), true,
+                         [s] { return s.make(twoThousand(), QSize(1920, 1080)); });
+  return true;
+}();
+
+UiShot jointShot("livedraw-joint-bulletin", QSize(1280, 720), [] {
+  TfmExecVFX *w = makeScreen(realTask(), 3, QSize(1280, 720));
   w->TimerBulletinTimer();
   return w;
 });
 
-UiShot jointShot("livedraw-joint-bulletin", [] {
-  TfmExecVFX *w = makeScreen({}, 3);
-  w->TimerBulletinTimer();
-  return w;
-});
-
-UiShot classesShot("livedraw-classes", [] {
-  TfmExecVFX *w = makeScreen(undivided(), 3);
+UiShot classesShot("livedraw-classes", QSize(1280, 720), [] {
+  TfmExecVFX *w = makeScreen(undivided(realTask()), 3, QSize(1280, 720));
   w->btn目标班级()->setChecked(true);
   w->btnClassesClick();
   return w;

@@ -9,6 +9,7 @@
 #include "ui/widgets/shadowlabel.h"
 
 #include "service/brandinfo.h"
+#include "support/longmessages.h"
 #include "ui/widgets/dialogfilechooser.h"
 #include "ui/widgets/fmabout.h"
 #include "ui/widgets/fmmessage.h"
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
+
+#include <deque>
 
 namespace {
 
@@ -48,6 +51,16 @@ UiShot informationShot("messagebox-information", [] {
   return MessageBoxPrompter::makeBox(QStringLiteral("当前没有分班任务！"), QStringLiteral("提示"),
                                      PromptIcon::Information, PromptButtons::Ok, nullptr);
 });
+
+// Every text of the message box table, as the program shows it.
+const bool g_boxes = [] {
+  static std::deque<UiShot> shots;
+  for (const LongMessage &m : LongMessages())
+    shots.emplace_back(QStringLiteral("messagebox-%1").arg(m.key), QSize(), false, [m] {
+      return MessageBoxPrompter::makeBox(m.text, m.caption, m.icon, m.buttons, nullptr);
+    });
+  return true;
+}();
 
 UiShot stringsBrowseShot("strings-browse", [] {
   return TStringsForm::CreateBrowse(

@@ -1,6 +1,7 @@
 // The task workspace on the fixture school, divided with its fixed seed: the all-students
 // tab, one class, the result summary (also with the abnormal-result warning).
 
+#include "shotwindows.h"
 #include "uishot.h"
 
 #include "engine/bzrdraw.h"
@@ -52,24 +53,24 @@ WorkspaceShot *shot(TInst *inst, Tfacetab *(*tab)(TInstudioForm *)) {
 }
 
 UiShot studentsShot("workspace-students", [] {
-  return shot(MakeFixtureTask(), [](TInstudioForm *ws) { return ws->TabOfStudents(); });
+  return shot(MakeFixtureTask(realTask()), [](TInstudioForm *ws) { return ws->TabOfStudents(); });
 });
 
 UiShot classShot("workspace-class", [] {
-  TInst *inst = MakeFixtureTask();
+  TInst *inst = MakeFixtureTask(realTask());
   return shot(inst, [](TInstudioForm *ws) { return ws->TabOfBan(ws->Inst()->Bans()->Item(1)); });
 });
 
 UiShot resultShot("workspace-result", [] {
   TfacetabfmRet::ContactSource = [] { return QStringLiteral("800012345"); };
-  QWidget *w = shot(MakeFixtureTask(), [](TInstudioForm *ws) { return ws->TabOfRet(); });
+  QWidget *w = shot(MakeFixtureTask(realTask()), [](TInstudioForm *ws) { return ws->TabOfRet(); });
   TfacetabfmRet::ContactSource = nullptr;
   return w;
 });
 
 UiShot warningShot("workspace-result-warning", [] {
   // 住校 without a balanced value: the result counts as abnormal.
-  FixtureTaskOptions o;
+  FixtureTaskOptions o = realTask();
   o.divide = false;
   TInst *inst = MakeFixtureTask(o);
   TKubject *boarding = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/widgets/slotguard.h"
 #include "ui/widgets/windowplacement.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,7 +129,33 @@ QVariant TStuSelectsModel::data(const QModelIndex &index, int role) const {
     return item->Stu->SN1Xingming();
   if (role == Qt::CheckStateRole)
     return item->Selected ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::SizeHintRole && !FSizing)
+    return rowSize();
   return {};
+}
+
+QSize TStuSelectsModel::rowSize() const {
+  if (FRowSize.isValid() || FRows.isEmpty())
+    return FRowSize;
+  QListView *lv = FForm->lv;
+  lv->ensurePolished();
+  const QFontMetrics fm(lv->font());
+  int widest = 0;
+  int widestWidth = -1;
+  for (int i = 0; i < FRows.size(); ++i)
+    if (const int w = fm.horizontalAdvance(FRows.at(i)->Stu->SN1Xingming()); w > widestWidth) {
+      widestWidth = w;
+      widest = i;
+    }
+  QStyleOptionViewItem opt;
+  opt.initFrom(lv);
+  opt.widget = lv;
+  opt.font = lv->font();
+  opt.fontMetrics = fm;
+  FSizing = true;
+  FRowSize = lv->itemDelegate()->sizeHint(opt, index(widest));
+  FSizing = false;
+  return FRowSize;
 }
 
 bool TStuSelectsModel::setData(const QModelIndex &index, const QVariant &value, int role) {
@@ -151,6 +179,7 @@ void TStuSelectsModel::setRows(const QList<PBookItem> &rows) {
   for (PBookItem item : FRows)
     item->li = -1;
   FRows = rows;
+  FRowSize = QSize();
   renumber();
   endResetModel();
 }

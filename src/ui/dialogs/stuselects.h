@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -103,8 +104,14 @@ public:
 
 private:
   void renumber();
+  // The size of every row: the one of the widest caption listed, so that the list keeps
+  // uniform rows (fast with thousands of students) and no caption is cut. Made when the
+  // view first asks after the rows changed.
+  QSize rowSize() const;
   TfmStuSelects *FForm;
   QList<PBookItem> FRows;
+  mutable QSize FRowSize;
+  mutable bool FSizing = false;
 };
 
 class TfmStuSelects : public QDialog {

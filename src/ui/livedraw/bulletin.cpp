@@ -38,6 +38,16 @@ QLabel *whiteLabel(const QString &text, double points, bool bold, QWidget *paren
   return l;
 }
 
+// The rows' ground inside the scroll box: painted in the panel's colour by the widget
+// itself, so that no owner's style sheet can give it another.
+class TBuContent : public QWidget {
+public:
+  TBuContent() { setObjectName(QStringLiteral("buContent")); }
+
+protected:
+  void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), kPanel); }
+};
+
 } // namespace
 
 QString BulletinTitle(TBuKind kind) {
@@ -143,7 +153,11 @@ TBuScrb::TBuScrb(QWidget *parent) : QScrollArea(parent) {
   pal.setColor(QPalette::Window, kPanel);
   viewport()->setPalette(pal);
   viewport()->setAutoFillBackground(true);
+  // The box's own rules come before those of any owner (the main window's style sheet would
+  // otherwise give the viewport its light ground under the white texts).
   setStyleSheet(QStringLiteral(
+      "QWidget#qt_scrollarea_viewport, QWidget#buContent { background: rgb(1,30,108); }"
+      "QLabel { color: white; background: transparent; }"
       "QScrollBar:vertical { background: rgb(1,24,88); width: 10px; margin: 0; border: none; }"
       "QScrollBar::handle:vertical { background: rgb(57,123,247); min-height: 24px;"
       " border-radius: 5px; }"
@@ -154,9 +168,7 @@ TBuScrb::TBuScrb(QWidget *parent) : QScrollArea(parent) {
 void TBuScrb::图表构建(TBuKind kind, const TInst &inst, const TLiveDrawKinds &kinds,
                        QProgressBar *progress) {
   图表销毁();
-  auto *content = new QWidget;
-  content->setAutoFillBackground(true);
-  content->setPalette(viewport()->palette());
+  auto *content = new TBuContent;
   const QList<TBan *> bans = inst.Bans() ? inst.Bans()->Items() : QList<TBan *>();
   const int rowCount = int(std::min<qsizetype>(bans.size(), 128));
   const bool withStudents = kind == TBuKind::buk抽签结果 && kinds.students;

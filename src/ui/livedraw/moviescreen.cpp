@@ -7,7 +7,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QStaticText>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -20,39 +19,27 @@ const QColor kRolling(0, 0, 255);
 const QColor kHintA(2, 48, 204);
 const QColor kHintB(0, 255, 0);
 
-// text laid out centred and word-wrapped to width in font and colour, drawn once: a frame
-// then only copies these pictures.
-QPixmap textPicture(const QString &text, const QFont &font, int width, const QColor &colour,
-                    qreal dpr) {
-  if (text.isEmpty())
-    return QPixmap();
-  QStaticText t(text);
-  t.setTextFormat(Qt::PlainText);
-  t.setTextWidth(width);
+// The pitch of a cell text's lines in pixels per pixel of font size.
+constexpr double kLinePitch = 1.25;
+
+// Lays text out in layout, word-wrapped to width and centred, each line's box centred on
+// its pitch: the widest line's width and the lines' height.
+QSizeF layOutLines(QTextLayout &layout, int width) {
+  const qreal pitch = kLinePitch * layout.font().pixelSize();
   QTextOption o(Qt::AlignHCenter);
   o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  t.setTextOption(o);
-  t.prepare(QTransform(), font);
-  const QSize size(width, std::max(1, int(std::ceil(t.size().height()))));
-  QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(dpr);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setFont(font);
-  p.setPen(colour);
-  p.drawStaticText(QPointF(0, 0), t);
-  p.end();
-  return QPixmap::fromImage(img);
-}
-
-// Draws a text picture centred in the band (left, top, width, height): its height measured
-// first, then shifted down by half the spare height.
-void drawInBand(QPainter &p, const QPixmap &t, int left, int width, int top, int height,
-                int textWidth) {
-  if (t.isNull())
-    return;
-  const int spare = height - int(t.deviceIndependentSize().height());
-  p.drawPixmap(left + (width - textWidth) / 2, top + spare / 2, t);
+  layout.setTextOption(o);
+  layout.beginLayout();
+  qreal widest = 0;
+  int lines = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, lines * pitch + (pitch - line.height()) / 2));
+    widest = std::max(widest, line.naturalTextWidth());
+    ++lines;
+  }
+  layout.endLayout();
+  return QSizeF(widest, lines * pitch);
 }
 
 // text centred and word-wrapped in area, centred vertically, inside a light outline that
@@ -89,6 +76,51 @@ void drawCentredText(QPainter &p, const QRect &area, const QString &text, const 
 
 } // namespace
 
+TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor &colour,
+                 qreal dpr) {
+  TFitText out;
+  if (text.isEmpty())
+    return out;
+  box = box.expandedTo(QSize(1, 1));
+  QFont f = font;
+  const auto fitsAt = [&](int pixels) {
+    f.setPixelSize(pixels);
+    QTextLayout layout(text, f);
+    const QSizeF lines = layOutLines(layout, box.width());
+    return lines.width() <= box.width() && lines.height() <= box.height();
+  };
+  // The largest size that fits: the starting size, else a search below it (one line at
+  // least has to fit the height).
+  const int start = std::max(1, QFontInfo(font).pixelSize());
+  int best = start;
+  if (!fitsAt(start)) {
+    int lo = 1;
+    int hi = std::clamp(int(box.height() / kLinePitch), 1, start - 1);
+    while (lo < hi) {
+      const int mid = (lo + hi + 1) / 2;
+      if (fitsAt(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    best = lo;
+  }
+  f.setPixelSize(best);
+  QTextLayout layout(text, f);
+  out.text = layOutLines(layout, box.width());
+  out.pixelSize = best;
+  const QSize size(box.width(), std::clamp(int(std::ceil(out.text.height())), 1, box.height()));
+  QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(dpr);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setPen(colour);
+  layout.draw(&p, QPointF(0, 0));
+  p.end();
+  out.picture = QPixmap::fromImage(img);
+  return out;
+}
+
 QFont LiveFont(double points, bool bold) {
   QFont f(mappedFontFamily(QStringLiteral("微软雅黑")));
   f.setPointSizeF(std::max(1.0, points));
@@ -103,27 +135,40 @@ TPlbx::TPlbx(TMovieScreen *screen, const TState &state)
 
 void TPlbx::prepare() {
   const int f = FScreen->baseFontSize();
-  const int width = FScreen->textWidth();
   FRollFont = LiveFont(f - 1, false);
   FResultFont = LiveFont(roundEven(f * 0.8), false);
   const TLiveItems &items = FScreen->items();
   const qreal dpr = devicePixelRatioF();
+  // Every text fits a box that fits every cell inside its frame: the narrowest column's
+  // width and the lowest row's height, less the frame. Rolling, the name has the whole
+  // cell; in the result the class name has its top 3/8 and the person's name the rest.
+  int h = 1;
+  if (!FScreen->rowBands().isEmpty())
+    h = std::min_element(
+            FScreen->rowBands().begin(), FScreen->rowBands().end(),
+            [](const TTopHeight &a, const TTopHeight &b) { return a.Height < b.Height; })
+            ->Height;
+  const int boxWidth = std::max(1, FScreen->textWidth() - 2);
+  const int inner = std::max(1, h - 2);
+  const int classBox = std::max(1, 3 * inner / 8);
+  for (std::vector<TFitText> &names : FBanNames)
+    names.clear();
+  if (const TBanGroup *bans = FScreen->inst().Bans())
+    for (const TBan *ban : bans->Items()) {
+      const QSize box(boxWidth, classBox);
+      FBanNames[0].push_back(FitText(ban->Name(), FResultFont, box, Qt::black, dpr));
+      FBanNames[1].push_back(FitText(ban->Name(), FResultFont, box, QColor(255, 255, 0), dpr));
+    }
+  const QSize rollBox(boxWidth, inner);
+  const QSize nameBox(boxWidth, std::max(1, inner - classBox));
   FRollNames.clear();
   FResultNames.clear();
   FRollNames.reserve(std::size_t(items.count()));
   FResultNames.reserve(std::size_t(items.count()));
   for (const TLiveItem &item : items.items) {
-    FRollNames.push_back(textPicture(item.name, FRollFont, width, Qt::black, dpr));
-    FResultNames.push_back(textPicture(item.name, FResultFont, width, item.text, dpr));
+    FRollNames.push_back(FitText(item.name, FRollFont, rollBox, Qt::black, dpr));
+    FResultNames.push_back(FitText(item.name, FResultFont, nameBox, item.text, dpr));
   }
-  for (std::vector<QPixmap> &names : FBanNames)
-    names.clear();
-  if (const TBanGroup *bans = FScreen->inst().Bans())
-    for (const TBan *ban : bans->Items()) {
-      FBanNames[0].push_back(textPicture(ban->Name(), FResultFont, width, Qt::black, dpr));
-      FBanNames[1].push_back(
-          textPicture(ban->Name(), FResultFont, width, QColor(255, 255, 0), dpr));
-    }
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const int icon = rows.isEmpty() ? 1 : std::max(1, roundEven(0.6 * rows.first().Height));
   FTeacherIcon = TeacherIcon(icon);
@@ -178,19 +223,13 @@ void TPlbx::paintRolling(QPainter &p) {
     if (!cells.cell(i).empty())
       p.fillRect(rects[std::size_t(i)], kRolling);
   paintFrames(p);
-  const int C = cells.colCount();
-  const QList<TTopHeight> &rows = FScreen->rowBands();
-  const QList<TLeftWidth> &cols = FScreen->colBands();
-  const int textWidth = FScreen->textWidth();
   for (int i = 0; i < n; ++i) {
     const TCellInfo &c = cells.cell(i);
     if (c.item < 0)
       continue;
-    const TTopHeight &row = rows[i / C];
-    const TLeftWidth &col = cols[i % C];
-    const int h = row.Height;
-    drawInBand(p, FRollNames[std::size_t(c.item)], col.Left, col.Width,
-               row.Top + roundEven(h / 8.0), roundEven(6.0 * h / 8.0), textWidth);
+    const TFitText &name = FRollNames[std::size_t(c.item)];
+    if (!name.picture.isNull())
+      p.drawPixmap(placed(name, i, 0).topLeft(), name.picture);
   }
 }
 
@@ -202,7 +241,6 @@ void TPlbx::paintResult(QPainter &p) {
   const int C = cells.colCount();
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const QList<TLeftWidth> &cols = FScreen->colBands();
-  const int textWidth = FScreen->textWidth();
   // Frames of the empty cells, then fill and frame of each occupied cell.
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(kFrame, 1));
@@ -235,17 +273,61 @@ void TPlbx::paintResult(QPainter &p) {
     const TCellInfo &c = cells.cell(i);
     if (c.item < 0)
       continue;
-    const TLiveItem &item = items.items[c.item];
-    const TTopHeight &row = rows[i / C];
-    const TLeftWidth &col = cols[i % C];
-    const int h = row.Height;
-    const std::vector<QPixmap> &banNames = FBanNames[item.teacher() ? 1 : 0];
-    if (c.ban >= 0 && std::size_t(c.ban) < banNames.size())
-      drawInBand(p, banNames[std::size_t(c.ban)], col.Left, col.Width, row.Top,
-                 roundEven(5.0 * h / 8.0), textWidth);
-    drawInBand(p, FResultNames[std::size_t(c.item)], col.Left, col.Width,
-               row.Top + roundEven(3.0 * h / 8.0), roundEven(5.0 * h / 8.0), textWidth);
+    if (const TFitText *ban = banName(c); ban && !ban->picture.isNull())
+      p.drawPixmap(placed(*ban, i, 1).topLeft(), ban->picture);
+    const TFitText &name = FResultNames[std::size_t(c.item)];
+    if (!name.picture.isNull())
+      p.drawPixmap(placed(name, i, 2).topLeft(), name.picture);
   }
+}
+
+const TFitText *TPlbx::banName(const TCellInfo &c) const {
+  const std::vector<TFitText> &names = FBanNames[FScreen->items().items[c.item].teacher() ? 1 : 0];
+  return c.ban >= 0 && std::size_t(c.ban) < names.size() ? &names[std::size_t(c.ban)] : nullptr;
+}
+
+QRect TPlbx::placed(const TFitText &t, int i, int band) const {
+  const int C = FScreen->cells().colCount();
+  const TTopHeight &row = FScreen->rowBands()[i / C];
+  const TLeftWidth &col = FScreen->colBands()[i % C];
+  const int inner = std::max(1, row.Height - 2);
+  const int classHeight = 3 * inner / 8;
+  int top = 1;
+  int height = inner;
+  if (band == 1) {
+    height = classHeight;
+  } else if (band == 2) {
+    top += classHeight;
+    height = inner - classHeight;
+  }
+  const QSize s = t.size();
+  return QRect(col.Left + (col.Width - s.width()) / 2, row.Top + top + (height - s.height()) / 2,
+               s.width(), s.height());
+}
+
+TCellTexts TPlbx::cellTexts(int i) const {
+  TCellTexts out;
+  const TCellInfo &c = FScreen->cells().cell(i);
+  if (c.item < 0)
+    return out;
+  if (FState == stfbing) {
+    const TFitText &name = FRollNames[std::size_t(c.item)];
+    if (!name.picture.isNull()) {
+      out.rect[1] = placed(name, i, 0);
+      out.text[1] = name.text;
+    }
+  } else if (FState == stwaitingok || FState == stlotted) {
+    if (const TFitText *ban = banName(c); ban && !ban->picture.isNull()) {
+      out.rect[0] = placed(*ban, i, 1);
+      out.text[0] = ban->text;
+    }
+    const TFitText &name = FResultNames[std::size_t(c.item)];
+    if (!name.picture.isNull()) {
+      out.rect[1] = placed(name, i, 2);
+      out.text[1] = name.text;
+    }
+  }
+  return out;
 }
 
 void TPlbx::paintCentred(QPainter &p, const QString &text, const QFont &font,

@@ -19,6 +19,27 @@
 // A font of the screen: the family of "微软雅黑", a size in points (never below 1).
 QFont LiveFont(double points, bool bold);
 
+// A text of a cell laid out to fit a box: word-wrapped, its lines at a pitch of 1.25 times
+// the font's pixel size (a Chinese character fills about one), at the largest pixel size
+// from the starting one down at which every line fits the box's width and all lines its
+// height, and drawn once as a picture as wide as the box and as high as the lines.
+struct TFitText {
+  QPixmap picture; // null for an empty text
+  QSizeF text;     // the lines as laid out: the widest line's width, the lines' height
+  int pixelSize = 0;
+  // The picture's size in device-independent pixels.
+  QSize size() const { return picture.deviceIndependentSize().toSize(); }
+};
+TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor &colour,
+                 qreal dpr);
+
+// Where a cell's two texts are drawn (the class name, the person's name) and the size of
+// each text as laid out; a null rectangle where the cell shows no such text.
+struct TCellTexts {
+  QRect rect[2];
+  QSizeF text[2];
+};
+
 class TMovieScreen;
 
 class TPlbx : public QWidget {
@@ -32,6 +53,8 @@ public:
 
   // The prepared layouts (after the grid is laid out).
   void prepare();
+  // Where cell i's texts are drawn in the current state, as paintEvent draws them.
+  TCellTexts cellTexts(int i) const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -46,11 +69,19 @@ private:
   const TState &FState;
   // Per item: the name while rolling and in the result states; per class: its name in a
   // student's and in a head teacher's colour.
-  std::vector<QPixmap> FRollNames;
-  std::vector<QPixmap> FResultNames;
-  std::vector<QPixmap> FBanNames[2];
+  std::vector<TFitText> FRollNames;
+  std::vector<TFitText> FResultNames;
+  std::vector<TFitText> FBanNames[2];
   QFont FRollFont;
   QFont FResultFont;
+  // The bands the texts are centred in, relative to the cell's top: the rolling name's, the
+  // class name's and the person's name's of the result.
+  // Where t is drawn in cell i: centred in the cell's width and in its band inside the
+  // cell's frame: 0 the whole cell (the rolling name), 1 its top 3/8 (the class name) or 2
+  // the rest (the person's name).
+  QRect placed(const TFitText &t, int i, int band) const;
+  // The picture of cell c's class name in the colour of its person, or none.
+  const TFitText *banName(const TCellInfo &c) const;
   QPixmap FTeacherIcon;
   QImage FHint[2];
 };

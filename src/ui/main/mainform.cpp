@@ -17,6 +17,7 @@
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/slotguard.h"
+#include "ui/widgets/windowplacement.h"
 #include "ui/workspace/instudioform.h"
 #include "ui/workspace/instudiotab.h"
 
@@ -187,6 +188,8 @@ Tmainform::Tmainform(QWidget *Owner) : QWidget(Owner, Qt::Window) {
   BtnBarV->setGradient(look.barTop, look.barBottom);
   plMainFoot->setGradient(look.barTop, look.barBottom);
   setStyleSheet(mainStyleSheet(look));
+  // The window starts centred on the desktop.
+  centreOnDesktop(*this);
 
   setExceptionHandler(
       [this](QObject *sender, std::exception_ptr error) { HandleException(sender, error); });

@@ -92,7 +92,15 @@ QMenu { background: #ffffff; border: 1px solid @border; padding: 4px; }
 QMenu::item { padding: 5px 24px 5px 24px; border-radius: 3px; }
 QMenu::item:selected { background: @accent; color: #ffffff; }
 QMenu::separator { height: 1px; background: @border; margin: 4px 8px; }
-QMessageBox QLabel#qt_msgbox_label { min-width: 200px; padding: 4px 0; }
+QMessageBox QLabel#qt_msgbox_label { padding: 4px 0; }
+QScrollBar:horizontal { height: 14px; background: @track; border: none; margin: 0; }
+QScrollBar:vertical { width: 14px; background: @track; border: none; margin: 0; }
+QScrollBar::handle { background: @thumb; border-radius: 4px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @accent; }
+QScrollBar::handle:horizontal { min-width: 28px; margin: 3px 1px; }
+QScrollBar::handle:vertical { min-height: 28px; margin: 1px 3px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QToolTip { color: @text; background: #ffffff; border: 1px solid @border; padding: 3px; }
 )");
   const auto hex = [](const QColor &c) { return c.name(QColor::HexRgb); };
@@ -105,6 +113,9 @@ QToolTip { color: @text; background: #ffffff; border: 1px solid @border; padding
   sheet.replace(QStringLiteral("@hover"), hex(k.button.darker(104)));
   sheet.replace(QStringLiteral("@pressed"), hex(k.button.darker(110)));
   sheet.replace(QStringLiteral("@chunktop"), hex(k.accent.lighter(135)));
+  // Scroll bars: a thumb that stands out from its track in either look.
+  sheet.replace(QStringLiteral("@track"), hex(k.window.darker(106)));
+  sheet.replace(QStringLiteral("@thumb"), hex(k.border.darker(125)));
   return sheet;
 }
 

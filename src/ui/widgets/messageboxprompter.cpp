@@ -1,11 +1,17 @@
 #include "ui/widgets/messageboxprompter.h"
 
+#include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +56,49 @@ PromptAnswer answerOf(QMessageBox::StandardButton b, PromptButtons buttons) {
   return escapeAnswer(buttons);
 }
 
+// The box of the prompter. QMessageBox sizes itself to its layout's minimum width when it
+// is shown and wraps its text only beyond a narrow limit; this box first sets the text
+// label's minimum width to the widest line of its text, so that the box widens to the
+// text, and to no more than about two thirds of the screen, so that longer lines wrap.
+class TPromptBox final : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent *event) override {
+    fitText();
+    QMessageBox::showEvent(event);
+  }
+
+private:
+  void fitText() {
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label || !layout())
+      return;
+    ensurePolished();
+    label->ensurePolished();
+    label->setWordWrap(false);
+    const int natural = label->sizeHint().width();
+    // What the box adds to the label: margins, the icon and the spacing beside it.
+    label->setMinimumWidth(1);
+    layout()->invalidate();
+    const int besides = std::max(0, layout()->minimumSize().width() - 1);
+    // A short text keeps a box of a usual width.
+    const int wanted = std::max(natural, designPx(200));
+    label->setMinimumWidth(std::max(1, std::min(wanted, widest() - besides)));
+  }
+
+  // About two thirds of the screen, and never more than QMessageBox lets a box grow
+  // before it cuts its lines (the screen less 480 pixels, at most 1000, on screens wider
+  // than 1024).
+  int widest() const {
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = s ? s->availableGeometry().width() : 1024;
+    const int qtLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    return std::min(screenWidth * 2 / 3, qtLimit);
+  }
+};
+
 } // namespace
 
 QWidget *MessageBoxPrompter::boxParent() {
@@ -67,7 +116,7 @@ QWidget *MessageBoxPrompter::boxParent() {
 
 QMessageBox *MessageBoxPrompter::makeBox(const QString &text, const QString &caption,
                                          PromptIcon icon, PromptButtons buttons, QWidget *parent) {
-  auto *box = new QMessageBox(parent);
+  auto *box = new TPromptBox(parent);
   box->setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
   box->setText(text);
   box->setTextFormat(Qt::PlainText);

@@ -4,6 +4,8 @@
 // parented to the active modal window (or the active window), and stays on top while a
 // stay-on-top window such as the progress window is shown, so it never opens hidden
 // behind another window with the program waiting on it. Boxes run through execModal.
+// A box is as wide as its widest line, up to about two thirds of the screen; longer lines
+// wrap, and no line is ever cut.
 
 #include "foundation/prompter.h"
 

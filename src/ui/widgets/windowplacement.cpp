@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 void centreOn(QWidget &w, const QWidget *owner) {
   QRect area;
   if (owner && owner->window()->isVisible())
@@ -17,6 +19,16 @@ void centreOn(QWidget &w, const QWidget *owner) {
   QRect g = w.frameGeometry();
   g.moveCenter(area.center());
   w.move(g.topLeft());
+}
+
+void centreOnDesktop(QWidget &w) {
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  QRect g = w.frameGeometry();
+  g.moveCenter(area.center());
+  w.move(std::max(g.left(), area.left()), std::max(g.top(), area.top()));
 }
 
 void breathe() {
