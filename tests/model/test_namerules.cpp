@@ -11,6 +11,7 @@
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
+#include "service/currentaccount.h"
 #include "service/scunit.h"
 #include "support/modelglobals.h"
 #include "support/testenv.h"
@@ -240,9 +241,10 @@ TEST_F(HardNamesTest, ATaskWithEveryHardNameReadsBackIdentical) {
   // Read back from the task file under the longest task name: identical again, and the
   // trial-run backups of the head teachers' presets (students named by SN1Xingming) restore.
   TempProgramFolder folder;
-  QDir().mkpath(folder.path() + "datas");
+  SetCurrentAccount(QStringLiteral("demo"), QStringLiteral("x"));
+  const QString datas = MakeAccountTaskFolder();
   first->SaveJSZFileToDisk(TaskFilePath(kLongestTask));
-  const QStringList files = QDir(folder.path() + "datas").entryList({"*.jsz"}, QDir::Files);
+  const QStringList files = QDir(datas).entryList({"*.jsz"}, QDir::Files);
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(QFileInfo(files.first()).completeBaseName(), kLongestTask);
   TInst *second =
