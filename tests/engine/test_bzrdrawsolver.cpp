@@ -190,20 +190,29 @@ TEST(BzrDrawSolver, BatchGivesUpBeyondItsChoiceBudget) {
 }
 
 TEST(BzrDrawSolver, BatchGivesUpBeyondItsCountingWork) {
-  // Ten classes; teachers 1..8 may not take classes 0 and 1. Player 0 is the batch.
-  QList<QList<int>> cand = fullLists(10);
-  for (int p = 1; p <= 8; ++p)
-    cand[p] = {2, 3, 4, 5, 6, 7, 8, 9};
+  // Fourteen classes; player 0 (the batch) may take any, every other player about half of
+  // them, tangled: every count takes real work.
+  std::mt19937_64 gen(5);
+  QList<QList<int>> cand = fullLists(14);
+  for (int p = 1; p < 14; ++p) {
+    cand[p].clear();
+    for (int b = 0; b < 14; ++b)
+      if (gen() % 2)
+        cand[p].append(b);
+  }
   QList<int> batch;
   DrawSearchStats stats;
-  EXPECT_FALSE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 10));
+  EXPECT_FALSE(TryGetBatch1Solution(14, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 10));
   EXPECT_TRUE(stats.budgetExhausted);
+  EXPECT_EQ(stats.reason, QStringLiteral("计数工作量超出预算"));
   EXPECT_TRUE(batch.isEmpty());
-  // With the usual budget the count is exact: player 0 must take 0 or 1, and either leaves
-  // the same number of ways.
-  ASSERT_TRUE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats));
+  // With the usual budget the count is exact: no class leaves more than the one chosen.
+  ASSERT_TRUE(TryGetBatch1Solution(14, 1, {0}, batch, {}, cand, &stats));
   EXPECT_FALSE(stats.budgetExhausted);
-  EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
+  const BigCount chosen = CountRemainingAssignments(14, 1, {0}, cand, batch);
+  EXPECT_FALSE(chosen.isZero());
+  for (int b = 0; b < 14; ++b)
+    EXPECT_LE(CountRemainingAssignments(14, 1, {0}, cand, {b}), chosen);
 }
 
 namespace {

@@ -1,0 +1,250 @@
+// The batch choice of the head-teacher draw: the baskets of some players (the batch) that
+// leave the others the largest number of complete assignments.
+//
+// The count a choice leaves depends only on the set of baskets it takes, so the choices
+// are weighed by their sets: the sets the batch can take are found layer by layer (batch
+// player d adds one of its baskets to each set of the layer before), each set is counted
+// once (bzrdrawcount.h), and only the sets with the best count are walked again, choice by
+// choice, for the check items and the tie-break.
+
+#include "engine/bzrdrawsolver.h"
+
+#include "foundation/kwerror.h"
+#include "foundation/randomsource.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+struct MaskHash {
+  std::size_t operator()(u128 k) const {
+    return std::size_t((std::uint64_t(k) ^ std::uint64_t(k >> 64) * 0x9E3779B97F4A7C15ull) *
+                       0xC2B2AE3D27D4EB4Full);
+  }
+};
+
+// Sets of baskets, each with the number of ordered choices that take it (saturated).
+using SetLayer = std::unordered_map<u128, std::uint64_t, MaskHash>;
+using MaskSet = std::unordered_set<u128, MaskHash>;
+
+u128 bitOf(int basket) {
+  return u128(1) << basket;
+}
+
+std::uint64_t addSaturated(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+QString limitText(CountLimit limit) {
+  return limit == CountLimit::Work ? QStringLiteral("计数工作量超出预算")
+                                   : QStringLiteral("计数所需内存超出上限");
+}
+
+class BatchChoice {
+public:
+  BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates,
+              const QList<T再排除CheckItem> &items)
+      : m_batchPlayers(batchPlayers), m_items(items), m_lists(std::size_t(batchPlayers.size())),
+        m_current(batchPlayers.size(), -1) {
+    // Each batch player's baskets in candidate order, without repeats.
+    for (int d = 0; d < batchPlayers.size(); ++d) {
+      u128 seen = 0;
+      for (int b : candidates[batchPlayers[d]])
+        if (b >= 0 && b < n && !(seen & bitOf(b))) {
+          seen |= bitOf(b);
+          m_lists[std::size_t(d)].push_back(b);
+        }
+    }
+  }
+
+  // The layers of sets; false when they would hold more than budget sets.
+  bool buildLayers(std::uint64_t budget) {
+    const std::size_t depth = m_lists.size();
+    m_layers.assign(depth + 1, {});
+    m_layers[0].emplace(u128(0), 1);
+    std::uint64_t total = 1;
+    for (std::size_t d = 0; d < depth; ++d) {
+      for (const auto &[set, ways] : m_layers[d])
+        for (int b : m_lists[d]) {
+          if (set & bitOf(b))
+            continue;
+          auto [it, added] = m_layers[d + 1].emplace(set | bitOf(b), 0);
+          it->second = addSaturated(it->second, ways);
+          if (added && ++total > budget)
+            return false;
+        }
+    }
+    return true;
+  }
+
+  const SetLayer &lastLayer() const { return m_layers.back(); }
+
+  // Whether some choice that takes exactly `set` passes the check items.
+  bool admissible(u128 set) { return m_items.isEmpty() || admissibleFrom(0, set); }
+
+  // Among the choices whose sets are in `best` and that pass the check items, in the order
+  // of a walk over every batch player's baskets in candidate order, the first is kept and
+  // every later one takes its place at even odds. Walked from the last choice backwards:
+  // the last wins with odds 1/2, the one before with 1/4, and so on, the first takes what
+  // is left. False when no choice passes.
+  bool pickTied(const MaskSet &best, QList<int> &choice) {
+    const std::size_t depth = m_lists.size();
+    // m_good[d]: the sets of layer d that lead to a set in best.
+    m_good.assign(depth + 1, {});
+    m_good[depth] = best;
+    for (std::size_t d = depth; d-- > 0;)
+      for (const auto &[set, ways] : m_layers[d])
+        for (int b : m_lists[d])
+          if (!(set & bitOf(b)) && m_good[d + 1].count(set | bitOf(b))) {
+            m_good[d].insert(set);
+            break;
+          }
+    m_kept.clear();
+    m_decided = false;
+    walkBack(0, 0);
+    if (m_kept.isEmpty())
+      return false;
+    choice = m_kept;
+    return true;
+  }
+
+private:
+  bool fires() const {
+    for (const T再排除CheckItem &item : m_items)
+      if (item.Check(m_batchPlayers, m_current))
+        return true;
+    return false;
+  }
+
+  bool admissibleFrom(std::size_t d, u128 left) {
+    if (d == m_lists.size())
+      return !fires();
+    for (int b : m_lists[d]) {
+      if (!(left & bitOf(b)))
+        continue;
+      m_current[qsizetype(d)] = b;
+      if (admissibleFrom(d + 1, left & ~bitOf(b)))
+        return true;
+    }
+    return false;
+  }
+
+  void walkBack(std::size_t d, u128 set) {
+    if (d == m_lists.size()) {
+      if (fires())
+        return;
+      m_kept = m_current;
+      if (std::uniform_int_distribution<int>(0, 1)(RandomSource::generator()) == 0)
+        m_decided = true;
+      return;
+    }
+    const std::vector<int> &list = m_lists[d];
+    for (auto it = list.rbegin(); it != list.rend() && !m_decided; ++it) {
+      const u128 next = set | bitOf(*it);
+      if ((set & bitOf(*it)) || !m_good[d + 1].count(next))
+        continue;
+      m_current[qsizetype(d)] = *it;
+      walkBack(d + 1, next);
+    }
+  }
+
+  const QList<int> &m_batchPlayers;
+  const QList<T再排除CheckItem> &m_items;
+  std::vector<std::vector<int>> m_lists;
+  std::vector<SetLayer> m_layers;
+  std::vector<MaskSet> m_good;
+  QList<int> m_current, m_kept;
+  bool m_decided = false;
+};
+
+} // namespace
+
+bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
+                          QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
+                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
+                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
+  if (candidates.size() != n || batchPlayers.size() != batchCount || batchCount >= n ||
+      batchCount <= 0)
+    kwRaise(QStringLiteral("TryGetBatch1Solution"));
+  std::vector<char> inBatch(std::size_t(n), 0);
+  for (int p : batchPlayers) {
+    if (p < 0 || p >= n)
+      kwRaise(QStringLiteral("TryGetBatch1Solution"));
+    inBatch[std::size_t(p)] = 1;
+  }
+  std::vector<std::vector<int>> rest;
+  for (int p = 0; p < n; ++p)
+    if (!inBatch[std::size_t(p)])
+      rest.emplace_back(candidates[p].begin(), candidates[p].end());
+
+  DrawSearchStats result;
+  auto giveUp = [&](const QString &reason) {
+    result.budgetExhausted = true;
+    result.reason = reason;
+    if (stats)
+      *stats = result;
+    return false;
+  };
+  auto finish = [&](bool found) {
+    if (stats)
+      *stats = result;
+    return found;
+  };
+  if (n > 127)
+    return giveUp(QStringLiteral("班级数超过 127"));
+
+  BatchChoice batch(n, batchPlayers, candidates, checkItems);
+  if (!batch.buildLayers(choiceBudget))
+    return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
+  std::vector<u128> sets;
+  std::vector<std::vector<int>> takenSets;
+  for (const auto &[set, ways] : batch.lastLayer()) {
+    result.nodes = addSaturated(result.nodes, ways);
+    sets.push_back(set);
+    std::vector<int> baskets;
+    for (int b = 0; b < n; ++b)
+      if ((set >> b) & 1)
+        baskets.push_back(b);
+    takenSets.push_back(std::move(baskets));
+  }
+  if (sets.empty())
+    return finish(false); // the batch cannot take distinct baskets at all
+  // Every concerned ball must be a batch player (the check raises otherwise).
+  for (const T再排除CheckItem &item : checkItems)
+    for (int ball : item.concernedballs)
+      if (!batchPlayers.contains(ball))
+        kwRaise(QStringLiteral("TGX.GetIndexOf<T>"));
+
+  std::vector<BigCount> counts;
+  std::uint64_t work = countWorkBudget;
+  if (const CountLimit limit = CountAssignmentsOutside(n, rest, takenSets, counts, &work);
+      limit != CountLimit::None)
+    return giveUp(limitText(limit));
+
+  // The sets by count, best first; the first count with an admissible choice decides.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < sets.size(); ++i)
+    if (!counts[i].isZero())
+      order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t x, std::size_t y) { return counts[y] < counts[x]; });
+  for (std::size_t from = 0; from < order.size();) {
+    std::size_t to = from;
+    MaskSet best;
+    for (; to < order.size() && counts[order[to]] == counts[order[from]]; ++to)
+      if (batch.admissible(sets[order[to]]))
+        best.insert(sets[order[to]]);
+    QList<int> choice;
+    if (!best.empty() && batch.pickTied(best, choice)) {
+      batchSolution = choice;
+      return finish(true);
+    }
+    from = to;
+  }
+  return finish(false);
+}
