@@ -7,30 +7,20 @@
 // once (bzrdrawcount.h), and only the sets with the best count are walked again, choice by
 // choice, for the check items and the tie-break.
 
+#include "engine/bzrdrawsets.h"
 #include "engine/bzrdrawsolver.h"
 
 #include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <bit>
 #include <vector>
 
 namespace {
 
-using u128 = unsigned __int128;
-
-struct MaskHash {
-  std::size_t operator()(u128 k) const {
-    return std::size_t((std::uint64_t(k) ^ std::uint64_t(k >> 64) * 0x9E3779B97F4A7C15ull) *
-                       0xC2B2AE3D27D4EB4Full);
-  }
-};
-
-// Sets of baskets, each with the number of ordered choices that take it (saturated).
-using SetLayer = std::unordered_map<u128, std::uint64_t, MaskHash>;
-using MaskSet = std::unordered_set<u128, MaskHash>;
+using bzrdraw::SetTable;
+using bzrdraw::u128;
 
 u128 bitOf(int basket) {
   return u128(1) << basket;
@@ -66,23 +56,29 @@ public:
   bool buildLayers(std::uint64_t budget) {
     const std::size_t depth = m_lists.size();
     m_layers.assign(depth + 1, {});
-    m_layers[0].emplace(u128(0), 1);
+    m_layers[0].at(0) = 1;
     std::uint64_t total = 1;
     for (std::size_t d = 0; d < depth; ++d) {
-      for (const auto &[set, ways] : m_layers[d])
+      SetTable &next = m_layers[d + 1];
+      for (std::size_t k = 0; k < m_layers[d].size(); ++k) {
+        const u128 set = m_layers[d].set(k);
+        const std::uint64_t ways = m_layers[d].value(k);
         for (int b : m_lists[d]) {
           if (set & bitOf(b))
             continue;
-          auto [it, added] = m_layers[d + 1].emplace(set | bitOf(b), 0);
-          it->second = addSaturated(it->second, ways);
-          if (added && ++total > budget)
+          const std::size_t before = next.size();
+          std::uint64_t &reached = next.at(set | bitOf(b));
+          reached = addSaturated(reached, ways);
+          if (next.size() > before && ++total > budget)
             return false;
         }
+      }
     }
     return true;
   }
 
-  const SetLayer &lastLayer() const { return m_layers.back(); }
+  // The sets the whole batch can take, each with its number of choices.
+  const SetTable &lastLayer() const { return m_layers.back(); }
 
   // Whether some choice that takes exactly `set` passes the check items.
   bool admissible(u128 set) { return m_items.isEmpty() || admissibleFrom(0, set); }
@@ -92,18 +88,20 @@ public:
   // every later one takes its place at even odds. Walked from the last choice backwards:
   // the last wins with odds 1/2, the one before with 1/4, and so on, the first takes what
   // is left. False when no choice passes.
-  bool pickTied(const MaskSet &best, QList<int> &choice) {
+  bool pickTied(const SetTable &best, QList<int> &choice) {
     const std::size_t depth = m_lists.size();
     // m_good[d]: the sets of layer d that lead to a set in best.
     m_good.assign(depth + 1, {});
     m_good[depth] = best;
     for (std::size_t d = depth; d-- > 0;)
-      for (const auto &[set, ways] : m_layers[d])
+      for (std::size_t k = 0; k < m_layers[d].size(); ++k) {
+        const u128 set = m_layers[d].set(k);
         for (int b : m_lists[d])
-          if (!(set & bitOf(b)) && m_good[d + 1].count(set | bitOf(b))) {
-            m_good[d].insert(set);
+          if (!(set & bitOf(b)) && m_good[d + 1].contains(set | bitOf(b))) {
+            m_good[d].at(set);
             break;
           }
+      }
     m_kept.clear();
     m_decided = false;
     walkBack(0, 0);
@@ -146,7 +144,7 @@ private:
     const std::vector<int> &list = m_lists[d];
     for (auto it = list.rbegin(); it != list.rend() && !m_decided; ++it) {
       const u128 next = set | bitOf(*it);
-      if ((set & bitOf(*it)) || !m_good[d + 1].count(next))
+      if ((set & bitOf(*it)) || !m_good[d + 1].contains(next))
         continue;
       m_current[qsizetype(d)] = *it;
       walkBack(d + 1, next);
@@ -156,8 +154,8 @@ private:
   const QList<int> &m_batchPlayers;
   const QList<T再排除CheckItem> &m_items;
   std::vector<std::vector<int>> m_lists;
-  std::vector<SetLayer> m_layers;
-  std::vector<MaskSet> m_good;
+  std::vector<SetTable> m_layers;
+  std::vector<SetTable> m_good;
   QList<int> m_current, m_kept;
   bool m_decided = false;
 };
@@ -203,13 +201,18 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
   std::vector<u128> sets;
   std::vector<std::vector<int>> takenSets;
-  for (const auto &[set, ways] : batch.lastLayer()) {
-    result.nodes = addSaturated(result.nodes, ways);
+  const SetTable &last = batch.lastLayer();
+  for (std::size_t k = 0; k < last.size(); ++k) {
+    const u128 set = last.set(k);
+    result.nodes = addSaturated(result.nodes, last.value(k));
     sets.push_back(set);
     std::vector<int> baskets;
-    for (int b = 0; b < n; ++b)
-      if ((set >> b) & 1)
-        baskets.push_back(b);
+    for (u128 rest = set; rest;) {
+      const int b = std::countr_zero(std::uint64_t(rest)) +
+                    (std::uint64_t(rest) ? 0 : 64 + std::countr_zero(std::uint64_t(rest >> 64)));
+      baskets.push_back(b);
+      rest &= rest - 1;
+    }
     takenSets.push_back(std::move(baskets));
   }
   if (sets.empty())
@@ -226,23 +229,35 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
       limit != CountLimit::None)
     return giveUp(limitText(limit));
 
-  // The sets by count, best first; the first count with an admissible choice decides.
+  // The sets by count, best first; the first count with an admissible choice decides. The
+  // best count alone is looked for first (without check items it always decides).
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < sets.size(); ++i)
     if (!counts[i].isZero())
       order.push_back(i);
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t x, std::size_t y) { return counts[y] < counts[x]; });
+  if (order.empty())
+    return finish(false);
+  const std::size_t top =
+      *std::max_element(order.begin(), order.end(),
+                        [&](std::size_t x, std::size_t y) { return counts[x] < counts[y]; });
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::size_t i) { return counts[i] == counts[top]; });
+  bool sorted = false;
   for (std::size_t from = 0; from < order.size();) {
     std::size_t to = from;
-    MaskSet best;
+    SetTable best;
     for (; to < order.size() && counts[order[to]] == counts[order[from]]; ++to)
       if (batch.admissible(sets[order[to]]))
-        best.insert(sets[order[to]]);
+        best.at(sets[order[to]]);
     QList<int> choice;
     if (!best.empty() && batch.pickTied(best, choice)) {
       batchSolution = choice;
       return finish(true);
+    }
+    if (!sorted) {
+      std::sort(order.begin() + std::ptrdiff_t(to), order.end(),
+                [&](std::size_t x, std::size_t y) { return counts[y] < counts[x]; });
+      sorted = true;
     }
     from = to;
   }

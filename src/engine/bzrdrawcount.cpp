@@ -1,5 +1,7 @@
 #include "engine/bzrdrawcount.h"
 
+#include "engine/bzrdrawsets.h"
+
 #include "foundation/kwerror.h"
 
 #include <QString>
@@ -123,14 +125,8 @@ QString BigCount::toString() const {
 
 namespace {
 
-using u128 = unsigned __int128;
-
-struct U128Hash {
-  std::size_t operator()(u128 k) const {
-    return std::size_t((std::uint64_t(k) ^ std::uint64_t(k >> 64) * 0x9E3779B97F4A7C15ull) *
-                       0xC2B2AE3D27D4EB4Full);
-  }
-};
+using bzrdraw::SetTable;
+using bzrdraw::u128;
 
 // A number modulo 2^768.
 struct Mod768 {
@@ -853,7 +849,7 @@ Num subsetCount(int players, const std::vector<std::uint32_t> &takers,
 // every set of its baskets taken (each ascending), by the cheaper of the two ways.
 void countGroup(int m, const std::vector<std::vector<int>> &lists,
                 const std::vector<std::vector<int>> &sets, std::vector<BigCount> &out,
-                std::uint64_t *work) {
+                std::uint64_t *work, CountWay way) {
   const int r = int(lists.size());
   out.assign(sets.size(), BigCount(0));
   std::size_t deepest = 0;
@@ -885,7 +881,10 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
   }
   if (plan && plan->none())
     return; // a player without basket
-  if (plan && !(subsetFits && subsetCost < plan->cost())) {
+  bool scan = plan.has_value();
+  if (scan && subsetFits)
+    scan = way == CountWay::Scan || (way == CountWay::Cheaper && plan->cost() <= subsetCost);
+  if (scan) {
     try {
       withNumber(m, r, [&](auto zero) {
         using Num = decltype(zero);
@@ -971,7 +970,8 @@ BigCount countOne(int baskets, const std::vector<std::vector<int>> &players,
 
 CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<int>> &players,
                                    const std::vector<std::vector<int>> &takenSets,
-                                   std::vector<BigCount> &counts, std::uint64_t *work) {
+                                   std::vector<BigCount> &counts, std::uint64_t *work,
+                                   CountWay way) {
   counts.clear();
   if (baskets > 127)
     return CountLimit::Memory;
@@ -1017,9 +1017,9 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
       listed[std::size_t(b)] = 1;
     }
   struct Group {
-    std::vector<int> baskets;                     // in basket order
-    std::vector<std::vector<int>> lists;          // in the group's numbering
-    std::unordered_map<u128, int, U128Hash> idOf; // the distinct taken parts
+    std::vector<int> baskets;            // in basket order
+    std::vector<std::vector<int>> lists; // in the group's numbering
+    SetTable idOf;                       // the distinct taken parts, by number + 1
     std::vector<std::vector<int>> sets;
     std::vector<BigCount> counts;
   };
@@ -1034,9 +1034,7 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
   }
   for (int b = 0; b < baskets; ++b) {
     const int g = groupOf[std::size_t(root(b))];
-    if (g < 0)
-      continue;
-    if (!listed[std::size_t(b)])
+    if (g < 0 || !listed[std::size_t(b)])
       continue; // a basket in no list stays out of every group
     groupOf[std::size_t(b)] = g;
     localOf[std::size_t(b)] = int(groups[std::size_t(g)].baskets.size());
@@ -1050,17 +1048,19 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     group.lists.push_back(std::move(local));
   }
 
-  // Each set's part in each group.
-  std::vector<std::vector<int>> partOf(takenSets.size(), std::vector<int>(groups.size(), -1));
+  // Each set's part in each group (partOf[i * groups + g]).
+  const std::size_t groupCount = groups.size();
+  std::vector<int> partOf(takenSets.size() * groupCount, -1);
   std::vector<int> available(takenSets.size(), 0);
+  std::vector<u128> keys(groupCount);
   for (std::size_t i = 0; i < takenSets.size(); ++i) {
-    std::vector<u128> keys(groups.size(), 0);
-    std::vector<char> seen(nb, 0);
+    std::fill(keys.begin(), keys.end(), u128(0));
+    u128 seen = 0;
     int taken = 0;
     for (int b : takenSets[i]) {
-      if (b < 0 || b >= baskets || seen[std::size_t(b)])
+      if (b < 0 || b >= baskets || ((seen >> b) & 1))
         continue;
-      seen[std::size_t(b)] = 1;
+      seen |= u128(1) << b;
       ++taken;
       if (const int g = groupOf[std::size_t(b)]; g >= 0 && localOf[std::size_t(b)] >= 0)
         keys[std::size_t(g)] |= u128(1) << localOf[std::size_t(b)];
@@ -1068,23 +1068,24 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     available[i] = baskets - taken;
     if (available[i] < everyone)
       continue; // too few baskets left: 0
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t g = 0; g < groupCount; ++g) {
       Group &group = groups[g];
-      const auto [it, added] = group.idOf.emplace(keys[g], int(group.sets.size()));
-      if (added) {
+      std::uint64_t &id = group.idOf.at(keys[g]);
+      if (!id) {
         std::vector<int> set;
         for (int at = 0; at < int(group.baskets.size()); ++at)
           if ((keys[g] >> at) & 1)
             set.push_back(at);
         group.sets.push_back(std::move(set));
+        id = group.sets.size();
       }
-      partOf[i][g] = it->second;
+      partOf[i * groupCount + g] = int(id - 1);
     }
   }
 
   try {
     for (Group &group : groups)
-      countGroup(int(group.baskets.size()), group.lists, group.sets, group.counts, work);
+      countGroup(int(group.baskets.size()), group.lists, group.sets, group.counts, work, way);
   } catch (const BeyondReach &e) {
     return e.limit;
   }
@@ -1097,8 +1098,8 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     if (it == freeWays.end())
       it = freeWays.emplace(available[i], falling(available[i] - restricted, freePlayers)).first;
     BigCount c = it->second;
-    for (std::size_t g = 0; g < groups.size() && !c.isZero(); ++g) {
-      const BigCount &part = groups[g].counts[std::size_t(partOf[i][g])];
+    for (std::size_t g = 0; g < groupCount && !c.isZero(); ++g) {
+      const BigCount &part = groups[g].counts[std::size_t(partOf[i * groupCount + g])];
       c = part.isZero() ? BigCount(0) : c * part;
     }
     result[i] = c;

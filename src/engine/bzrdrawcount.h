@@ -53,6 +53,10 @@ enum class CountLimit {
   Memory, // it needed more memory than a count may hold (or more than 127 baskets)
 };
 
+// Which way a group is counted: the cheaper one, or (for tests) one of the two where it
+// fits.
+enum class CountWay { Cheaper, Subsets, Scan };
+
 // For every set of taken baskets (each set without repeats), the number of ways to give
 // every player a distinct basket from its list, none of them taken: counts[i] for
 // takenSets[i]. Lists hold baskets 0..baskets-1 (repeats and baskets out of range are
@@ -62,4 +66,5 @@ enum class CountLimit {
 // need more (or more memory), the result is that limit and counts is left empty.
 CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<int>> &players,
                                    const std::vector<std::vector<int>> &takenSets,
-                                   std::vector<BigCount> &counts, std::uint64_t *work = nullptr);
+                                   std::vector<BigCount> &counts, std::uint64_t *work = nullptr,
+                                   CountWay way = CountWay::Cheaper);
