@@ -523,3 +523,55 @@ TEST(BzrDrawSolver, BatchTiesFollowChoiceOrder) {
   ASSERT_TRUE(TryGetBatch1Solution(4, 1, {0}, batch, items, cand));
   EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
 }
+
+// The batch shapes at sizes small enough to try every choice: the count the chosen classes
+// leave is the best count over all choices.
+TEST(BzrDrawSolver, SmallSchoolBatchesMatchTryingEvery) {
+  using namespace bzrdrawcases;
+  struct Case {
+    const char *name;
+    int classes;
+    QList<QList<int>> lists;
+    int linked;
+  } cases[] = {
+      {"8 classes in two tracks, 1 linked", 8, trackLists(8, 2, false), 1},
+      {"9 classes in three interleaved tracks, 2 linked", 9, trackLists(9, 3, true), 2},
+      {"10 classes, 5 linked, the others kept out of up to 3", 10, mustNotLists(10, 5, 3, 10), 5},
+      {"9 classes, 5 linked, the others kept out of up to 3", 9, mustNotLists(9, 5, 3, 4), 5},
+  };
+  for (const Case &c : cases) {
+    QList<int> batchPlayers;
+    std::vector<int> rest;
+    for (int p = 0; p < c.classes; ++p) {
+      if (p < c.linked)
+        batchPlayers.append(p);
+      else
+        rest.push_back(p);
+    }
+    std::vector<char> used(std::size_t(c.classes), 0);
+    std::uint64_t best = 0;
+    QList<int> choice(c.linked, -1);
+    auto visit = [&](auto &&self, int d) -> void {
+      if (d == c.linked) {
+        best = std::max(best, bzrdrawcases::bruteForceCount(c.lists, used, rest));
+        return;
+      }
+      for (int b : c.lists[d])
+        if (!used[std::size_t(b)]) {
+          used[std::size_t(b)] = 1;
+          choice[d] = b;
+          self(self, d + 1);
+          used[std::size_t(b)] = 0;
+        }
+    };
+    visit(visit, 0);
+    QList<int> batch;
+    DrawSearchStats stats;
+    ASSERT_TRUE(TryGetBatch1Solution(c.classes, c.linked, batchPlayers, batch, {}, c.lists, &stats))
+        << c.name;
+    EXPECT_FALSE(stats.budgetExhausted) << c.name;
+    EXPECT_EQ(CountRemainingAssignments(c.classes, c.linked, batchPlayers, c.lists, batch),
+              BigCount(best))
+        << c.name;
+  }
+}
