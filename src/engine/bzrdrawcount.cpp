@@ -1083,11 +1083,42 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     }
   }
 
-  try {
-    for (Group &group : groups)
-      countGroup(int(group.baskets.size()), group.lists, group.sets, group.counts, work, way);
-  } catch (const BeyondReach &e) {
-    return e.limit;
+  for (Group &group : groups) {
+    const int m = int(group.baskets.size());
+    try {
+      countGroup(m, group.lists, group.sets, group.counts, work, way);
+      continue;
+    } catch (const BeyondReach &e) {
+      if (e.limit != CountLimit::Memory)
+        return e.limit;
+    }
+    // Too tangled as a whole: each set alone, its baskets taken out first, may fall apart
+    // into smaller groups (a taken basket may be all that joined them) or leave players
+    // free everywhere.
+    group.counts.assign(group.sets.size(), BigCount(0));
+    for (std::size_t k = 0; k < group.sets.size(); ++k) {
+      const std::vector<int> &set = group.sets[k];
+      if (set.empty())
+        return CountLimit::Memory;
+      std::vector<int> renumbered(std::size_t(m), -1);
+      int left = 0;
+      for (int b = 0; b < m; ++b)
+        if (!std::binary_search(set.begin(), set.end(), b))
+          renumbered[std::size_t(b)] = left++;
+      std::vector<std::vector<int>> reduced;
+      for (const std::vector<int> &list : group.lists) {
+        std::vector<int> own;
+        for (int b : list)
+          if (renumbered[std::size_t(b)] >= 0)
+            own.push_back(renumbered[std::size_t(b)]);
+        reduced.push_back(std::move(own));
+      }
+      std::vector<BigCount> one;
+      if (const CountLimit limit = CountAssignmentsOutside(left, reduced, {{}}, one, work, way);
+          limit != CountLimit::None)
+        return limit;
+      group.counts[k] = one[0];
+    }
   }
 
   std::unordered_map<int, BigCount> freeWays; // by the baskets left

@@ -62,8 +62,10 @@ enum class CountWay { Cheaper, Subsets, Scan };
 // takenSets[i]. Lists hold baskets 0..baskets-1 (repeats and baskets out of range are
 // ignored). The players fall into groups that share no basket; each group is counted
 // alone, by the subset count or the square scan, whichever is cheaper, and the counts are
-// multiplied. work (when given) is the work still allowed and is spent; when the counts
-// need more (or more memory), the result is that limit and counts is left empty.
+// multiplied; a group too tangled as a whole is counted set by set with the set's baskets
+// taken out first (they may be all that joined it). work (when given) is the work still allowed and
+// is spent; when the counts need more (or more memory), the result is that limit and counts is left
+// empty.
 CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<int>> &players,
                                    const std::vector<std::vector<int>> &takenSets,
                                    std::vector<BigCount> &counts, std::uint64_t *work = nullptr,

@@ -143,3 +143,20 @@ TEST(BzrDrawCount, CountsBeyondReachSayWhy) {
     EXPECT_EQ(e.message(), QStringLiteral("CountCompleteAssignments"));
   }
 }
+
+// Two tracks of 20 classes joined by one more class that every head teacher may take: as
+// a whole too tangled to count, but once that class is taken each track stands alone.
+TEST(BzrDrawCount, TakingTheClassThatJoinsTwoTracksSeparatesThem) {
+  std::vector<std::vector<int>> lists;
+  for (int p = 0; p < 40; ++p) {
+    std::vector<int> list{0};
+    for (int b = 1; b <= 20; ++b)
+      list.push_back(p < 20 ? b : b + 20);
+    lists.push_back(list);
+  }
+  std::vector<BigCount> counts;
+  EXPECT_EQ(CountAssignmentsOutside(41, lists, {{}}, counts), CountLimit::Memory);
+  ASSERT_EQ(CountAssignmentsOutside(41, lists, {{0}, {0, 1}}, counts), CountLimit::None);
+  EXPECT_EQ(counts[0], power(factorial(20), 2));
+  EXPECT_EQ(counts[1], BigCount(0)); // the first track keeps 19 classes for 20 teachers
+}
