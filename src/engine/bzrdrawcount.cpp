@@ -885,6 +885,7 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
   if (scan && subsetFits)
     scan = way == CountWay::Scan || (way == CountWay::Cheaper && plan->cost() <= subsetCost);
   if (scan) {
+    const std::uint64_t before = work ? *work : 0;
     try {
       withNumber(m, r, [&](auto zero) {
         using Num = decltype(zero);
@@ -916,9 +917,12 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
         return 0;
       });
       return;
-    } catch (const BeyondReach &e) {
-      if (!subsetFits || e.limit == CountLimit::Work)
+    } catch (const BeyondReach &) {
+      // The estimate was wrong: the subset count gets the work the scan was given.
+      if (!subsetFits)
         throw;
+      if (work)
+        *work = before;
     }
   }
 
