@@ -94,6 +94,7 @@ int runBatchSeries(const QStringList &args) {
   std::vector<qint64> times;
   std::uint64_t choices = 0;
   bool exhausted = false;
+  QString reason;
   for (int r = 0; r < runs; ++r) {
     QList<QList<int>> lists;
     for (int p = 0; p < classes; ++p) {
@@ -118,14 +119,17 @@ int runBatchSeries(const QStringList &args) {
     times.push_back(timer.elapsed());
     choices = stats.nodes;
     exhausted = exhausted || stats.budgetExhausted;
+    if (stats.budgetExhausted)
+      reason = stats.reason;
   }
   std::sort(times.begin(), times.end());
-  std::printf(
-      "classes=%d linked=%d mustnot=%s%d runs=%d choices=%llu exhausted=%d min_ms=%lld "
-      "median_ms=%lld max_ms=%lld\n",
-      classes, linked, exact ? "" : "upto", mustNot, runs, static_cast<unsigned long long>(choices),
-      exhausted ? 1 : 0, static_cast<long long>(times.front()),
-      static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.back()));
+  std::printf("classes=%d linked=%d mustnot=%s%d runs=%d choices=%llu exhausted=%d min_ms=%lld "
+              "median_ms=%lld max_ms=%lld%s\n",
+              classes, linked, exact ? "" : "upto", mustNot, runs,
+              static_cast<unsigned long long>(choices), exhausted ? 1 : 0,
+              static_cast<long long>(times.front()),
+              static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.back()),
+              reason.isEmpty() ? "" : qPrintable(QStringLiteral(" reason=") + reason));
   return 0;
 }
 

@@ -39,8 +39,8 @@ class BatchChoice {
 public:
   BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates,
               const QList<T再排除CheckItem> &items)
-      : m_batchPlayers(batchPlayers), m_items(items), m_lists(std::size_t(batchPlayers.size())),
-        m_current(batchPlayers.size(), -1) {
+      : m_baskets(n), m_batchPlayers(batchPlayers), m_items(items),
+        m_lists(std::size_t(batchPlayers.size())), m_current(batchPlayers.size(), -1) {
     // Each batch player's baskets in candidate order, without repeats.
     for (int d = 0; d < batchPlayers.size(); ++d) {
       u128 seen = 0;
@@ -60,6 +60,12 @@ public:
     std::uint64_t total = 1;
     for (std::size_t d = 0; d < depth; ++d) {
       SetTable &next = m_layers[d + 1];
+      // At most C(baskets, d + 1) sets.
+      double binomial = 1;
+      for (std::size_t i = 0; i <= d; ++i)
+        binomial = binomial * double(m_baskets - int(i)) / double(i + 1);
+      next.reserve(std::size_t(
+          std::min({double(budget), binomial, double(m_layers[d].size() * m_lists[d].size())})));
       for (std::size_t k = 0; k < m_layers[d].size(); ++k) {
         const u128 set = m_layers[d].set(k);
         const std::uint64_t ways = m_layers[d].value(k);
@@ -151,6 +157,7 @@ private:
     }
   }
 
+  int m_baskets;
   const QList<int> &m_batchPlayers;
   const QList<T再排除CheckItem> &m_items;
   std::vector<std::vector<int>> m_lists;
@@ -200,20 +207,10 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
   if (!batch.buildLayers(choiceBudget))
     return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
   std::vector<u128> sets;
-  std::vector<std::vector<int>> takenSets;
   const SetTable &last = batch.lastLayer();
   for (std::size_t k = 0; k < last.size(); ++k) {
-    const u128 set = last.set(k);
     result.nodes = addSaturated(result.nodes, last.value(k));
-    sets.push_back(set);
-    std::vector<int> baskets;
-    for (u128 rest = set; rest;) {
-      const int b = std::countr_zero(std::uint64_t(rest)) +
-                    (std::uint64_t(rest) ? 0 : 64 + std::countr_zero(std::uint64_t(rest >> 64)));
-      baskets.push_back(b);
-      rest &= rest - 1;
-    }
-    takenSets.push_back(std::move(baskets));
+    sets.push_back(last.set(k));
   }
   if (sets.empty())
     return finish(false); // the batch cannot take distinct baskets at all
@@ -225,7 +222,7 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
 
   std::vector<BigCount> counts;
   std::uint64_t work = countWorkBudget;
-  if (const CountLimit limit = CountAssignmentsOutside(n, rest, takenSets, counts, &work);
+  if (const CountLimit limit = CountAssignmentsOutsideMasks(n, rest, sets, counts, &work);
       limit != CountLimit::None)
     return giveUp(limitText(limit));
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -42,14 +43,22 @@ BigCount &BigCount::operator*=(std::uint64_t k) {
 
 BigCount operator*(BigCount a, const BigCount &b) {
   BigCount result;
-  for (int j = BigCount::kLimbs - 1; j >= 0; --j) {
-    // result = result * 2^64 + a * b.limb[j]
-    for (int i = BigCount::kLimbs - 1; i > 0; --i)
-      result.m_limbs[i] = result.m_limbs[i - 1];
-    result.m_limbs[0] = 0;
-    BigCount part = a;
-    part *= b.m_limbs[j];
-    result += part;
+  for (int i = 0; i < BigCount::kLimbs; ++i) {
+    if (!a.m_limbs[i])
+      continue;
+    unsigned __int128 carry = 0;
+    for (int j = 0; j < BigCount::kLimbs; ++j) {
+      if (!b.m_limbs[j] && !carry)
+        continue;
+      if (i + j >= BigCount::kLimbs)
+        kwRaise(QStringLiteral("BigCount overflow"));
+      const unsigned __int128 p =
+          (unsigned __int128)a.m_limbs[i] * b.m_limbs[j] + result.m_limbs[i + j] + carry;
+      result.m_limbs[i + j] = std::uint64_t(p);
+      carry = p >> 64;
+    }
+    if (carry)
+      kwRaise(QStringLiteral("BigCount overflow"));
   }
   return result;
 }
@@ -120,22 +129,23 @@ QString BigCount::toString() const {
 // sets of baskets left out shares the scan up to each set's last basket, and tables of the
 // rest of the scan (filled backwards once) finish each set.
 //
-// Counts are exact: the arithmetic runs modulo 2^64 or 2^128 when the largest count a
-// group could reach fits, modulo 2^768 beyond (127! < 2^768).
+// Counts are exact: the arithmetic runs modulo 2^(64 k) for the fewest words k (1, 2, 3,
+// 4, 6, 8 or 12; 127! < 2^768) that hold the largest count the group could reach. Work is
+// charged in operations on 128-bit numbers, wider ones weighing more.
 
 namespace {
 
 using bzrdraw::SetTable;
 using bzrdraw::u128;
 
-// A number modulo 2^768.
-struct Mod768 {
-  static constexpr int kLimbs = 12;
+// A number modulo 2^(64 N).
+template <int N> struct Wide {
+  static constexpr int kLimbs = N;
   std::array<std::uint64_t, kLimbs> v{};
 
-  Mod768() = default;
-  explicit Mod768(std::uint64_t x) { v[0] = x; }
-  Mod768 &operator+=(const Mod768 &o) {
+  Wide() = default;
+  explicit Wide(std::uint64_t x) { v[0] = x; }
+  Wide &operator+=(const Wide &o) {
     u128 carry = 0;
     for (int i = 0; i < kLimbs; ++i) {
       const u128 s = u128(v[i]) + o.v[i] + carry;
@@ -144,7 +154,7 @@ struct Mod768 {
     }
     return *this;
   }
-  Mod768 &operator-=(const Mod768 &o) {
+  Wide &operator-=(const Wide &o) {
     std::uint64_t borrow = 0;
     for (int i = 0; i < kLimbs; ++i) {
       const std::uint64_t a = v[i], b = o.v[i];
@@ -153,8 +163,8 @@ struct Mod768 {
     }
     return *this;
   }
-  friend Mod768 operator*(const Mod768 &a, const Mod768 &b) {
-    Mod768 r;
+  friend Wide operator*(const Wide &a, const Wide &b) {
+    Wide r;
     for (int i = 0; i < kLimbs; ++i) {
       if (!a.v[i])
         continue;
@@ -167,6 +177,12 @@ struct Mod768 {
     }
     return r;
   }
+};
+
+// The work of one addition and of one multiplication, in those of 128-bit numbers.
+template <class Num> struct NumberCost { static constexpr std::uint64_t add = 1, multiply = 1; };
+template <int N> struct NumberCost<Wide<N>> {
+  static constexpr std::uint64_t add = N, multiply = N * N / 2;
 };
 
 template <class Num> Num numFrom(std::uint64_t x) {
@@ -185,9 +201,9 @@ BigCount toBig(u128 x) {
   return r;
 }
 
-BigCount toBig(const Mod768 &x) {
+template <int N> BigCount toBig(const Wide<N> &x) {
   BigCount r;
-  for (int i = Mod768::kLimbs - 1; i >= 0; --i) {
+  for (int i = N - 1; i >= 0; --i) {
     r *= std::uint64_t(1) << 32;
     r *= std::uint64_t(1) << 32;
     r += BigCount(x.v[i]);
@@ -698,7 +714,7 @@ private:
         units += std::uint64_t(high - low + 1);
       }
     }
-    charge(units + in.list.size());
+    charge(units * NumberCost<Num>::add + in.list.size());
   }
 
   // m_tail[c][state, d]: the weighted count of the scan from cut c to the end with nothing
@@ -724,7 +740,7 @@ private:
           units += std::uint64_t(high - low + 1);
         }
       }
-      charge(units);
+      charge(units * NumberCost<Num>::add);
       m_tail[std::size_t(p)] = std::move(tail);
     }
     // The same from cut p with the basket at p taken away: the first move of each state.
@@ -756,7 +772,7 @@ private:
         total += c[d] * t[d];
       units += std::uint64_t(high - low + 1);
     }
-    charge(units + a.list.size());
+    charge(units * NumberCost<Num>::multiply + a.list.size());
     return total;
   }
 
@@ -807,12 +823,22 @@ double countBits(int available, int players) {
   return bits;
 }
 
-// Runs fn with a number type that holds every count of `players` players among
-// `available` baskets exactly (the arithmetic wraps around, the counts never do).
-template <class Fn> auto withNumber(int available, int players, Fn fn) {
-  if (countBits(available, players) < 126)
-    return fn(u128());
-  return fn(Mod768());
+// Runs fn with the narrowest number type that holds counts of `bits` bits exactly (the
+// arithmetic wraps around, the counts never do).
+template <class Fn> auto withNumber(double bits, Fn fn) {
+  if (bits < 62)
+    return fn(std::uint64_t(0));
+  if (bits < 126)
+    return fn(u128(0));
+  if (bits < 190)
+    return fn(Wide<3>());
+  if (bits < 254)
+    return fn(Wide<4>());
+  if (bits < 382)
+    return fn(Wide<6>());
+  if (bits < 510)
+    return fn(Wide<8>());
+  return fn(Wide<12>());
 }
 
 // The subset count: the baskets are taken one after the other, each by at most one
@@ -858,9 +884,9 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
 
   // The subset count's work and whether its table fits.
   const double bits = countBits(m, r);
-  const std::size_t numberSize = bits < 63    ? sizeof(std::uint64_t)
-                                 : bits < 126 ? sizeof(u128)
-                                              : sizeof(Mod768);
+  const std::size_t numberSize = withNumber(bits, [](auto zero) { return sizeof(zero); });
+  const std::uint64_t addCost =
+      withNumber(bits, [](auto zero) { return NumberCost<decltype(zero)>::add; });
   const bool subsetFits = r <= kSubsetPlayers && (std::size_t(1) << r) * numberSize <= kScanMemory;
   std::vector<std::uint32_t> takers(std::size_t(m), 0);
   double squares = 0;
@@ -870,7 +896,8 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
         takers[std::size_t(b)] |= std::uint32_t(1) << p;
         ++squares;
       }
-  const double subsetCost = std::ldexp(double(m) + squares, r) * double(sets.size());
+  const double subsetCost =
+      std::ldexp(double(m) + squares, r) * double(sets.size()) * double(addCost);
 
   std::optional<ScanPlan> plan;
   try {
@@ -887,7 +914,7 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
   if (scan) {
     const std::uint64_t before = work ? *work : 0;
     try {
-      withNumber(m, r, [&](auto zero) {
+      withNumber(bits, [&](auto zero) {
         using Num = decltype(zero);
         SquareScan<Num> scan(*plan, work);
         // The weights depend on the number of baskets taken: one walk per number.
@@ -946,12 +973,7 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
         taken[std::size_t(b)] = 0;
     }
   };
-  if (bits < 63)
-    run(std::uint64_t(0));
-  else if (bits < 126)
-    run(u128(0));
-  else
-    run(Mod768());
+  withNumber(bits, run);
 }
 
 // a (a - 1) ... (a - k + 1).
@@ -960,6 +982,38 @@ BigCount falling(int a, int k) {
   for (int i = 0; i < k; ++i)
     result *= std::uint64_t(a - i);
   return result;
+}
+
+// Whether a group (baskets 0..m-1) is still one group, with every player keeping a basket,
+// once the baskets of `set` (ascending) are taken out.
+bool staysJoined(int m, const std::vector<std::vector<int>> &lists, const std::vector<int> &set) {
+  std::vector<int> parent(static_cast<std::size_t>(m));
+  std::iota(parent.begin(), parent.end(), 0);
+  auto root = [&](int b) {
+    while (parent[std::size_t(b)] != b)
+      b = parent[std::size_t(b)] = parent[std::size_t(parent[std::size_t(b)])];
+    return b;
+  };
+  std::vector<int> firstOf;
+  for (const std::vector<int> &list : lists) {
+    int own = 0, first = -1;
+    for (int b : list) {
+      if (std::binary_search(set.begin(), set.end(), b))
+        continue;
+      ++own;
+      if (first < 0)
+        first = b;
+      else
+        parent[std::size_t(root(b))] = root(first);
+    }
+    if (own == 0)
+      return false;
+    firstOf.push_back(first);
+  }
+  for (int first : firstOf)
+    if (root(first) != root(firstOf[0]))
+      return false;
+  return true;
 }
 
 BigCount countOne(int baskets, const std::vector<std::vector<int>> &players,
@@ -976,6 +1030,21 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
                                    const std::vector<std::vector<int>> &takenSets,
                                    std::vector<BigCount> &counts, std::uint64_t *work,
                                    CountWay way) {
+  std::vector<u128> masks;
+  for (const std::vector<int> &set : takenSets) {
+    u128 mask = 0;
+    for (int b : set)
+      if (b >= 0 && b < std::min(baskets, 128))
+        mask |= u128(1) << b;
+    masks.push_back(mask);
+  }
+  return CountAssignmentsOutsideMasks(baskets, players, masks, counts, work, way);
+}
+
+CountLimit CountAssignmentsOutsideMasks(int baskets, const std::vector<std::vector<int>> &players,
+                                        const std::vector<unsigned __int128> &takenSets,
+                                        std::vector<BigCount> &counts, std::uint64_t *work,
+                                        CountWay way) {
   counts.clear();
   if (baskets > 127)
     return CountLimit::Memory;
@@ -1021,6 +1090,7 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
       listed[std::size_t(b)] = 1;
     }
   struct Group {
+    u128 mask = 0;                       // its baskets
     std::vector<int> baskets;            // in basket order
     std::vector<std::vector<int>> lists; // in the group's numbering
     SetTable idOf;                       // the distinct taken parts, by number + 1
@@ -1043,6 +1113,7 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     groupOf[std::size_t(b)] = g;
     localOf[std::size_t(b)] = int(groups[std::size_t(g)].baskets.size());
     groups[std::size_t(g)].baskets.push_back(b);
+    groups[std::size_t(g)].mask |= u128(1) << b;
   }
   for (const std::vector<int> &list : lists) {
     Group &group = groups[std::size_t(groupOf[std::size_t(root(list[0]))])];
@@ -1054,33 +1125,30 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
 
   // Each set's part in each group (partOf[i * groups + g]).
   const std::size_t groupCount = groups.size();
+  const u128 inRange = nb == 0 ? u128(0) : ~u128(0) >> (128 - nb);
   std::vector<int> partOf(takenSets.size() * groupCount, -1);
+  for (Group &group : groups)
+    group.idOf.reserve(takenSets.size());
   std::vector<int> available(takenSets.size(), 0);
-  std::vector<u128> keys(groupCount);
   for (std::size_t i = 0; i < takenSets.size(); ++i) {
-    std::fill(keys.begin(), keys.end(), u128(0));
-    u128 seen = 0;
-    int taken = 0;
-    for (int b : takenSets[i]) {
-      if (b < 0 || b >= baskets || ((seen >> b) & 1))
-        continue;
-      seen |= u128(1) << b;
-      ++taken;
-      if (const int g = groupOf[std::size_t(b)]; g >= 0 && localOf[std::size_t(b)] >= 0)
-        keys[std::size_t(g)] |= u128(1) << localOf[std::size_t(b)];
-    }
-    available[i] = baskets - taken;
+    const u128 set = takenSets[i] & inRange;
+    available[i] =
+        baskets - (std::popcount(std::uint64_t(set)) + std::popcount(std::uint64_t(set >> 64)));
     if (available[i] < everyone)
       continue; // too few baskets left: 0
     for (std::size_t g = 0; g < groupCount; ++g) {
       Group &group = groups[g];
-      std::uint64_t &id = group.idOf.at(keys[g]);
+      const u128 part = set & group.mask;
+      std::uint64_t &id = group.idOf.at(part);
       if (!id) {
-        std::vector<int> set;
-        for (int at = 0; at < int(group.baskets.size()); ++at)
-          if ((keys[g] >> at) & 1)
-            set.push_back(at);
-        group.sets.push_back(std::move(set));
+        std::vector<int> local;
+        for (u128 rest = part; rest; rest &= rest - 1) {
+          const std::uint64_t low = std::uint64_t(rest);
+          const int b =
+              low ? std::countr_zero(low) : 64 + std::countr_zero(std::uint64_t(rest >> 64));
+          local.push_back(localOf[std::size_t(b)]);
+        }
+        group.sets.push_back(std::move(local));
         id = group.sets.size();
       }
       partOf[i * groupCount + g] = int(id - 1);
@@ -1097,13 +1165,14 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
         return e.limit;
     }
     // Too tangled as a whole: each set alone, its baskets taken out first, may fall apart
-    // into smaller groups (a taken basket may be all that joined them) or leave players
-    // free everywhere.
+    // into smaller groups (a taken basket may be all that joined them). Where some set
+    // leaves the group joined, nothing is gained.
+    for (const std::vector<int> &set : group.sets)
+      if (staysJoined(m, group.lists, set))
+        return CountLimit::Memory;
     group.counts.assign(group.sets.size(), BigCount(0));
     for (std::size_t k = 0; k < group.sets.size(); ++k) {
       const std::vector<int> &set = group.sets[k];
-      if (set.empty())
-        return CountLimit::Memory;
       std::vector<int> renumbered(std::size_t(m), -1);
       int left = 0;
       for (int b = 0; b < m; ++b)
@@ -1125,19 +1194,23 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
     }
   }
 
-  std::unordered_map<int, BigCount> freeWays; // by the baskets left
+  // The ways of the free players, by the baskets left.
+  std::vector<BigCount> freeWays(nb + 1);
+  std::vector<char> known(nb + 1, 0);
   for (std::size_t i = 0; i < takenSets.size(); ++i) {
-    if (available[i] < everyone)
+    const int left = available[i];
+    if (left < everyone)
       continue;
-    auto it = freeWays.find(available[i]);
-    if (it == freeWays.end())
-      it = freeWays.emplace(available[i], falling(available[i] - restricted, freePlayers)).first;
-    BigCount c = it->second;
+    if (!known[std::size_t(left)]) {
+      freeWays[std::size_t(left)] = falling(left - restricted, freePlayers);
+      known[std::size_t(left)] = 1;
+    }
+    BigCount &c = result[i];
+    c = freeWays[std::size_t(left)];
     for (std::size_t g = 0; g < groupCount && !c.isZero(); ++g) {
       const BigCount &part = groups[g].counts[std::size_t(partOf[i * groupCount + g])];
       c = part.isZero() ? BigCount(0) : c * part;
     }
-    result[i] = c;
   }
   counts = std::move(result);
   return CountLimit::None;

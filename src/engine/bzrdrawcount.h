@@ -70,3 +70,9 @@ CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<in
                                    const std::vector<std::vector<int>> &takenSets,
                                    std::vector<BigCount> &counts, std::uint64_t *work = nullptr,
                                    CountWay way = CountWay::Cheaper);
+// The same with each set as a mask (bit b: basket b taken).
+CountLimit CountAssignmentsOutsideMasks(int baskets, const std::vector<std::vector<int>> &players,
+                                        const std::vector<unsigned __int128> &takenSets,
+                                        std::vector<BigCount> &counts,
+                                        std::uint64_t *work = nullptr,
+                                        CountWay way = CountWay::Cheaper);

@@ -14,6 +14,18 @@ using u128 = unsigned __int128;
 class SetTable {
 public:
   SetTable() { m_slots.assign(16, Slot{}); }
+  // Room for `sets` sets without growing.
+  void reserve(std::size_t sets) {
+    std::size_t size = m_slots.size();
+    while (size < 2 * (sets + 1))
+      size *= 2;
+    if (size > m_slots.size()) {
+      m_slots.resize(size / 2); // grow() doubles it and places the sets again
+      grow();
+    }
+    m_sets.reserve(sets);
+    m_values.reserve(sets);
+  }
   // The number of a set, 0 for a new one.
   std::uint64_t &at(u128 set) {
     if (2 * (m_sets.size() + 1) > m_slots.size())

@@ -46,9 +46,11 @@ bool DrawBallsIntoBaskets(int n, const QList<QList<int>> &candidates,
                           DrawSearchStats *stats = nullptr,
                           std::uint64_t nodeBudget = kDrawNodeBudget);
 
-// Sets of baskets TryGetBatch1Solution may hold (over all batch players; 30 classes and
-// 5 batch players give 174 437, 40 and 5 give 760 099) before it gives up.
-inline constexpr std::uint64_t kBatchChoiceBudget = 1'000'000;
+// Sets of baskets TryGetBatch1Solution may hold (over all batch players) before it gives
+// up, which keeps it within about a second and a few hundred MiB: 5 batch players in 30
+// classes give 174 437 sets, in 35 classes 384 168; 6 in 27 classes 397 594, 4 in 50
+// classes 251 176.
+inline constexpr std::uint64_t kBatchChoiceBudget = 400'000;
 // Counting work (coefficient operations of the counts) TryGetBatch1Solution may spend over
 // all its sets before it gives up: about a second of an optimised build.
 inline constexpr std::uint64_t kBatchCountWorkBudget = 400'000'000;
