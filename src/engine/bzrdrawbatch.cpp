@@ -14,7 +14,6 @@
 #include "foundation/randomsource.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace {
