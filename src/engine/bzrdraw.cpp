@@ -252,14 +252,15 @@ bool DrawLinkedTeachersFirst() {
                               budgets.choices, budgets.countWork)) {
       if (!stats.budgetExhausted)
         return false;
-      // Too many batch choices to weigh them all: the batch takes its classes from one
+      // The choices could not be weighed exactly: the batch takes its classes from one
       // random admissible draw of every head teacher, which leaves the others at least one
       // complete assignment.
       qCWarning(lcTeacherDraw).noquote()
-          << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级组合超出计算预算"
-                            "（已枚举 %3 种），改为一次完整抽班确定其班级")
+          << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级选择未能精确计算"
+                            "（%3；共 %4 种选择），改为一次完整抽班确定其班级")
                  .arg(batch.size())
                  .arg(n)
+                 .arg(stats.reason)
                  .arg(stats.nodes);
       whole = true;
     }

@@ -4,33 +4,11 @@
 // baskets, every basket takes exactly one player, and re-exclusion check items reject an
 // assignment that would leave some student without an admissible class.
 
+#include "engine/bzrdrawcount.h"
+
 #include <QList>
 #include <QString>
-#include <array>
-#include <compare>
 #include <cstdint>
-
-// An exact non-negative count large enough for 127! (the number of assignments of 127
-// head teachers without restrictions).
-class BigCount {
-public:
-  BigCount() = default;
-  BigCount(std::uint64_t v) { m_limbs[0] = v; } // NOLINT: implicit on purpose
-  BigCount &operator+=(const BigCount &o);
-  BigCount &operator*=(std::uint64_t k);
-  friend BigCount operator*(BigCount a, const BigCount &b);
-  friend bool operator==(const BigCount &a, const BigCount &b) { return a.m_limbs == b.m_limbs; }
-  friend std::strong_ordering operator<=>(const BigCount &a, const BigCount &b);
-  bool isZero() const;
-  // The value when it fits in 64 bits; UINT64_MAX otherwise.
-  std::uint64_t saturated() const;
-  // Decimal text.
-  QString toString() const;
-
-private:
-  static constexpr int kLimbs = 12; // 768 bits
-  std::array<std::uint64_t, kLimbs> m_limbs{};
-};
 
 // One re-exclusion check item. dr = -1: fires when every concerned ball sits in one of the
 // concerned baskets; dr = 1: fires when every concerned basket holds one of the concerned
@@ -53,6 +31,7 @@ struct T再排除CheckItem {
 struct DrawSearchStats {
   std::uint64_t nodes = 0;
   bool budgetExhausted = false;
+  QString reason; // why a batch choice gave up (budgetExhausted), for the log
 };
 
 // Search nodes a draw may visit before it gives up (contradictory presets are answered
@@ -67,33 +46,26 @@ bool DrawBallsIntoBaskets(int n, const QList<QList<int>> &candidates,
                           DrawSearchStats *stats = nullptr,
                           std::uint64_t nodeBudget = kDrawNodeBudget);
 
-// The number of ways to give each of m players a distinct basket 0..m-1 from its list,
-// exact. Raises "CountCompleteAssignments" for a count whose scan would need more memory
-// than it may hold (far beyond the draws of a school: many players with long lists of
-// both kinds, tangled so that more than a few dozen are open at once).
-BigCount CountCompleteAssignments(int m, const QList<QList<int>> &candidates);
-
-// The count of complete assignments of the players outside the batch once the batch has
-// taken its baskets (distinct, one per batch player; otherwise raises
-// "CountRemainingAssignments", as it does beyond reach).
-BigCount CountRemainingAssignments(int n, int batchCount, const QList<int> &batchPlayers,
-                                   const QList<QList<int>> &candidates,
-                                   const QList<int> &batchSolution);
-
-// Batch choices TryGetBatch1Solution may weigh before it gives up (30 classes and 4 batch
-// players give 657 720, 40 and 4 give 2 193 360).
-inline constexpr std::uint64_t kBatchChoiceBudget = 4'000'000;
-// Counting work (coefficient operations of the scans) TryGetBatch1Solution may spend over
-// all its choices before it gives up: about a second of an optimised build.
+// Sets of baskets TryGetBatch1Solution may hold (over all batch players) before it gives
+// up, which keeps it within about a second and a few hundred MiB: 5 batch players in 30
+// classes give 174 437 sets, in 35 classes 384 168; 6 in 27 classes 397 594, 4 in 50
+// classes 251 176.
+inline constexpr std::uint64_t kBatchChoiceBudget = 400'000;
+// Counting work (coefficient operations of the counts) TryGetBatch1Solution may spend over
+// all its sets before it gives up: about a second of an optimised build.
 inline constexpr std::uint64_t kBatchCountWorkBudget = 400'000'000;
 
 // The baskets of the batch players that leave the other players the largest number of
-// complete assignments, counted exactly (ties broken at random: each later choice with the
-// best count replaces the one kept at even odds). Raises "TryGetBatch1Solution" for
-// inconsistent sizes or a batch that is empty or holds every player. False when no choice
-// leaves a complete assignment, or when the choices are too many to weigh (more than
-// choiceBudget, or counts needing more than countWorkBudget together): stats->budgetExhausted
-// then tells, and the caller draws the batch another way.
+// complete assignments, counted exactly (ties broken at random: of the choices with the
+// best count, in the order of a walk over the batch players' baskets in candidate order,
+// each later one replaces the one kept at even odds). The count of a choice depends only
+// on the set of baskets it takes, so each set is counted once. Raises
+// "TryGetBatch1Solution" for inconsistent sizes or a batch that is empty or holds every
+// player. False when no choice leaves a complete assignment, or when the choices are too
+// many to weigh (more than choiceBudget sets, or counts needing more than countWorkBudget
+// or more memory than a count may hold): stats->budgetExhausted and stats->reason then
+// tell, and the caller draws the batch another way. stats->nodes is the number of choices
+// (ordered, before the check items).
 bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
                           const QList<QList<int>> &candidates, DrawSearchStats *stats = nullptr,

@@ -454,7 +454,7 @@ void captureLog(QtMsgType, const QMessageLogContext &context, const QString &tex
 } // namespace
 
 // Beyond the budgets the linked head teachers take their classes from one whole draw, and
-// the log says so; within them nothing is written.
+// the log says so and why; within them nothing is written.
 TEST(TeacherDraw, LinkedTeachersBeyondTheBudgetsAreDrawnWholeAndLogged) {
   DrawTask t(4, {"", "", "", ""}, {"师A", "-师B"});
   g_logged.clear();
@@ -473,5 +473,6 @@ TEST(TeacherDraw, LinkedTeachersBeyondTheBudgetsAreDrawnWholeAndLogged) {
   EXPECT_EQ(t.placement()[3], -1);
   ASSERT_EQ(g_logged.size(), 1);
   EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("kw.engine.teacherdraw ")));
-  EXPECT_TRUE(g_logged[0].contains(QStringLiteral("超出计算预算"))) << g_logged[0].toStdString();
+  EXPECT_TRUE(g_logged[0].contains(QStringLiteral("未能精确计算（可选的班级组合超过 1 种")))
+      << g_logged[0].toStdString();
 }

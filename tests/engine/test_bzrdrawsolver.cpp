@@ -1,3 +1,4 @@
+#include "bzrdrawcases.h"
 #include "engine/bzrdrawsolver.h"
 #include "foundation/kwerror.h"
 #include "foundation/randomsource.h"
@@ -190,20 +191,29 @@ TEST(BzrDrawSolver, BatchGivesUpBeyondItsChoiceBudget) {
 }
 
 TEST(BzrDrawSolver, BatchGivesUpBeyondItsCountingWork) {
-  // Ten classes; teachers 1..8 may not take classes 0 and 1. Player 0 is the batch.
-  QList<QList<int>> cand = fullLists(10);
-  for (int p = 1; p <= 8; ++p)
-    cand[p] = {2, 3, 4, 5, 6, 7, 8, 9};
+  // Fourteen classes; player 0 (the batch) may take any, every other player about half of
+  // them, tangled: every count takes real work.
+  std::mt19937_64 gen(5);
+  QList<QList<int>> cand = fullLists(14);
+  for (int p = 1; p < 14; ++p) {
+    cand[p].clear();
+    for (int b = 0; b < 14; ++b)
+      if (gen() % 2)
+        cand[p].append(b);
+  }
   QList<int> batch;
   DrawSearchStats stats;
-  EXPECT_FALSE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 10));
+  EXPECT_FALSE(TryGetBatch1Solution(14, 1, {0}, batch, {}, cand, &stats, kBatchChoiceBudget, 10));
   EXPECT_TRUE(stats.budgetExhausted);
+  EXPECT_EQ(stats.reason, QStringLiteral("计数工作量超出预算"));
   EXPECT_TRUE(batch.isEmpty());
-  // With the usual budget the count is exact: player 0 must take 0 or 1, and either leaves
-  // the same number of ways.
-  ASSERT_TRUE(TryGetBatch1Solution(10, 1, {0}, batch, {}, cand, &stats));
+  // With the usual budget the count is exact: no class leaves more than the one chosen.
+  ASSERT_TRUE(TryGetBatch1Solution(14, 1, {0}, batch, {}, cand, &stats));
   EXPECT_FALSE(stats.budgetExhausted);
-  EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
+  const BigCount chosen = CountRemainingAssignments(14, 1, {0}, cand, batch);
+  EXPECT_FALSE(chosen.isZero());
+  for (int b = 0; b < 14; ++b)
+    EXPECT_LE(CountRemainingAssignments(14, 1, {0}, cand, {b}), chosen);
 }
 
 namespace {
@@ -226,21 +236,6 @@ QList<QList<int>> randomLists(int n, std::mt19937_64 &gen) {
   return lists;
 }
 
-// The permanent by trying every assignment of the players in order.
-std::uint64_t bruteCount(int n, const QList<QList<int>> &lists, std::vector<char> &used,
-                         const std::vector<int> &players, size_t at = 0) {
-  if (at == players.size())
-    return 1;
-  std::uint64_t total = 0;
-  for (int b : lists[players[at]])
-    if (b >= 0 && b < n && !used[size_t(b)]) {
-      used[size_t(b)] = 1;
-      total += bruteCount(n, lists, used, players, at + 1);
-      used[size_t(b)] = 0;
-    }
-  return total;
-}
-
 } // namespace
 
 // Counts and batch choices on random small cases against trying everything.
@@ -252,7 +247,8 @@ TEST(BzrDrawSolver, CountsAndBatchChoicesMatchExhaustiveSearch) {
     std::vector<int> everyone(static_cast<size_t>(n));
     std::iota(everyone.begin(), everyone.end(), 0);
     std::vector<char> used(size_t(n), 0);
-    ASSERT_EQ(CountCompleteAssignments(n, lists), BigCount(bruteCount(n, lists, used, everyone)))
+    ASSERT_EQ(CountCompleteAssignments(n, lists),
+              BigCount(bzrdrawcases::bruteForceCount(lists, used, everyone)))
         << round;
     if (n < 2)
       continue;
@@ -279,7 +275,7 @@ TEST(BzrDrawSolver, CountsAndBatchChoicesMatchExhaustiveSearch) {
         for (const auto &item : items)
           if (item.Check(batchPlayers, choice))
             return;
-        const std::uint64_t c = bruteCount(n, lists, used, rest);
+        const std::uint64_t c = bzrdrawcases::bruteForceCount(lists, used, rest);
         ASSERT_EQ(CountRemainingAssignments(n, k, batchPlayers, lists, choice), BigCount(c));
         countOf[choice] = c;
         best = any ? std::max(best, c) : c;
@@ -383,5 +379,199 @@ TEST(BzrDrawSolver, ThirtyClassesWithFourLinkedTeachersAreWeighedExactly) {
       }
       EXPECT_LE(CountRemainingAssignments(30, 4, {0, 1, 2, 3}, lists, other), chosen);
     }
+  }
+}
+
+namespace {
+
+BigCount fallingCount(int n, int k) {
+  BigCount r(1);
+  for (int i = 0; i < k; ++i)
+    r *= std::uint64_t(n - i);
+  return r;
+}
+
+} // namespace
+
+// The school shapes at their full sizes: counts exact (closed forms, or the table over sets
+// of baskets), batch choices weighed exactly over every choice (none gives up, the one
+// chosen leaves at least as many assignments as any other tried), and draws whose limits
+// come as single-teacher check items solved at once.
+TEST(BzrDrawSolver, SchoolShapesAreExactWithoutFallback) {
+  using namespace bzrdrawcases;
+  std::mt19937_64 gen(11);
+  for (const Case &c : schoolTable()) {
+    SCOPED_TRACE(c.name.toStdString());
+    if (c.kind == Kind::Count) {
+      BigCount expected;
+      if (c.name == QLatin1String("half20-count"))
+        expected = BigCount(basketSetCount(20, c.lists));
+      else {
+        const int tracks = c.name == QLatin1String("tracks45x3-count") ? 3 : 2;
+        expected = BigCount(1);
+        for (int t = 0; t < tracks; ++t)
+          expected = expected * factorial(c.classes / tracks);
+      }
+      EXPECT_EQ(CountCompleteAssignments(c.classes, c.lists), expected);
+    } else if (c.kind == Kind::Batch) {
+      const int k = int(c.batch.size());
+      QList<int> batch;
+      DrawSearchStats stats;
+      ASSERT_TRUE(TryGetBatch1Solution(c.classes, k, c.batch, batch, {}, c.lists, &stats));
+      EXPECT_FALSE(stats.budgetExhausted);
+      const BigCount chosen = CountRemainingAssignments(c.classes, k, c.batch, c.lists, batch);
+      if (c.name == QLatin1String("tracks28-batch1")) {
+        // Head teacher 0 keeps to the first track: every class of it leaves 13! 14!.
+        EXPECT_EQ(stats.nodes, 14u);
+        EXPECT_EQ(chosen, factorial(13) * factorial(14));
+        continue;
+      }
+      EXPECT_EQ(BigCount(stats.nodes), fallingCount(c.classes, k));
+      for (int i = 0; i < 30; ++i) {
+        QList<int> other;
+        while (other.size() < k) {
+          const int b = int(gen() % std::uint64_t(c.classes));
+          if (!other.contains(b))
+            other.append(b);
+        }
+        EXPECT_LE(CountRemainingAssignments(c.classes, k, c.batch, c.lists, other), chosen);
+      }
+    } else {
+      // Head teachers 20..29 are kept out of classes 10..29 by 200 items; the draw puts them
+      // into classes 0..9 at once, whatever the seed.
+      for (int seed = 1; seed <= 5; ++seed) {
+        RandomSource::setSeed(seed);
+        QList<int> solution;
+        DrawSearchStats stats;
+        ASSERT_TRUE(DrawBallsIntoBaskets(c.classes, c.lists, c.items, solution, &stats));
+        EXPECT_FALSE(stats.budgetExhausted);
+        EXPECT_LT(stats.nodes, 1000u);
+        EXPECT_TRUE(isPermutationWithin(solution, c.lists));
+        for (int t = 20; t < 30; ++t)
+          EXPECT_LT(solution[t], 10) << "teacher " << t;
+      }
+    }
+  }
+}
+
+// Single-teacher items fold into the teacher's list: the draw never breaks them; items of
+// several teachers stay items; an item that fires on every assignment still refuses all.
+TEST(BzrDrawSolver, SingleTeacherItemsBecomeListLimits) {
+  const QList<QList<int>> lists = fullLists(4);
+  struct Case {
+    QList<T再排除CheckItem> items;
+    bool drawable;
+  } cases[] = {
+      // Teacher 0 not in 0, 1 or 2 (one item), and by the other form not in 3 either.
+      {{T再排除CheckItem::Create({0}, {0, 1, 2}, -1), T再排除CheckItem::Create({0}, {3}, 1)},
+       false},
+      {{T再排除CheckItem::Create({0, 0}, {0, 1}, -1), T再排除CheckItem::Create({0}, {2}, 1)}, true},
+      // One teacher, two baskets, dr 1: can never fire.
+      {{T再排除CheckItem::Create({1}, {0, 1}, 1)}, true},
+      // No basket, dr 1: fires on every assignment.
+      {{T再排除CheckItem::Create({1}, {}, 1)}, false},
+      // Two teachers: kept as an item.
+      {{T再排除CheckItem::Create({0, 1}, {0, 1}, -1), T再排除CheckItem::Create({2}, {2, 3}, -1)},
+       true},
+  };
+  for (const Case &c : cases) {
+    for (int seed = 0; seed < 20; ++seed) {
+      RandomSource::setSeed(seed);
+      QList<int> solution;
+      ASSERT_EQ(DrawBallsIntoBaskets(4, lists, c.items, solution), c.drawable);
+      if (!c.drawable)
+        break;
+      for (const T再排除CheckItem &item : c.items)
+        EXPECT_FALSE(item.Check(solution));
+    }
+  }
+  // An item out of range still raises.
+  QList<int> solution;
+  try {
+    DrawBallsIntoBaskets(4, lists, {T再排除CheckItem::Create({4}, {0}, -1)}, solution);
+    FAIL();
+  } catch (const KwError &e) {
+    EXPECT_EQ(e.message(), QStringLiteral("DrawBallsIntoBaskets"));
+  }
+}
+
+// Ties keep the order of the choices: of four choices with the same count, the last wins
+// half of the time, the one before a quarter, the first two an eighth each; an item that
+// rejects the best choices leaves the best of the rest.
+TEST(BzrDrawSolver, BatchTiesFollowChoiceOrder) {
+  QList<QList<int>> lists = fullLists(5);
+  lists[0] = {1, 2, 3, 4};
+  std::map<int, int> wins;
+  for (int seed = 0; seed < 4000; ++seed) {
+    RandomSource::setSeed(seed);
+    QList<int> batch;
+    ASSERT_TRUE(TryGetBatch1Solution(5, 1, {0}, batch, {}, lists));
+    ++wins[batch[0]];
+  }
+  EXPECT_NEAR(wins[4], 2000, 150);
+  EXPECT_NEAR(wins[3], 1000, 120);
+  EXPECT_NEAR(wins[2], 500, 90);
+  EXPECT_NEAR(wins[1], 500, 90);
+
+  // Player 0 (the batch) takes 0, 1 or 2; player 1 only 0 or 1, players 2..3 anywhere but 3
+  // for player 3: taking 2 leaves the most. An item against player 0 in 2 leaves 0 or 1.
+  const QList<QList<int>> cand = {{0, 1, 2}, {0, 1}, {0, 1, 2, 3}, {0, 1, 2}};
+  const QList<T再排除CheckItem> items = {T再排除CheckItem::Create({0}, {2}, -1)};
+  QList<int> batch;
+  ASSERT_TRUE(TryGetBatch1Solution(4, 1, {0}, batch, {}, cand));
+  EXPECT_EQ(batch, QList<int>{2});
+  ASSERT_TRUE(TryGetBatch1Solution(4, 1, {0}, batch, items, cand));
+  EXPECT_TRUE(batch == QList<int>{0} || batch == QList<int>{1});
+}
+
+// The batch shapes at sizes small enough to try every choice: the count the chosen classes
+// leave is the best count over all choices.
+TEST(BzrDrawSolver, SmallSchoolBatchesMatchTryingEvery) {
+  using namespace bzrdrawcases;
+  struct Case {
+    const char *name;
+    int classes;
+    QList<QList<int>> lists;
+    int linked;
+  } cases[] = {
+      {"8 classes in two tracks, 1 linked", 8, trackLists(8, 2, false), 1},
+      {"9 classes in three interleaved tracks, 2 linked", 9, trackLists(9, 3, true), 2},
+      {"10 classes, 5 linked, the others kept out of up to 3", 10, mustNotLists(10, 5, 3, 10), 5},
+      {"9 classes, 5 linked, the others kept out of up to 3", 9, mustNotLists(9, 5, 3, 4), 5},
+  };
+  for (const Case &c : cases) {
+    QList<int> batchPlayers;
+    std::vector<int> rest;
+    for (int p = 0; p < c.classes; ++p) {
+      if (p < c.linked)
+        batchPlayers.append(p);
+      else
+        rest.push_back(p);
+    }
+    std::vector<char> used(std::size_t(c.classes), 0);
+    std::uint64_t best = 0;
+    QList<int> choice(c.linked, -1);
+    auto visit = [&](auto &&self, int d) -> void {
+      if (d == c.linked) {
+        best = std::max(best, bzrdrawcases::bruteForceCount(c.lists, used, rest));
+        return;
+      }
+      for (int b : c.lists[d])
+        if (!used[std::size_t(b)]) {
+          used[std::size_t(b)] = 1;
+          choice[d] = b;
+          self(self, d + 1);
+          used[std::size_t(b)] = 0;
+        }
+    };
+    visit(visit, 0);
+    QList<int> batch;
+    DrawSearchStats stats;
+    ASSERT_TRUE(TryGetBatch1Solution(c.classes, c.linked, batchPlayers, batch, {}, c.lists, &stats))
+        << c.name;
+    EXPECT_FALSE(stats.budgetExhausted) << c.name;
+    EXPECT_EQ(CountRemainingAssignments(c.classes, c.linked, batchPlayers, c.lists, batch),
+              BigCount(best))
+        << c.name;
   }
 }
