@@ -357,7 +357,7 @@ void TInst::checkBanOrBzrName(const QString &name, const QString &what) const {
   // from a must-not preset on the name without it.
   if (name.startsWith(u'-'))
     kwRaise(QStringLiteral("%1名称“%2”不能以“-”开头：预设中“-”表示排除。").arg(what, name));
-  if (FSBBDict.contains(name))
+  if (SBBContains(name))
     kwRaise(QStringLiteral("%1名称“%2”已被使用。").arg(what, name));
   auto clash = [&](const QString &other) {
     if (sameText(name, other))
@@ -371,8 +371,29 @@ void TInst::checkBanOrBzrName(const QString &name, const QString &what) const {
     clash(bzr->Name());
 }
 
-void TInst::sbbAdd(const QString &key, const void *obj) {
+bool TInst::SBBContains(const QString &key) const {
   if (FSBBDict.contains(key))
+    return true;
+  if (!FStudents)
+    return false;
+  // A student's key is its SN1 in decimal (no leading zero) followed by its name: try each
+  // run of leading digits as the SN1.
+  qint64 sn1 = 0;
+  for (qsizetype i = 0; i < key.size() && i < 10 && key[i].isDigit() && key[0] != u'0'; ++i) {
+    sn1 = sn1 * 10 + key[i].digitValue();
+    if (sn1 >= 1 && sn1 <= FStudents->size() &&
+        FStudents->at(sn1 - 1)->Xingming() == QStringView(key).mid(i + 1))
+      return true;
+  }
+  return false;
+}
+
+int TInst::SBBCount() const {
+  return int(FSBBDict.size() + (FStudents ? FStudents->size() : 0));
+}
+
+void TInst::sbbAdd(const QString &key, const void *obj) {
+  if (SBBContains(key))
     kwRaise(QStringLiteral("名称“%1”已被使用。").arg(key));
   FSBBDict.insert(key, obj);
 }
