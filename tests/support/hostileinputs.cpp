@@ -190,10 +190,12 @@ QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars) {
   return wbtest::xlsFile(book);
 }
 
-QByteArray xlsLongLabels(int rows, int columns, int chars) {
+QByteArray xlsLongLabels(int rows, int columns, int chars, bool wide) {
   wbtest::XlsBook book;
-  // 8-bit characters: one byte in the file, two in memory.
-  const QByteArray text = wbtest::xlString(QString(std::min(chars, 8200), QLatin1Char('x')), false);
+  // Each label in its cell record: 8-bit characters take one byte in the file, UTF-16 ones
+  // two; both take two in memory.
+  const QByteArray text = wbtest::xlString(
+      QString(std::min(chars, wide ? 4100 : 8200), QChar(wide ? u'字' : u'x')), wide);
   QByteArray cells;
   cells.reserve(qsizetype(rows) * columns * (text.size() + 10));
   for (int r = 0; r < rows; ++r)

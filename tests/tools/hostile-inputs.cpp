@@ -64,6 +64,7 @@ int main(int argc, char **argv) {
         {"", "xlsx-numbers.xlsx", [] { return xlsxNumberSheet(32768, 256); }},
         {"", "xls-shared-flood.xls", [] { return xlsSharedStringFlood(32768, 256, 4100); }},
         {"", "xls-long-labels.xls", [] { return xlsLongLabels(8350, 2, 8000); }},
+        {"", "xls-long-wide-labels.xls", [] { return xlsLongLabels(16600, 2, 4000, true); }},
         {"", "xls-empty-sst.xls", [] { return xlsEmptySst(80000000); }},
         {"", "xls-empty-sst-undeclared.xls", [] { return xlsEmptySst(80000000, 1000); }},
         {"", "task-zeros.jsz", [] { return taskArrayOfZeros(66000000); }},
