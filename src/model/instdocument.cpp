@@ -179,16 +179,16 @@ qint64 TaskStudentCapacity(qint64 columns) {
 QString TaskTooLargeText(qint64 students, qint64 columns, qint64 groups) {
   if (TaskDocumentValuesBound(students, columns, groups) <= kMaxJsonValues)
     return QString();
-  QString text = QStringLiteral("名单过大，分班任务无法容纳：一个任务最多容纳 %1 项数据，"
-                                "每名学生占（列数 + 3）项；本名单 %2 名学生、%3 列")
+  QString text = QStringLiteral("名单过大，分班任务无法容纳：一个任务最多容纳 %1 项学生数据，"
+                                "每名学生按（列数 + 3）项计。本名单 %2 名学生、%3 列"
+                                "（含序号、读音等自动生成的列）")
                      .arg(kMaxJsonValues - kTaskDocumentReserve)
                      .arg(students)
                      .arg(columns);
   if (groups > 0)
     text += QStringLiteral("、%1 个捆绑或分散组").arg(groups);
-  text += QStringLiteral("，共 %1 项。")
-              .arg(TaskDocumentValuesBound(students, columns, groups) - kTaskDocumentReserve);
-  text += QStringLiteral("按当前列数最多 %1 名学生，请减少学生或列后重新导入。")
+  text += QStringLiteral("，共 %1 项；按这些列最多容纳 %2 名学生。请减少学生或列后重新导入。")
+              .arg(TaskDocumentValuesBound(students, columns, groups) - kTaskDocumentReserve)
               .arg(TaskStudentCapacity(columns));
   return text;
 }
