@@ -10,13 +10,13 @@
 #include "engine/divisionops.h"
 #include "foundation/kwerror.h"
 #include "foundation/prompter.h"
-#include "model/ckbook.h"
 #include "model/inst.h"
 #include "model/instdocument.h"
 #include "model/instmanager.h"
 #include "model/stimb.h"
 #include "model/student.h"
 #include "service/attachmentcodec.h"
+#include "support/modelglobals.h"
 #include "ui/wizard/fmnewtask.h"
 #include "ui/wizard/newtaskcreation.h"
 
@@ -64,13 +64,7 @@ int main(int argc, char **argv) {
       args.size() == 3 ? args[2] : QDir::temp().filePath(QStringLiteral("road-bench.jsz"));
   PrintingPrompter printing;
   PrompterScope prompts(&printing);
-  ModelStartup();
-  TCKBook &book = *CKBook();
-  book.Mubject.Maverage.班均SD = 3.0;
-  book.Mubject.MextremeHLSides[TMextremeKind::meH].Mexpara.班积SD增一基数 = 2.0;
-  book.Mubject.MextremeHLSides[TMextremeKind::meL].Mexpara.班积SD增一基数 = 2.0;
-  book.Kubject.Divisitem.班积SD增一基数 = 15.0;
-  book.San.班积SD增一基数 = 4.0;
+  StartModelWithUsableNormalisers();
 
   QElapsedTimer clock;
   clock.start();
