@@ -379,8 +379,9 @@ bool TInst::SBBContains(const QString &key) const {
   // A student's key is its SN1 in decimal (no leading zero) followed by its name: try each
   // run of leading digits as the SN1.
   qint64 sn1 = 0;
-  for (qsizetype i = 0; i < key.size() && i < 10 && key[i].isDigit() && key[0] != u'0'; ++i) {
-    sn1 = sn1 * 10 + key[i].digitValue();
+  for (qsizetype i = 0;
+       i < key.size() && i < 10 && key[i] >= u'0' && key[i] <= u'9' && key[0] != u'0'; ++i) {
+    sn1 = sn1 * 10 + (key[i].unicode() - u'0');
     if (sn1 >= 1 && sn1 <= FStudents->size() &&
         FStudents->at(sn1 - 1)->Xingming() == QStringView(key).mid(i + 1))
       return true;
