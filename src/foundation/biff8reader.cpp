@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
-bool Biff8RecordReader::readHeader(qint64 at, quint16 &id, quint16 &length) const {
-  if (at < 0 || at + 4 > m_stream.size())
+bool Biff8MemorySource::read(qint64 offset, qint64 length, char *out) const {
+  if (offset < 0 || length < 0 || offset + length > m_bytes.size())
     return false;
-  const uchar *p = reinterpret_cast<const uchar *>(m_stream.constData()) + at;
+  std::memcpy(out, m_bytes.constData() + offset, size_t(length));
+  return true;
+}
+
+bool Biff8RecordReader::readHeader(qint64 at, quint16 &id, quint16 &length) const {
+  uchar p[4];
+  if (at < 0 || !m_source.read(at, 4, reinterpret_cast<char *>(p)))
+    return false;
   id = qFromLittleEndian<quint16>(p);
   length = qFromLittleEndian<quint16>(p + 2);
   return true;
@@ -17,26 +24,36 @@ bool Biff8RecordReader::readHeader(qint64 at, quint16 &id, quint16 &length) cons
 bool Biff8RecordReader::next(Biff8Record &record) {
   quint16 id = 0;
   quint16 length = 0;
-  if (m_pos >= m_stream.size())
+  const qint64 size = m_source.size();
+  if (m_pos >= size)
     return false;
-  if (!readHeader(m_pos, id, length) || m_pos + 4 + length > m_stream.size()) {
+  if (!readHeader(m_pos, id, length) || m_pos + 4 + length > size) {
     m_truncated = true;
     return false;
   }
   record.id = id;
   record.offset = m_pos;
   record.breaks.clear();
-  record.data = m_stream.mid(m_pos + 4, length);
+  record.data.resize(length);
+  if (!m_source.read(m_pos + 4, length, record.data.data())) {
+    m_truncated = true;
+    return false;
+  }
   m_pos += 4 + length;
   // Join the CONTINUE records that follow.
   quint16 nextId = 0;
   while (readHeader(m_pos, nextId, length) && nextId == biff8::kContinue) {
-    if (m_pos + 4 + length > m_stream.size()) {
+    if (m_pos + 4 + length > size) {
       m_truncated = true;
       return false;
     }
-    record.breaks.append(record.data.size());
-    record.data.append(m_stream.constData() + m_pos + 4, length);
+    const qsizetype at = record.data.size();
+    record.breaks.append(at);
+    record.data.resize(at + length);
+    if (!m_source.read(m_pos + 4, length, record.data.data() + at)) {
+      m_truncated = true;
+      return false;
+    }
     m_pos += 4 + length;
   }
   return true;

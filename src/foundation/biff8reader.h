@@ -19,9 +19,34 @@ struct Biff8Record {
   qint64 offset = 0;
 };
 
+// Where the bytes of a stream come from: memory, or a stream read piece by piece from its
+// file (Ole2Stream), so that a large workbook is never held whole.
+class Biff8Source {
+public:
+  virtual ~Biff8Source() = default;
+  virtual qint64 size() const = 0;
+  // Copies length bytes from offset into out; false when they are not all there.
+  virtual bool read(qint64 offset, qint64 length, char *out) const = 0;
+};
+
+// A stream held in memory.
+class Biff8MemorySource final : public Biff8Source {
+public:
+  explicit Biff8MemorySource(const QByteArray &bytes) : m_bytes(bytes) {}
+  qint64 size() const override { return m_bytes.size(); }
+  bool read(qint64 offset, qint64 length, char *out) const override;
+
+private:
+  QByteArray m_bytes;
+};
+
 class Biff8RecordReader {
 public:
-  explicit Biff8RecordReader(const QByteArray &stream) : m_stream(stream) {}
+  explicit Biff8RecordReader(const QByteArray &stream) : m_memory(stream), m_source(m_memory) {}
+  // Reads from source, which must outlive the reader.
+  explicit Biff8RecordReader(const Biff8Source &source) : m_memory({}), m_source(source) {}
+  Biff8RecordReader(const Biff8RecordReader &) = delete;
+  Biff8RecordReader &operator=(const Biff8RecordReader &) = delete;
 
   void seek(qint64 offset) { m_pos = offset; }
   qint64 position() const { return m_pos; }
@@ -33,7 +58,8 @@ public:
 private:
   bool readHeader(qint64 at, quint16 &id, quint16 &length) const;
 
-  QByteArray m_stream;
+  Biff8MemorySource m_memory;
+  const Biff8Source &m_source;
   qint64 m_pos = 0;
   bool m_truncated = false;
 };

@@ -10,6 +10,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -72,46 +73,80 @@ QStringList Ole2Reader::streamNames() const {
   return names;
 }
 
+Ole2Stream::Ole2Stream(GsfInput *input) : m_input(input), m_size(qint64(gsf_input_size(input))) {}
+
+Ole2Stream::~Ole2Stream() {
+  g_object_unref(m_input);
+}
+
+bool Ole2Stream::read(qint64 offset, qint64 length, char *out) const {
+  if (offset < 0 || length < 0 || offset + length > m_size)
+    return false;
+  if (offset < m_windowStart || offset + length > m_windowStart + m_window.size()) {
+    // Refill the window from offset: at least the bytes asked for, 1 MiB when there are.
+    const qint64 want = std::min(std::max<qint64>(length, qint64(1) << 20), m_size - offset);
+    if (m_window.capacity() < want)
+      m_window = QByteArray(qsizetype(want), Qt::Uninitialized); // exactly, not grown
+    else
+      m_window.resize(qsizetype(want));
+    m_windowStart = offset;
+    if (gsf_input_seek(m_input, gsf_off_t(offset), G_SEEK_SET) ||
+        !gsf_input_read(m_input, size_t(want), reinterpret_cast<guint8 *>(m_window.data()))) {
+      m_window.clear();
+      return false;
+    }
+  }
+  std::memcpy(out, m_window.constData() + (offset - m_windowStart), size_t(length));
+  return true;
+}
+
+namespace {
+// The position of the first of names among the top-level entries, or -1.
+int streamIndex(const QStringList &present, const QStringList &names) {
+  for (const QString &wanted : names)
+    for (int i = 0; i < present.size(); ++i)
+      if (sameText(present[i], wanted))
+        return i;
+  return -1;
+}
+} // namespace
+
+Ole2Reader::Status Ole2Reader::openStream(const QStringList &names, qint64 maxBytes,
+                                          std::unique_ptr<Ole2Stream> &stream) const {
+  stream.reset();
+  if (!m_root)
+    return Status::Broken;
+  const int index = streamIndex(streamNames(), names);
+  if (index < 0)
+    return Status::Missing;
+  GsfInput *input = gsf_infile_child_by_index(m_root, index);
+  if (!input)
+    return Status::Broken;
+  const gsf_off_t size = gsf_input_size(input);
+  if (size < 0 || size > maxBytes) {
+    g_object_unref(input);
+    return size < 0 ? Status::Broken : Status::TooLarge;
+  }
+  stream = std::make_unique<Ole2Stream>(input);
+  return Status::Ok;
+}
+
 Ole2Reader::Status Ole2Reader::readStream(const QStringList &names, qint64 maxBytes,
                                           QByteArray &out) const {
   out.clear();
-  if (!m_root)
-    return Status::Broken;
-  const QStringList present = streamNames();
-  int index = -1;
-  for (const QString &wanted : names) {
-    for (int i = 0; i < present.size() && index < 0; ++i) {
-      if (sameText(present[i], wanted))
-        index = i;
+  std::unique_ptr<Ole2Stream> stream;
+  const Status status = openStream(names, maxBytes, stream);
+  if (status != Status::Ok)
+    return status;
+  out.resize(static_cast<qsizetype>(stream->size()));
+  qint64 done = 0;
+  while (done < stream->size()) {
+    const qint64 chunk = std::min<qint64>(stream->size() - done, 1 << 20);
+    if (!stream->read(done, chunk, out.data() + done)) {
+      out.clear();
+      return Status::Broken;
     }
-    if (index >= 0)
-      break;
+    done += chunk;
   }
-  if (index < 0)
-    return Status::Missing;
-  GsfInput *stream = gsf_infile_child_by_index(m_root, index);
-  if (!stream)
-    return Status::Broken;
-  Status status = Status::Ok;
-  const gsf_off_t size = gsf_input_size(stream);
-  if (size < 0) {
-    status = Status::Broken;
-  } else if (size > maxBytes) {
-    status = Status::TooLarge;
-  } else {
-    out.resize(static_cast<qsizetype>(size));
-    gsf_off_t done = 0;
-    while (done < size) {
-      const gsf_off_t chunk = std::min<gsf_off_t>(size - done, 1 << 20);
-      if (!gsf_input_read(stream, static_cast<size_t>(chunk),
-                          reinterpret_cast<guint8 *>(out.data()) + done)) {
-        status = Status::Broken;
-        out.clear();
-        break;
-      }
-      done += chunk;
-    }
-  }
-  g_object_unref(stream);
-  return status;
+  return Status::Ok;
 }

@@ -3,11 +3,37 @@
 // memory, through libgsf. Only top-level streams are reached; names compare ignoring
 // the case of A-Z, as Excel and other writers disagree on the spelling.
 
+#include "foundation/biff8reader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct _GsfInfile;
+struct _GsfInput;
+
+// One stream of an open compound file, read piece by piece (through a window of 1 MiB)
+// rather than held whole. It must not outlive its Ole2Reader.
+class Ole2Stream final : public Biff8Source {
+public:
+  explicit Ole2Stream(_GsfInput *input); // takes the reference
+  ~Ole2Stream() override;
+  Ole2Stream(const Ole2Stream &) = delete;
+  Ole2Stream &operator=(const Ole2Stream &) = delete;
+
+  qint64 size() const override { return m_size; }
+  bool read(qint64 offset, qint64 length, char *out) const override;
+  // The bytes of the stream held in memory now (the window).
+  qsizetype heldBytes() const { return m_window.capacity(); }
+
+private:
+  _GsfInput *m_input;
+  qint64 m_size;
+  mutable QByteArray m_window;
+  mutable qint64 m_windowStart = 0;
+};
 
 class Ole2Reader {
 public:
@@ -30,6 +56,9 @@ public:
   // Reads the first top-level stream whose name is one of names into out. A stream
   // longer than maxBytes is not read (TooLarge); a short read is Broken.
   Status readStream(const QStringList &names, qint64 maxBytes, QByteArray &out) const;
+  // The same stream, opened to be read piece by piece (stream set when Ok).
+  Status openStream(const QStringList &names, qint64 maxBytes,
+                    std::unique_ptr<Ole2Stream> &stream) const;
 
   // Whether data begins with the compound-file signature.
   static bool hasSignature(const QByteArray &data);

@@ -367,7 +367,7 @@ bool TInst::Try预涉BBText语法Ok(const QString &Text) const {
 void TInst::checkBanOrBzrName(TNameKind kind, const QString &name) const {
   CheckName(kind, name);
   const QString what = NameKindTitle(kind);
-  if (FSBBDict.contains(name))
+  if (SBBContains(name))
     kwRaise(QStringLiteral("%1名称“%2”已被使用。").arg(what, name));
   auto clash = [&](const QString &other) {
     if (sameText(name, other))
@@ -381,8 +381,30 @@ void TInst::checkBanOrBzrName(TNameKind kind, const QString &name) const {
     clash(bzr->Name());
 }
 
-void TInst::sbbAdd(const QString &key, const void *obj) {
+bool TInst::SBBContains(const QString &key) const {
   if (FSBBDict.contains(key))
+    return true;
+  if (!FStudents)
+    return false;
+  // A student's key is its SN1 in decimal (no leading zero) followed by its name: try each
+  // run of leading digits as the SN1.
+  qint64 sn1 = 0;
+  for (qsizetype i = 0;
+       i < key.size() && i < 10 && key[i] >= u'0' && key[i] <= u'9' && key[0] != u'0'; ++i) {
+    sn1 = sn1 * 10 + (key[i].unicode() - u'0');
+    if (sn1 >= 1 && sn1 <= FStudents->size() &&
+        FStudents->at(sn1 - 1)->Xingming() == QStringView(key).mid(i + 1))
+      return true;
+  }
+  return false;
+}
+
+int TInst::SBBCount() const {
+  return int(FSBBDict.size() + (FStudents ? FStudents->size() : 0));
+}
+
+void TInst::sbbAdd(const QString &key, const void *obj) {
+  if (SBBContains(key))
     kwRaise(QStringLiteral("名称“%1”已被使用。").arg(key));
   FSBBDict.insert(key, obj);
 }

@@ -214,9 +214,11 @@ public:
   // signs.
   bool Try预涉BBText语法Ok(const QString &Text) const;
 
-  // --- name dictionary (students under SN1Xingming, classes and head teachers by name)
-  bool SBBContains(const QString &key) const { return FSBBDict.contains(key); }
-  int SBBCount() const { return FSBBDict.size(); }
+  // --- name dictionary (students under SN1Xingming, classes and head teachers by name).
+  // Students are not copied into it: their key is looked up through the sequence number it
+  // starts with, so a list of long names is not held twice.
+  bool SBBContains(const QString &key) const;
+  int SBBCount() const;
 
   // The task is being freed: its objects skip unlinking from one another.
   bool TearingDown() const { return FTearingDown; }

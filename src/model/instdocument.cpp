@@ -10,6 +10,7 @@
 #include "model/mubjects.h"
 #include "model/retcolguide.h"
 #include "model/san.h"
+#include "model/student.h"
 #include "model/stvield.h"
 #include "service/attachmentcodec.h"
 #include "service/clientuser.h"
@@ -167,6 +168,31 @@ void buildFromJosn(TInst &inst, const QJsonObject &jo) {
 
 } // namespace
 
+qint64 TaskDocumentValuesBound(qint64 students, qint64 columns, qint64 groups) {
+  return students * (columns + 3) + groups + kTaskDocumentReserve;
+}
+
+qint64 TaskStudentCapacity(qint64 columns) {
+  return (kMaxJsonValues - kTaskDocumentReserve) / (columns + 3);
+}
+
+QString TaskTooLargeText(qint64 students, qint64 columns, qint64 groups) {
+  if (TaskDocumentValuesBound(students, columns, groups) <= kMaxJsonValues)
+    return QString();
+  QString text = QStringLiteral("名单过大，分班任务无法容纳：一个任务最多容纳 %1 项学生数据，"
+                                "每名学生按（列数 + 3）项计。本名单 %2 名学生、%3 列"
+                                "（含序号、读音等自动生成的列）")
+                     .arg(kMaxJsonValues - kTaskDocumentReserve)
+                     .arg(students)
+                     .arg(columns);
+  if (groups > 0)
+    text += QStringLiteral("、%1 个捆绑或分散组").arg(groups);
+  text += QStringLiteral("，共 %1 项；按这些列最多容纳 %2 名学生。请减少学生或列后重新导入。")
+              .arg(TaskDocumentValuesBound(students, columns, groups) - kTaskDocumentReserve)
+              .arg(TaskStudentCapacity(columns));
+  return text;
+}
+
 QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
   TCurrentInstScope scope(&inst);
   checkDivisionComplete(inst);
@@ -182,7 +208,14 @@ QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
   jo.insert(kMexpPreDefinedInfos, TMexpPreDefinedInfo::ArrayToFNS(inst.MexpPreDefinedInfos));
   jo.insert(kSans, inst.Sans->SaveToJosnArray());
   jo.insert(kKuns, inst.Kuns->SaveToJosnArray());
-  QJsonArray students = inst.Students().SaveToJosnArray();
+  // Each student's object gets its class as it is made (not copied again afterwards).
+  QJsonArray students;
+  for (const TStudent *st : inst.Students()) {
+    QJsonObject so = st->SaveToJosn();
+    if (inst.生Execinfo.Executed)
+      so.insert(kSettledBan, st->SettledBan->Name());
+    students.append(so);
+  }
   jo.insert(kBans, inst.Bans() ? inst.Bans()->SaveToJosnArray() : QJsonArray());
   jo.insert(kBzrs, inst.Bzrs().SaveToJosnArray());
   jo.insert(kStvields, inst.Stvields->SaveToJosnArray());
@@ -190,13 +223,6 @@ QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
     for (const TMubject *m : inst.Mubjects->ToList())
       jo.insert(m->Name + kMexparasSuffix, m->Mexpr->SaveToJosnArray());
   jo.insert(kOMubject, inst.OMubject ? inst.OMubject->Name : QString());
-  if (inst.生Execinfo.Executed) {
-    for (int i = 0; i < students.size(); ++i) {
-      QJsonObject so = students.at(i).toObject();
-      so.insert(kSettledBan, inst.Students().at(i)->SettledBan->Name());
-      students[i] = so;
-    }
-  }
   jo.insert(kStudents, students);
   return jo;
 }

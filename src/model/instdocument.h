@@ -21,6 +21,20 @@
 class TInst;
 class TInstManager;
 
+// What a task may hold so that its document can be read back (the reader takes at most
+// kMaxJsonValues values). A student takes at most one value per column of the task, its
+// object, its visibility and a share of the same-sound groups; each bundle and scatter group
+// is one text; kTaskDocumentReserve is left for the classes, head teachers, weights and
+// segment lists.
+constexpr qint64 kTaskDocumentReserve = 65536;
+// The values of a task of students students, columns task columns and groups groups at most.
+qint64 TaskDocumentValuesBound(qint64 students, qint64 columns, qint64 groups);
+// The most students a task of columns columns may hold (without groups).
+qint64 TaskStudentCapacity(qint64 columns);
+// The operator's refusal of a list of students rows under columns task columns with groups
+// groups when its task would be beyond the bound; empty when it fits.
+QString TaskTooLargeText(qint64 students, qint64 columns, qint64 groups);
+
 class TInstDocument {
 public:
   // TInst.SaveToJosn: the document of the task (made current while it is assembled, then

@@ -122,8 +122,12 @@ void TKuns::Remove(TKun *kun) {
 }
 
 void TKuns::ClearItems() {
-  while (!FItems.empty())
-    Remove(FItems.back().get());
+  // From the back, without looking each bundle up among the others.
+  while (!FItems.empty()) {
+    if (!Inst->TearingDown())
+      FItems.back()->leave();
+    FItems.pop_back();
+  }
 }
 
 static QList<TKun *> kunsByFixed(const std::vector<std::unique_ptr<TKun>> &items, int size,

@@ -110,10 +110,11 @@ std::unique_ptr<RawWorkbook> openRawWorkbook(const QString &fileName) {
     kwRaise(QStringLiteral("无法打开文件“%1”：%2").arg(fileName, file.errorString()));
   if (file.size() > kMaxInflatedBytes)
     kwRaise(QStringLiteral("文件太大（超过 256 MB），无法读取。"));
-  // A compound file is read from disk stream by stream: only its Workbook stream is held.
+  // A compound file is read from disk piece by piece as its Workbook stream is read.
   if (Ole2Reader::hasSignature(file.peek(8))) {
     file.close();
-    return std::make_unique<XlsWorkbook>(Ole2Reader(fileName, Ole2Reader::FromFile));
+    return std::make_unique<XlsWorkbook>(
+        std::make_unique<Ole2Reader>(fileName, Ole2Reader::FromFile));
   }
   const QByteArray data = file.read(kMaxInflatedBytes + 1);
   if (file.error() != QFileDevice::NoError)

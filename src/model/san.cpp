@@ -84,9 +84,8 @@ TSan *TSans::insert(const QString &name, const QList<TStudent *> &students, int 
   if (TBanGroup *bans = Inst->Bans())
     for (TBan *b : bans->Items())
       b->AddSan(p);
-  const QSet<const TStudent *> members(p->Members.begin(), p->Members.end());
-  for (TStudent *s : Inst->Students())
-    s->AddSan(p, members.contains(s));
+  for (TStudent *s : p->Members)
+    s->AddSan(p);
   return p;
 }
 
@@ -139,8 +138,10 @@ void TSans::Remove(TSan *san) {
   if (i < 0)
     return;
   if (!Inst->TearingDown()) {
+    // Members past and present hold the group's entries; the others have none.
     for (TStudent *s : Inst->Students())
-      s->RemoveSan(san);
+      if (s->Sans_.contains(san))
+        s->RemoveSan(san);
     if (TBanGroup *bans = Inst->Bans())
       for (TBan *b : bans->Items())
         b->RemoveSan(san);
@@ -149,8 +150,18 @@ void TSans::Remove(TSan *san) {
 }
 
 void TSans::ClearItems() {
+  // All at once: removing group by group would look each one up among all the others.
+  if (!Inst->TearingDown()) {
+    for (TStudent *s : Inst->Students()) {
+      s->Sans.clear();
+      s->Sans_.clear();
+    }
+    if (TBanGroup *bans = Inst->Bans())
+      for (TBan *b : bans->Items())
+        b->Sans.clear();
+  }
   while (!FItems.empty())
-    Remove(FItems.back().get());
+    FItems.pop_back();
 }
 
 bool TSans::Find(const QList<TStudent *> &students, TSan *&san) const {

@@ -1,8 +1,8 @@
 #pragma once
 // Scatter groups (TSan, 互斥分散): students to be spread over different classes, for
 // example students whose names sound alike. A student may be in any number of groups.
-// Every student and every class of the task holds an entry for every group (TStudent.Sans_,
-// TBan.Sans); the balance evaluation measures each group per class.
+// Every class of the task holds an entry for every group (TBan.Sans), a student one for each
+// group it joined (TStudent.Sans_); the balance evaluation measures each group per class.
 
 #include "model/ownedlist.h"
 #include "model/stuitems.h"

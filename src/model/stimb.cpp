@@ -4,6 +4,7 @@
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 #include "model/inst.h"
+#include "model/instdocument.h"
 #include "model/stvield.h"
 #include "service/cuclasses.h"
 
@@ -118,24 +119,35 @@ void TStimb::ImportFromXLS(const TSheetData &sheet) {
     targets << FieldIndex(f.Name);
     listCell << (f.Kind == TStvieldKind::sk预涉 || f.Kind == TStvieldKind::sk互斥分散);
   }
+  // The rows are counted first: a list beyond what a task can hold is refused before
+  // anything is copied.
+  const auto blankRow = [&](int r) {
+    for (int k = 0; k < targets.size(); ++k)
+      if (!trimBlanks(sheet.Cell(r, k)).isEmpty())
+        return false;
+    return true;
+  };
+  int end = 1;
+  while (end < sheet.RowCount && !blankRow(end))
+    ++end;
+  const int count = std::max(end - 1, 0);
+  if (count > MaxRows)
+    throw TStimbImportRefusal(QStringLiteral("学生名单超过 %1 行，无法导入。").arg(MaxRows));
+  const QString tooLarge = TaskTooLargeText(count, FColumns.size(), 0);
+  if (!tooLarge.isEmpty())
+    throw TStimbImportRefusal(tooLarge);
+
   QList<QStringList> rows;
-  for (int r = 1; r < sheet.RowCount; ++r) {
-    QStringList texts;
-    bool any = false;
-    for (int k = 0; k < targets.size(); ++k) {
-      texts << trimBlanks(sheet.Cell(r, k));
-      any = any || !texts.constLast().isEmpty();
-    }
-    if (!any)
-      break;
-    if (rows.size() == MaxRows)
-      kwRaise(QStringLiteral("学生名单超过 %1 行，无法导入。").arg(MaxRows));
+  rows.reserve(count);
+  for (int r = 1; r < end; ++r) {
     QStringList row(FFieldNames.size());
     if (sn1Field >= 0)
       row[sn1Field] = QString::number(r);
     for (int k = 0; k < targets.size(); ++k) {
-      if (targets[k] >= 0)
-        row[targets[k]] = listCell[k] ? CleanStimbListText(texts[k]) : texts[k];
+      if (targets[k] >= 0) {
+        const QString text = trimBlanks(sheet.Cell(r, k));
+        row[targets[k]] = listCell[k] ? CleanStimbListText(text) : text;
+      }
     }
     rows << row;
   }

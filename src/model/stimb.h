@@ -9,6 +9,7 @@
 // attributes and notes through TInst::StudentLayout(). The mark warning settings come from
 // the account profile (ClientUser()), copied into MarkWarning when the table is made.
 
+#include "foundation/kwerror.h"
 #include "model/workbookreader.h"
 #include "service/clientuser.h"
 #include "service/stvieldkind.h"
@@ -21,6 +22,12 @@
 
 class TInst;
 struct TStudentLayout;
+
+// An import refused for a reason the operator is told (the list is too large).
+class TStimbImportRefusal : public KwError {
+public:
+  using KwError::KwError;
+};
 
 // A column of the task as the table needs it: its kind and its name (the subject,
 // attribute or note name for those kinds, the kind's title for the others).
@@ -93,8 +100,9 @@ public:
 
   // Appends the data rows of a loaded sheet: row r (from 1) feeds a row numbered r while
   // some of its first Map.Columns.size() cells is not blank; cells are trimmed, the preset
-  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows raise
-  // the operator's message and import nothing.
+  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows, or
+  // more than a task of these columns can hold (TaskTooLargeText), raise a
+  // TStimbImportRefusal with the operator's message and import nothing.
   void ImportFromXLS(const TSheetData &sheet);
 
   // --- data set
@@ -111,6 +119,8 @@ public:
   void SetRecNo(int recNo) { FRecNo = std::clamp(recNo, 0, RecordCount()); }
   // The current row's text of a field (empty for a field the table does not have).
   QString FieldText(const QString &name) const;
+  // The text of row row (0-based) in the field at position field of FieldNames().
+  QString Cell(int row, int field) const { return FRows.at(row).at(field); }
   // Stores text in the current row's field (the grid calls the update hooks first).
   void SetFieldText(const QString &name, const QString &text);
 

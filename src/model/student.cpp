@@ -104,7 +104,6 @@ TStudent *TStudent::registerNew(std::unique_ptr<TStudent> student,
     kwRaise(QStringLiteral("名称“%1”已被使用。").arg(key));
   ReserveOneMore(students.FOwned);
   ReserveOneMore(students);
-  inst->sbbAdd(key, student.get());
   TStudent *raw = student.get();
   students.FOwned.push_back(std::move(student));
   students.append(raw);
@@ -227,7 +226,6 @@ TStudent::~TStudent() {
     if (SettledBan)
       SettledBan->SettledStudents.removeAll(this);
   }
-  FInst->sbbRemove(SN1Xingming());
 }
 
 QString TStudent::SN1Xingming() const {
@@ -398,12 +396,9 @@ bool TStudent::Kwing非定死无捆绑() const {
 
 // --- scatter groups -------------------------------------------------------------------------
 
-void TStudent::AddSan(TSan *San, bool isMember) {
-  Sans_.insert(San, TStudentSan{false});
-  if (isMember) {
-    Sans.append(San);
-    Sans_[San].Agree = true;
-  }
+void TStudent::AddSan(TSan *San) {
+  Sans.append(San);
+  Sans_.insert(San, TStudentSan{true});
 }
 
 void TStudent::RemoveSan(TSan *San) {

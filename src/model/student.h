@@ -137,8 +137,8 @@ public:
 
   void SetBan(TBan *ABan) { SettledBan = ABan; }
 
-  // Scatter groups and attributes (called by their units).
-  void AddSan(TSan *San, bool isMember);
+  // Scatter groups and attributes (called by their units). AddSan joins a new group.
+  void AddSan(TSan *San);
   void RemoveSan(TSan *San);
   void AddKubject(int position) { Kubjects.insert(position, TStudentKubject{}); }
   void RemoveKubject(int position) { Kubjects.removeAt(position); }
@@ -160,6 +160,8 @@ public:
   QList<TStudentMubject> Mubjects;
   QList<TStudentKubject> Kubjects;
   QList<TSan *> Sans;
+  // The groups the student has been a member of (Agree: still is). A group the student never
+  // joined has no entry: a task of many groups costs memory by members, not by students.
   QHash<TSan *, TStudentSan> Sans_;
   QList<TStudentNote> Notes;
   bool Visible = true;

@@ -64,19 +64,21 @@ QString errorText(quint8 code) {
 
 } // namespace
 
-XlsWorkbook::XlsWorkbook(const QByteArray &file) : XlsWorkbook(Ole2Reader(file)) {}
+XlsWorkbook::XlsWorkbook(const QByteArray &file)
+    : XlsWorkbook(std::make_unique<Ole2Reader>(file)) {}
 
-XlsWorkbook::XlsWorkbook(const Ole2Reader &ole) {
-  if (!ole.isOpen())
+XlsWorkbook::XlsWorkbook(std::unique_ptr<Ole2Reader> ole) : m_ole(std::move(ole)) {
+  if (!m_ole->isOpen())
     damaged(QStringLiteral("不是有效的复合文档"));
-  const QStringList names = ole.streamNames();
+  const QStringList names = m_ole->streamNames();
   auto has = [&names](const char *name) {
     return names.contains(QLatin1String(name), Qt::CaseInsensitive);
   };
   // An encrypted .xlsx is stored as a compound file holding the encrypted package.
   if (has("EncryptedPackage") || has("EncryptionInfo"))
     kwRaise(passwordMessage());
-  switch (ole.readStream({QStringLiteral("Workbook")}, kMaxInflatedBytes, m_stream)) {
+  std::unique_ptr<Ole2Stream> stream;
+  switch (m_ole->openStream({QStringLiteral("Workbook")}, kMaxInflatedBytes, stream)) {
   case Ole2Reader::Status::Ok:
     break;
   case Ole2Reader::Status::Missing:
@@ -88,15 +90,19 @@ XlsWorkbook::XlsWorkbook(const Ole2Reader &ole) {
   case Ole2Reader::Status::Broken:
     damaged(QStringLiteral("Workbook 数据流读取失败"));
   }
+  m_source = std::move(stream);
   readGlobals();
 }
 
-XlsWorkbook::XlsWorkbook(const QByteArray &stream, StreamTag) : m_stream(stream) {
+XlsWorkbook::XlsWorkbook(const QByteArray &stream, StreamTag)
+    : m_source(std::make_unique<Biff8MemorySource>(stream)) {
   readGlobals();
 }
+
+XlsWorkbook::~XlsWorkbook() = default;
 
 void XlsWorkbook::readGlobals() {
-  Biff8RecordReader reader(m_stream);
+  Biff8RecordReader reader(*m_source);
   Biff8Record rec;
   if (!reader.next(rec) || rec.id != kBof)
     damaged(QStringLiteral("缺少 BOF 记录"));
@@ -114,10 +120,10 @@ void XlsWorkbook::readGlobals() {
   bool sawEof = false;
   while (!sawEof) {
     // The string table's declared size is checked before its records are joined.
-    const qint64 at = reader.position();
-    if (at + 12 <= m_stream.size() && qFromLittleEndian<quint16>(m_stream.constData() + at) == kSst)
-      workbooktext::checkSharedStrings(
-          qsizetype(qFromLittleEndian<quint32>(m_stream.constData() + at + 8)), 0);
+    uchar head[12];
+    if (m_source->read(reader.position(), 12, reinterpret_cast<char *>(head)) &&
+        qFromLittleEndian<quint16>(head) == kSst)
+      workbooktext::checkSharedStrings(qsizetype(qFromLittleEndian<quint32>(head + 8)), 0);
     if (!reader.next(rec))
       break;
     Biff8Cursor c(rec);
@@ -201,7 +207,7 @@ RawSheet XlsWorkbook::readSheet(int index) const {
     kwRaise(QStringLiteral("XlsWorkbook.readSheet %1").arg(index));
   const QString &name = m_sheets[index].name;
   RawSheet sheet(name);
-  Biff8RecordReader reader(m_stream);
+  Biff8RecordReader reader(*m_source);
   reader.seek(m_sheetOffsets[index]);
   Biff8Record rec;
   if (!reader.next(rec) || rec.id != kBof)

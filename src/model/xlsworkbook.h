@@ -9,14 +9,19 @@
 
 #include <QHash>
 
+#include <memory>
+
+class Biff8Source;
 class Ole2Reader;
 
 class XlsWorkbook final : public RawWorkbook {
 public:
   explicit XlsWorkbook(const QByteArray &file);
-  // Reads the Workbook stream of an opened compound file (one read from its file on disk:
-  // only the stream is then held in memory).
-  explicit XlsWorkbook(const Ole2Reader &ole);
+  // Reads the Workbook stream of an opened compound file, kept open: a compound file read
+  // from its file on disk is read piece by piece as the globals and sheets are read, never
+  // held in memory whole.
+  explicit XlsWorkbook(std::unique_ptr<Ole2Reader> ole);
+  ~XlsWorkbook() override;
   // Reads a Workbook stream taken out of its container already (fuzzing, tools).
   enum StreamTag { FromStream };
   XlsWorkbook(const QByteArray &stream, StreamTag);
@@ -30,7 +35,8 @@ private:
   void readGlobals();
   bool isDateXf(int xf) const;
 
-  QByteArray m_stream;
+  std::unique_ptr<Ole2Reader> m_ole; // before m_source, which reads from it
+  std::unique_ptr<Biff8Source> m_source;
   QList<RawSheetInfo> m_sheets;
   QList<qint64> m_sheetOffsets;
   QStringList m_sst;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -244,18 +245,37 @@ QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes) {
   return out;
 }
 
+namespace {
+
+// The UTF-16 of UTF-8 text, piece by piece, to sink as FF FE + UTF-16LE bytes: never the whole
+// text as UTF-16 at once. Pieces end at character boundaries, so the result is that of
+// converting the text whole.
+void utf16Pieces(const QByteArray &utf8, const std::function<void(const char *, qsizetype)> &sink) {
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QString's storage is written as UTF-16LE");
+  sink("\xFF\xFE", 2);
+  constexpr qsizetype kPiece = qsizetype(1) << 20;
+  const char *p = utf8.constData();
+  const qsizetype size = utf8.size();
+  qsizetype at = 0;
+  while (at < size) {
+    qsizetype end = std::min(size, at + kPiece);
+    // Back to the lead byte of a character cut in two (at most three continuation bytes).
+    for (int k = 0; k < 3 && end < size && end > at && (uchar(p[end]) & 0xC0) == 0x80; ++k)
+      --end;
+    const QString piece = QString::fromUtf8(p + at, end - at);
+    sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
+    at = end;
+  }
+}
+
+} // namespace
+
 QByteArray jsonToUtf16Text(const QJsonDocument &doc) {
   // QJsonDocument writes UTF-8 with non-ASCII characters as themselves.
-  const QString text = QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+  const QByteArray utf8 = doc.toJson(QJsonDocument::Indented);
   QByteArray out;
-  out.reserve(2 + text.size() * 2);
-  out.append(char(0xFF));
-  out.append(char(0xFE));
-  for (QChar c : text) {
-    char16_t u = c.unicode();
-    out.append(char(u & 0xFF));
-    out.append(char(u >> 8));
-  }
+  out.reserve(2 + utf8.size() * 2);
+  utf16Pieces(utf8, [&out](const char *data, qsizetype n) { out.append(data, n); });
   return out;
 }
 
@@ -266,7 +286,37 @@ QJsonDocument jsonFromText(const QByteArray &text) {
 }
 
 QByteArray JsonToAttachment(const QJsonDocument &doc) {
-  return zlibCompress(jsonToUtf16Text(doc));
+  // Deflated as the UTF-16 text is made: the text of a large task is never held whole as
+  // UTF-16 (twice its UTF-8 size, and once more in the buffer handed to zlib).
+  const QByteArray utf8 = doc.toJson(QJsonDocument::Indented);
+  z_stream zs{};
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+    kwRaise(QStringLiteral("zlibCompress"));
+  struct Guard {
+    z_stream *s;
+    ~Guard() { deflateEnd(s); }
+  } guard{&zs};
+  QByteArray out;
+  constexpr qsizetype kChunk = 256 * 1024;
+  const auto deflateSome = [&](const char *data, qsizetype n, int flush) {
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    zs.avail_in = uInt(n);
+    int rc = Z_OK;
+    do {
+      const qsizetype used = out.size();
+      out.resize(used + kChunk);
+      zs.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+      zs.avail_out = uInt(kChunk);
+      rc = deflate(&zs, flush);
+      if (rc == Z_STREAM_ERROR)
+        kwRaise(QStringLiteral("zlibCompress"));
+      out.resize(used + kChunk - qsizetype(zs.avail_out));
+    } while (zs.avail_in > 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+  };
+  utf16Pieces(utf8, [&](const char *data, qsizetype n) { deflateSome(data, n, Z_NO_FLUSH); });
+  deflateSome(nullptr, 0, Z_FINISH);
+  out.squeeze();
+  return out;
 }
 
 QJsonDocument AttachmentToJson(const QByteArray &attachment) {

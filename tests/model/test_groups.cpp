@@ -111,14 +111,15 @@ TEST_F(GroupTest, BundlesMovedTogetherOnlyWhole) {
   EXPECT_TRUE(TKun::CheckStuArray_若有捆绑则是否完整包含({}));
 }
 
-TEST_F(GroupTest, ScatterGroupsRegisterWithEveryStudentAndClass) {
+TEST_F(GroupTest, ScatterGroupsRegisterWithTheirMembersAndEveryClass) {
   TSan *g = sans().Add("g", sn1s({2, 5}));
   for (TBan *b : inst->Bans()->Items())
     EXPECT_TRUE(b->Sans.contains(g));
   for (TStudent *s : inst->Students()) {
-    ASSERT_TRUE(s->Sans_.contains(g));
+    // Only members hold an entry: a task of many groups costs memory by its members.
     const bool member = s == sn1(2) || s == sn1(5);
-    EXPECT_EQ(s->Sans_[g].Agree, member);
+    EXPECT_EQ(s->Sans_.contains(g), member);
+    EXPECT_EQ(s->Sans_.value(g).Agree, member);
     EXPECT_EQ(s->Sans.contains(g), member);
   }
   EXPECT_EQ(g->NOA(), 2);
@@ -126,9 +127,9 @@ TEST_F(GroupTest, ScatterGroupsRegisterWithEveryStudentAndClass) {
   EXPECT_NEAR(g->SD, 0.3, 1e-12); // sqrt(0.1 x 0.9)
 
   g->ChangeMembers(sn1s({5, 6, 7, 8}));
-  EXPECT_FALSE(sn1(2)->Sans_[g].Agree);
+  EXPECT_FALSE(sn1(2)->Sans_.value(g).Agree);
   EXPECT_TRUE(sn1(2)->Sans.isEmpty());
-  EXPECT_TRUE(sn1(8)->Sans_[g].Agree);
+  EXPECT_TRUE(sn1(8)->Sans_.value(g).Agree);
   EXPECT_EQ(sn1(5)->Sans, QList<TSan *>{g});
   EXPECT_DOUBLE_EQ(g->NOAPercapita, 0.2);
 
@@ -140,6 +141,25 @@ TEST_F(GroupTest, ScatterGroupsRegisterWithEveryStudentAndClass) {
   for (TStudent *s : inst->Students())
     EXPECT_FALSE(s->Sans_.contains(g));
   EXPECT_EQ(sn1(5)->Sans, QList<TSan *>{h});
+}
+
+TEST_F(GroupTest, ManyScatterGroupsCostTheirMembersOnly) {
+  // 20 000 pairs among the students: the entries the students hold are the memberships,
+  // not every group for every student.
+  const int pairs = 20000;
+  const int n = int(inst->Students().size());
+  QStringList texts;
+  for (int i = 0; i < pairs; ++i)
+    texts << QStringLiteral("g%1(%2,%3)").arg(i).arg(1 + i % n).arg(1 + (i + 1) % n);
+  QJsonArray ja;
+  for (const QString &t : texts)
+    ja.append(t);
+  sans().LoadFromJosn(ja);
+  ASSERT_EQ(sans().Count(), pairs);
+  qsizetype entries = 0;
+  for (const TStudent *s : inst->Students())
+    entries += s->Sans_.size();
+  EXPECT_EQ(entries, 2 * pairs);
 }
 
 TEST_F(GroupTest, AddsKeepsArrayOrderAtTheInsertPosition) {

@@ -175,6 +175,20 @@ TEST_F(InstTest, ClassAndHeadTeacherNamesMayNotClash) {
   EXPECT_FALSE(inst->SBBContains(QStringLiteral("WANG")));
 }
 
+TEST_F(InstTest, StudentsAreKnownByTheirSequenceNumberAndName) {
+  bans({QStringLiteral("1班"), QStringLiteral("2班")});
+  for (int i = 1; i <= 12; ++i)
+    student(i == 1 ? QStringLiteral("2张三") : QStringLiteral("学生%1").arg(i));
+  EXPECT_EQ(inst->SBBCount(), 2 + 12);
+  EXPECT_TRUE(inst->SBBContains(QStringLiteral("12张三")));   // student 1, "2张三"
+  EXPECT_TRUE(inst->SBBContains(QStringLiteral("12学生12"))); // student 12
+  EXPECT_TRUE(inst->SBBContains(QStringLiteral("1班")));
+  for (const char *key : {"01张三", "2张三", "13学生13", "１2张三", "学生3", "3学生4"})
+    EXPECT_FALSE(inst->SBBContains(QString::fromUtf8(key))) << key;
+  // A head teacher may not take a student's key.
+  EXPECT_THROW(inst->Bzrs().AddItem(QStringLiteral("3学生3"), QString(), QString()), KwError);
+}
+
 // "-" opens a must-not preset item, so a class or head teacher named "-1班" beside "1班"
 // would read back as "not 1班": such names are refused where classes and head teachers are
 // named; a "-" further inside a name reads back as written.

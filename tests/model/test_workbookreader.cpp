@@ -1,5 +1,7 @@
+#include "foundation/biff8reader.h"
 #include "foundation/filechooser.h"
 #include "foundation/kwerror.h"
+#include "foundation/ole2reader.h"
 #include "model/workbookreader.h"
 #include "model/xlsworkbook.h"
 #include "model/xlsxworkbook.h"
@@ -496,6 +498,37 @@ TEST(HostileWorkbook, RepeatedNumbersShareTheirTexts) {
   EXPECT_EQ(nonEmptyCells(d.CellAArray), 200 * 64);
   EXPECT_LE(storedTexts(d.CellAArray), 1000);
   EXPECT_EQ(d.Cell(1, 2), u("9.5"));
+}
+
+TEST(HostileWorkbook, LongLabelsAreReadFromTheFilePieceByPiece) {
+  // Cells whose texts stand in their own records, 8-bit and UTF-16: read from the file
+  // through a window, records that cross its edge included, never the whole stream at once.
+  for (const bool wide : {false, true}) {
+    const int chars = wide ? 4000 : 8000;
+    TempWorkbook book(hostile::xlsLongLabels(300, 2, chars, wide));
+    TSheetData data;
+    ASSERT_TRUE(ReadSheetCells(book.path(), 0, data));
+    ASSERT_EQ(data.RowCount, 300);
+    ASSERT_EQ(data.ColCount, 2);
+    const QString expected(chars, wide ? QChar(u'字') : QChar(u'x'));
+    for (int r = 0; r < data.RowCount; ++r)
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(data.Cell(r, c), expected) << r << ' ' << c;
+
+    Ole2Reader ole(book.path(), Ole2Reader::FromFile);
+    std::unique_ptr<Ole2Stream> stream;
+    ASSERT_EQ(ole.openStream({QStringLiteral("Workbook")}, kMaxInflatedBytes, stream),
+              Ole2Reader::Status::Ok);
+    EXPECT_GT(stream->size(), 4 << 20);
+    Biff8RecordReader reader(*stream);
+    Biff8Record rec;
+    int labels = 0;
+    while (reader.next(rec))
+      labels += rec.id == biff8::kLabel;
+    EXPECT_FALSE(reader.truncated());
+    EXPECT_EQ(labels, 600);
+    EXPECT_LE(stream->heldBytes(), 1 << 20);
+  }
 }
 
 TEST(HostileWorkbook, DeepNestingIsRefusedInEveryPart) {

@@ -190,6 +190,21 @@ QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars) {
   return wbtest::xlsFile(book);
 }
 
+QByteArray xlsLongLabels(int rows, int columns, int chars, bool wide) {
+  wbtest::XlsBook book;
+  // Each label in its cell record: 8-bit characters take one byte in the file, UTF-16 ones
+  // two; both take two in memory.
+  const QByteArray text = wbtest::xlString(
+      QString(std::min(chars, wide ? 4100 : 8200), QChar(wide ? u'字' : u'x')), wide);
+  QByteArray cells;
+  cells.reserve(qsizetype(rows) * columns * (text.size() + 10));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      cells += wbtest::record(0x0204, wbtest::cellHead(quint16(r), quint16(c), 0) + text);
+  book.sheets = {{QStringLiteral("S"), 0, cells}};
+  return wbtest::xlsFile(book);
+}
+
 QByteArray xlsEmptySst(qint64 count, qint64 declared) {
   wbtest::XlsBook book;
   book.sstRecords = sstRecords({QByteArray("\0\0\0", 3)}, count, declared < 0 ? count : declared);

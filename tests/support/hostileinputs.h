@@ -30,6 +30,10 @@ QByteArray xlsxNumberSheet(int rows, int columns);
 // .xls: one SST string of stringChars characters used by every cell of a rows x columns
 // sheet (LABELSST).
 QByteArray xlsSharedStringFlood(int rows, int columns, int stringChars);
+// .xls: a rows x columns sheet of LABEL cells (text stored in the cell record, not in the
+// SST), each of chars 8-bit characters (at most 8200), or UTF-16 ones when wide (at most
+// 4100).
+QByteArray xlsLongLabels(int rows, int columns, int chars, bool wide = false);
 // .xls: an SST of count empty strings (CONTINUE records as needed) that declares declared
 // strings (count when -1).
 QByteArray xlsEmptySst(qint64 count, qint64 declared = -1);

@@ -1,4 +1,5 @@
-// hostile-inputs full DIR | seeds DIR: writes the hostile inputs of support/hostileinputs.h.
+// hostile-inputs full DIR [NAME] | seeds DIR: writes the hostile inputs of
+// support/hostileinputs.h (with NAME only the full-size input of that file name).
 // "full" writes them at the sizes the bounds are measured with (workbook-dump, task-dump and
 // requests to the local service under /usr/bin/time -v); "seeds" writes smaller ones into one
 // folder per fuzz target (DIR/xlsx, DIR/xls, DIR/taskdocument, DIR/attachment, DIR/soapreply).
@@ -30,11 +31,12 @@ bool put(const QString &dir, const QString &name, const QByteArray &data) {
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 3 || (args[1] != QLatin1String("full") && args[1] != QLatin1String("seeds"))) {
-    std::fprintf(stderr, "usage: hostile-inputs full|seeds DIR\n");
+  const bool full = args.size() >= 3 && args[1] == QLatin1String("full");
+  if (!(full && args.size() <= 4) && !(args.size() == 3 && args[1] == QLatin1String("seeds"))) {
+    std::fprintf(stderr, "usage: hostile-inputs full DIR [NAME] | seeds DIR\n");
     return 2;
   }
-  const bool full = args[1] == QLatin1String("full");
+  const QString only = args.size() == 4 ? args[3] : QString();
   const QString dir = args[2];
   using namespace hostile;
   struct Item {
@@ -61,6 +63,8 @@ int main(int argc, char **argv) {
         {"", "xlsx-empty-cells.xlsx", [] { return xlsxEmptyCells(64000000); }},
         {"", "xlsx-numbers.xlsx", [] { return xlsxNumberSheet(32768, 256); }},
         {"", "xls-shared-flood.xls", [] { return xlsSharedStringFlood(32768, 256, 4100); }},
+        {"", "xls-long-labels.xls", [] { return xlsLongLabels(8350, 2, 8000); }},
+        {"", "xls-long-wide-labels.xls", [] { return xlsLongLabels(16600, 2, 4000, true); }},
         {"", "xls-empty-sst.xls", [] { return xlsEmptySst(80000000); }},
         {"", "xls-empty-sst-undeclared.xls", [] { return xlsEmptySst(80000000, 1000); }},
         {"", "task-zeros.jsz", [] { return taskArrayOfZeros(66000000); }},
@@ -101,6 +105,7 @@ int main(int argc, char **argv) {
                   QByteArray("</row>\0<si><t>", 14) + QByteArray(30000, 'x') + "</t></si>";
          }},
         {"xls", "shared-flood.xls", [] { return xlsSharedStringFlood(300, 64, 4100); }},
+        {"xls", "long-labels.xls", [] { return xlsLongLabels(200, 2, 8000); }},
         {"xls", "empty-sst.xls", [] { return xlsEmptySst(200000); }},
         {"taskdocument", "zeros.jsz", [] { return taskArrayOfZeros(4000000); }},
         {"taskdocument", "empty-objects.jsz", [] { return taskArrayOfEmptyObjects(3000000); }},
@@ -113,6 +118,8 @@ int main(int argc, char **argv) {
     };
   }
   for (const Item &item : items) {
+    if (!only.isEmpty() && only != QLatin1String(item.name))
+      continue;
     const QString folder = QString::fromLatin1(item.folder);
     if (!put(folder.isEmpty() ? dir : dir + QLatin1Char('/') + folder,
              QString::fromLatin1(item.name), item.make()))

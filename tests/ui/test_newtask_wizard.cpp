@@ -72,6 +72,8 @@ private slots:
   void automaticNameStopsAfterAKey();
   void emptyHeaderEndsTheMapping();
   void importNeedsFileSheetAndMapping();
+  void refusedWorkbookShowsTheReadersReason();
+  void longListSizedFromASample();
   void failedImportUndoesItself();
   void importedGridAndClearing();
   void balanceModeFollowsTheWarning();
@@ -218,6 +220,67 @@ void NewTaskWizardTest::importNeedsFileSheetAndMapping() {
   QVERIFY(w->Imported());
   QCOMPARE(w->MColumns().first().StvieldName, u"姓名"_s);
   QCOMPARE(w->Stimb().RecordCount(), 2);
+}
+
+void NewTaskWizardTest::refusedWorkbookShowsTheReadersReason() {
+  struct Case {
+    QString file;
+    QByteArray bytes;
+    QString reason;
+  };
+  const QList<Case> cases{{u"text.xls"_s, "name,math\n", u"不是 Excel 工作簿"_s},
+                          {u"beyond.xlsx"_s,
+                           wbtest::xlsxFile({{u"名单"_s,
+                                              {},
+                                              R"(<row r="40000"><c r="A40000" t="inlineStr">)"
+                                              R"(<is><t>x</t></is></c></row>)"}}),
+                           u"最多 32768 行"_s}};
+  for (const Case &c : cases) {
+    ScriptedPrompter prompts;
+    Wizard w;
+    w->chooseXLSFile(write(c.file, c.bytes));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.shown().first().text.contains(c.reason), qPrintable(texts(prompts).join('|')));
+    // Importing never blames the name column of a list that could not be read.
+    prompts.clear();
+    w->BtnImportClick();
+    QVERIFY(!texts(prompts).contains(u"请确定姓名字段！"_s));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(!w->Imported());
+  }
+}
+
+void NewTaskWizardTest::longListSizedFromASample() {
+  // Which rows are measured: the first ones, then spread evenly, ascending, all inside.
+  QCOMPARE(ImportWidthSampleRows(3), (QList<int>{0, 1, 2}));
+  const QList<int> sample = ImportWidthSampleRows(100000);
+  QCOMPARE(sample.size(), kImportWidthSampleRows);
+  QCOMPARE(sample.at(kImportWidthSampleRows / 2 - 1), kImportWidthSampleRows / 2 - 1);
+  QVERIFY(std::is_sorted(sample.cbegin(), sample.cend()));
+  QVERIFY(std::adjacent_find(sample.cbegin(), sample.cend()) == sample.cend());
+  QVERIFY(sample.last() < 100000 && sample.last() > 99000);
+
+  // Names of 10 000 characters give the widest column there is; a long note in a row that is
+  // not measured leaves its column as narrow as its neighbour's.
+  const int n = 1000;
+  Rows rows{{u"姓名"_s, u"备注"_s, u"特长"_s}};
+  for (int i = 0; i < n; ++i)
+    rows.append({QString(10000, QChar(u'名')) + QString::number(i), u"x"_s, u"x"_s});
+  const QList<int> measured = ImportWidthSampleRows(n);
+  int unmeasured = 0;
+  while (measured.contains(unmeasured))
+    ++unmeasured;
+  rows[unmeasured + 1][1] = QString(200, QChar(u'长'));
+  const QString file = write(u"long.xlsx"_s, wbtest::listXlsx({{u"名单"_s, 0, rows}}));
+  Wizard w;
+  w->chooseXLSFile(file);
+  w->BtnImportClick();
+  QVERIFY(w->Imported());
+  const GridModel &m = w->Grid->model();
+  QCOMPARE(m.rowCount(), n);
+  const int name = m.columnOfField(u"姓名"_s);
+  QCOMPARE(m.column(name).width, kImportMaxColumnWidth);
+  QCOMPARE(m.column(m.columnOfField(u"备注"_s)).width, m.column(m.columnOfField(u"特长"_s)).width);
 }
 
 void NewTaskWizardTest::failedImportUndoesItself() {

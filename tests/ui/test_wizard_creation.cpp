@@ -2,16 +2,20 @@
 // the import into the new task and its undoing, the creation check list with its rollbacks,
 // the storage places and the registration with the local service.
 
+#include "engine/divisionops.h"
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
 #include "model/bzr.h"
+#include "model/inst.h"
+#include "model/instdocument.h"
 #include "model/instmanager.h"
 #include "model/mubject.h"
 #include "model/mubjects.h"
 #include "model/stimb.h"
 #include "model/student.h"
 #include "model/stvield.h"
+#include "service/attachmentcodec.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
@@ -78,6 +82,7 @@ private slots:
   void mappingProposal();
   void seededRulesTakeSchoolSubjectsAsScores();
   void importAndUndo();
+  void aTaskAtItsLimitOpensAgain();
   void classStep_data();
   void classStep();
   void classRefusedByTheTask();
@@ -230,6 +235,74 @@ void WizardCreationTest::importAndUndo() {
   QCOMPARE(a.stimb->RecordCount(), 1);
   a.stimb->First();
   QCOMPARE(a.stimb->DMubjectMarkAsString(0), u"90"_s);
+}
+
+void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
+  // 姓名, two scores, a category and 240 notes: the list a task can hold at most is refused
+  // one student beyond it, with the limit in the message, and imported, checked, created,
+  // divided, written and read back at it.
+  QString columns = u"姓名:姓名:姓名;语文:分值:语文;数学:分值:数学;性别:分类:性别"_s;
+  QStringList header{u"姓名"_s, u"语文"_s, u"数学"_s, u"性别"_s};
+  for (int k = 1; k <= 240; ++k) {
+    columns += u";备注%1:备注:备注%1"_s.arg(k);
+    header << u"备注%1"_s.arg(k);
+  }
+  const TMColumns map = mapping(columns);
+  const auto list = [&](qint64 students) {
+    QList<QStringList> rows{header};
+    QStringList row = header;
+    for (qint64 i = 0; i < students; ++i) {
+      row[0] = u"学生%1"_s.arg(i + 1);
+      row[1] = QString::number(60 + i % 40);
+      row[2] = QString::number(50 + i % 50);
+      row[3] = i % 2 ? u"男"_s : u"女"_s;
+      for (int k = 4; k < row.size(); ++k)
+        row[k] = u"备"_s;
+      rows.append(row);
+    }
+    return sheet(rows);
+  };
+  int taskColumns = 0;
+  {
+    Imported probe(list(1), map);
+    taskColumns = probe.inst->Stvields->Count();
+  }
+  const qint64 capacity = TaskStudentCapacity(taskColumns);
+  QVERIFY(capacity > 1000 && capacity < TStimb::MaxRows);
+
+  {
+    TInst *inst = InstManager()->NewTask();
+    TStimb stimb(inst);
+    QString refusal;
+    try {
+      ImportRowsIntoNewInst(*inst, stimb, map, list(capacity + 1));
+    } catch (const TStimbImportRefusal &e) {
+      refusal = e.message();
+    }
+    QVERIFY2(refusal.contains(QString::number(kMaxJsonValues - kTaskDocumentReserve)) &&
+                 refusal.contains(QString::number(capacity)),
+             qPrintable(refusal));
+    QCOMPARE(stimb.RecordCount(), 0);
+    SetCurrentInst(inst);
+    InstManager()->RemoveInst(inst);
+  }
+
+  Imported a(list(capacity), map);
+  QCOMPARE(a.stimb->RecordCount(), int(capacity));
+  TImportedGroups groups;
+  QVERIFY(RunNewTaskChecks(*a.inst, *a.stimb, InitialBansVarnData(8), {}, groups,
+                           [](const QStringList &lines) { QFAIL(qPrintable(lines.join('\n'))); }));
+  BuildNewInstFromStimb(*a.inst, *a.stimb, groups, false, u'-');
+  SetCurrentInst(a.inst);
+  ExecuteStudentDivision(false);
+  const QJsonDocument doc = AttachmentToJson(JsonToAttachment(TInstDocument::SaveToJosn(*a.inst)));
+  QVERIFY(doc.isObject());
+  std::unique_ptr<TInst> opened =
+      TInstDocument::CreateFromJosn(doc.object(), u'-', u"limit"_s, false);
+  QCOMPARE(qint64(opened->Students().size()), capacity);
+  QVERIFY(opened->生Execinfo.Executed);
+  opened.reset();
+  SetCurrentInst(a.inst);
 }
 
 void WizardCreationTest::classStep_data() {

@@ -75,16 +75,35 @@ QWidget *buttonEdit(QLineEdit *&edit, QPushButton *&button, const QString &name,
   return box;
 }
 
-// The widths of the grid's columns: the longest text of the column, within limits.
-int fittedWidth(const QFontMetrics &fm, const QString &title, const QStringList &texts) {
-  int px = fm.horizontalAdvance(title) + 14;
-  for (const QString &t : texts)
-    px = std::max(px, fm.horizontalAdvance(t) + 12);
+// The widths of the grid's columns: the longest text of the column, within limits. A long
+// list is not measured whole: the rows of ImportWidthSampleRows(), and of each text only
+// the characters that could still widen a column up to its cap.
+int fittedWidth(const QFontMetrics &fm, const QString &title, const QList<int> &sample,
+                const std::function<QString(int row)> &text) {
   const double scale = designPx(1000) / 1000.0;
-  return std::clamp(int(px / scale), 40, 220);
+  int px = fm.horizontalAdvance(title.left(kImportMeasuredChars)) + 14;
+  for (int row : sample)
+    px = std::max(px, fm.horizontalAdvance(text(row).left(kImportMeasuredChars)) + 12);
+  return std::clamp(int(px / scale), 40, kImportMaxColumnWidth);
 }
 
 } // namespace
+
+QList<int> ImportWidthSampleRows(int rowCount) {
+  QList<int> rows;
+  if (rowCount <= kImportWidthSampleRows) {
+    for (int r = 0; r < rowCount; ++r)
+      rows << r;
+    return rows;
+  }
+  const int head = kImportWidthSampleRows / 2;
+  for (int r = 0; r < head; ++r)
+    rows << r;
+  const int spread = kImportWidthSampleRows - head;
+  for (int k = 1; k <= spread; ++k)
+    rows << head + int(qint64(rowCount - head) * k / (spread + 1));
+  return rows;
+}
 
 NewTaskWizard::NewTaskWizard(QWidget *owner, TInst *newInst, int initTrackCount)
     : QDialog(owner), FNewInst(newInst), FStimb(std::make_unique<TStimb>(newInst)) {
@@ -351,7 +370,8 @@ void NewTaskWizard::chooseXLSFile(const QString &fileName) {
       edInstNameNative->clear();
       edInstNameNative->setText(KeepWordChars(QFileInfo(fileName).completeBaseName()));
     }
-    FXLSInfo = ReadXlsInfo(fileName);
+    if (!readWorkbook([&] { FXLSInfo = ReadXlsInfo(fileName); }).isEmpty())
+      return;
     for (const TSheetInfo &sheet : FXLSInfo.Sheets)
       if (sheet.IsVisible())
         edXlsSheet->addItem(sheet.sheetName, sheet.sheetIndex);
@@ -368,13 +388,29 @@ void NewTaskWizard::edXlsSheetChange() {
     FMColumns.clear();
     FXLSColumns.clear();
     FSelectedSheetData = {};
+    FSheetRefusal.clear();
     const int item = edXlsSheet->currentIndex();
     if (item < 0)
       return;
-    ReadSheetCells(edXLSFile->text(), SheetIndexOfItem(item), FSelectedSheetData);
+    FSheetRefusal = readWorkbook(
+        [&] { ReadSheetCells(edXLSFile->text(), SheetIndexOfItem(item), FSelectedSheetData); });
+    if (!FSheetRefusal.isEmpty())
+      return;
     FSelectedSheetData.TryGetColumnsHonest(FXLSColumns);
     FMColumns = FillMColumns(FXLSColumns, FNMRuleBook());
   });
+}
+
+QString NewTaskWizard::readWorkbook(const std::function<void()> &read) {
+  try {
+    read();
+    return QString();
+  } catch (const KwError &e) {
+    // The reader's own reason (a damaged file, a sheet beyond the bounds...), not the
+    // mapping's complaint about a list it never saw.
+    prompter().inform(e.message(), u"提示"_s, PromptIcon::Warning);
+    return e.message();
+  }
 }
 
 // --- import and clearing
@@ -387,6 +423,11 @@ void NewTaskWizard::BtnImportClick() {
     }
     if (edXlsSheet->currentIndex() < 0) {
       prompter().inform(u"请正确选择目标工作表"_s);
+      return;
+    }
+    if (!FSheetRefusal.isEmpty()) {
+      // The sheet could not be read: its reason again, not a mapping of nothing.
+      prompter().inform(FSheetRefusal, u"提示"_s, PromptIcon::Warning);
       return;
     }
     if (!CheckImportFieldsMapping(FMColumns, true) &&
@@ -420,6 +461,10 @@ bool NewTaskWizard::tryImport() {
     }
     ImportRowsIntoNewInst(*FNewInst, *FStimb, FMColumns, FSelectedSheetData);
     return true;
+  } catch (const TStimbImportRefusal &e) {
+    ClearNewInstImport(*FNewInst, *FStimb);
+    prompter().inform(e.message(), u"提示"_s, PromptIcon::Warning);
+    return false;
   } catch (...) {
     // The import ends without a message; what it made is undone, so that another attempt
     // starts from the same place.
@@ -437,17 +482,8 @@ void NewTaskWizard::fillGrid() {
       FDMubjectOfField.insert(column->Name(),
                               FNewInst->Mubjects->IndexOf(column->LinkedObjectAsMubject()));
 
-  // The texts of every field, for the column widths and the rows.
   const QStringList fields = stimb.FieldNames();
-  QList<QStringList> rows;
-  for (stimb.First(); !stimb.Eof(); stimb.Next()) {
-    QStringList row;
-    for (const QString &f : fields)
-      row.append(stimb.FieldText(f));
-    rows.append(row);
-  }
-  stimb.First();
-
+  const QList<int> sample = ImportWidthSampleRows(stimb.RecordCount());
   const QFontMetrics fm(Grid->table()->font());
   QList<GridColumn> columns;
   for (int i = 0; i < fields.size(); ++i) {
@@ -455,10 +491,7 @@ void NewTaskWizard::fillGrid() {
     GridColumn c;
     c.field = field;
     c.title = field;
-    QStringList texts;
-    for (const QStringList &r : rows)
-      texts.append(r.at(i));
-    c.width = fittedWidth(fm, field, texts);
+    c.width = fittedWidth(fm, field, sample, [&stimb, i](int row) { return stimb.Cell(row, i); });
     const bool dm = FDMubjectOfField.contains(field);
     c.readOnly = field == kSN1;
     if (field == kYin)
@@ -489,11 +522,11 @@ void NewTaskWizard::fillGrid() {
   {
     GridModel::BulkUpdate bulk(model);
     model.setColumns(columns);
-    for (const QStringList &r : rows) {
+    for (int r = 0; r < stimb.RecordCount(); ++r) {
       GridModel::Row cells;
-      cells.reserve(size_t(r.size()));
-      for (const QString &t : r)
-        cells.emplace_back(t);
+      cells.reserve(size_t(fields.size()));
+      for (int i = 0; i < fields.size(); ++i)
+        cells.emplace_back(stimb.Cell(r, i));
       model.appendRow(std::move(cells));
     }
   }

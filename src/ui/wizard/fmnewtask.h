@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class GridView;
@@ -25,6 +26,16 @@ class QPushButton;
 class QWidget;
 class TInst;
 class TStimb;
+
+// The widths of the imported rows' columns: the texts of at most kImportWidthSampleRows rows
+// are measured (the first half of them from the top of the list, the rest spread evenly over
+// it), each only up to kImportMeasuredChars characters, and no column is wider than
+// kImportMaxColumnWidth design pixels: a long list is sized as fast as a short one.
+constexpr int kImportWidthSampleRows = 200;
+constexpr int kImportMeasuredChars = 64;
+constexpr int kImportMaxColumnWidth = 220;
+// The rows measured of a list of rowCount rows, ascending.
+QList<int> ImportWidthSampleRows(int rowCount);
 
 // TfmNewTask (an ASCII class name: moc cuts names at their first Chinese character).
 class NewTaskWizard : public QDialog {
@@ -101,11 +112,16 @@ private:
   void fillGrid();
   bool tryImport();
   void showGuide();
+  // Runs a read of the workbook; a refusal of the reader is shown, and its reason given
+  // (empty when the read went through).
+  QString readWorkbook(const std::function<void()> &read);
 
   TInst *FNewInst;
   std::unique_ptr<TStimb> FStimb;
   TXlsInfo FXLSInfo;
   TSheetData FSelectedSheetData;
+  // The reader's reason when the chosen sheet could not be loaded.
+  QString FSheetRefusal;
   QStringList FXLSColumns;
   TMColumns FMColumns;
   bool FAutoInstNameNative = true;

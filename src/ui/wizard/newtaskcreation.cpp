@@ -9,6 +9,7 @@
 #include "foundation/textrules.h"
 #include "foundation/wholefile.h"
 #include "model/inst.h"
+#include "model/instdocument.h"
 #include "model/kubject.h"
 #include "model/kun.h"
 #include "model/mubject.h"
@@ -360,6 +361,17 @@ bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const T
     checker.Get同班捆绑embryos(groups.同班捆绑Names, groups.同班捆绑StuiArrays);
     checker.Get互斥分散embryos(groups.互斥分散Names, groups.互斥分散StuiArrays);
     return true;
+  });
+  checks.AddMatter([&] {
+    // The sheet's groups are one text each in the task document: with them too the task
+    // must stay within what its document can hold.
+    const QString tooLarge =
+        TaskTooLargeText(stimb.RecordCount(), inst.Stvields->Count(),
+                         groups.同班捆绑Names.size() + groups.互斥分散Names.size());
+    if (tooLarge.isEmpty())
+      return true;
+    prompter().inform(tooLarge);
+    return false;
   });
   checks.AddMatter([&] { return CheckScoresStep(inst, stimb); });
   return checks.CheckdoOk();
