@@ -49,7 +49,7 @@ public:
     const qint64 now = m_clockMs();
     if (m_lastMs != 0)
       m_lines = qMin(double(m_limits.burstLines),
-                     m_lines + double(now - m_lastMs) * m_limits.linesPerSecond / 1000.0);
+                     m_lines + double(now - m_lastMs) * m_limits.linesPerSecond / 1000);
     m_lastMs = now;
     if (m_lines < 1) {
       ++m_left;

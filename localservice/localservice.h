@@ -45,7 +45,7 @@ enum class FaultKind {
 // bound them.
 struct LogLimits {
   int burstLines = 1000;
-  int linesPerSecond = 5;
+  double linesPerSecond = 5;
 };
 
 struct LocalServiceOptions {

@@ -36,7 +36,14 @@ protected:
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
   }
-  void TearDown() override { m_service->stop(); }
+  void TearDown() override {
+    m_service->stop();
+    // What the service could not handle, for a failed test.
+    if (HasFailure())
+      for (const QString &line : log())
+        if (line.contains(QStringLiteral("internal error")))
+          ADD_FAILURE() << line.toStdString();
+  }
   // A test's own bounds.
   virtual void adjust(LocalServiceOptions &) {}
 

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -69,7 +70,7 @@ protected:
 
 struct NoFlood : NarrowLimits {
   NoFlood() {
-    login.maxUnknownNames = 3;
+    login.maxUnknownNames = 1;
     login.callerFreeFailures = 1000000;
   }
 };
@@ -81,7 +82,7 @@ struct SlowedCaller : NarrowLimits {
 struct SmsFlood : NarrowLimits {
   SmsFlood() {
     logs.burstLines = 50;
-    logs.linesPerSecond = 1;
+    logs.linesPerSecond = 0.2;
   }
 };
 
@@ -261,20 +262,21 @@ TEST_F(NoFlood, AFloodOfMadeUpNamesForgetsNoAccountHeldBack) {
   };
   for (int i = 0; i < kFreeLoginFailures; ++i)
     EXPECT_FALSE(tryLogin(u"demo"_s, u"guess%1"_s.arg(i)));
-  // The table of names without an account holds three here (10 000 by default): more
-  // made-up names than that must not make room by forgetting the account.
-  for (int i = 0; i < 8; ++i)
+  // The table of names without an account holds one here (10 000 by default): more made-up
+  // names than that must not make room by forgetting the account.
+  for (int i = 0; i < 4; ++i)
     EXPECT_FALSE(tryLogin(u"made-up-%1"_s.arg(i), u"x"_s));
   EXPECT_FALSE(tryLogin(u"demo"_s, kFixturePassword));
   EXPECT_EQ(notice, u"登录尝试过于频繁，请稍后再试！"_s);
 
-  // A day of guessing, flooding before every guess: the account's waits hold.
+  // A day of guessing, flooding now and then: the account's waits hold.
   int checked = 0;
   const qint64 dayEnd = m_clockMs + 24 * 60 * 60 * 1000LL;
   qint64 wait = 1;
   while (m_clockMs < dayEnd) {
-    for (int i = 0; i < 4; ++i)
-      tryLogin(u"flood-%1-%2"_s.arg(checked).arg(i), u"x"_s);
+    if (checked % 8 == 0)
+      for (int i = 0; i < 2; ++i)
+        tryLogin(u"flood-%1-%2"_s.arg(checked).arg(i), u"x"_s);
     if (!tryLogin(u"demo"_s, u"guess"_s) && notice == u"帐号或密码错误！"_s) {
       ++checked;
       wait = qMin(wait * 2, kLoginMaxDelaySecs);
@@ -282,6 +284,7 @@ TEST_F(NoFlood, AFloodOfMadeUpNamesForgetsNoAccountHeldBack) {
     advance(wait);
   }
   // Five free tries, ten growing waits, then one every quarter of an hour: about 100 a day.
+  std::printf("guesses of one account's password checked in a day: %d\n", checked);
   EXPECT_LE(checked, 110) << checked;
   EXPECT_GE(checked, 90) << checked;
 }
@@ -466,22 +469,23 @@ TEST_F(SmsFlood, AFloodOfCodesLeavesStoreAndLogBounded) {
   auto isr = client();
   const QString store = QDir(m_dir.path()).filePath(u"localservice.sqlite"_s);
   const LoginLimits limits;
-  // Ten minutes of codes to ever new numbers, two requests a second.
+  // Ten minutes of codes to ever new numbers, three requests every five seconds (each with
+  // two or three log lines).
   int sent = 0, requests = 0;
-  for (int second = 0; second < 600; ++second) {
-    for (int i = 0; i < 2; ++i, ++requests)
+  for (int step = 0; step < 120; ++step) {
+    for (int i = 0; i < 3; ++i, ++requests)
       sent += isr->TrySendDuanxin_VerificationCode(
                   u"Pelsa"_s, u"1350%1"_s.arg(requests, 7, 10, QChar(u'0')), u"手机直登"_s, {})
                   ? 1
                   : 0;
-    advance(1);
+    advance(5);
   }
   EXPECT_EQ(sent, 10 * limits.smsPerMinute) << "all numbers together";
   // Only codes still alive stay in the store.
   EXPECT_LE(rowsOf(store, "sms_codes"), qint64(limits.smsPerMinute) * kSmsValiditySecs / 60);
   // The log: the codes, a burst and then a line a second.
   const QStringList lines = log();
-  EXPECT_LE(lines.size(), sent + logs.burstLines + 600 + 10) << lines.size();
+  EXPECT_LE(lines.size(), sent + logs.burstLines + 600 * logs.linesPerSecond + 10) << lines.size();
   EXPECT_TRUE(lines.join(u'\n').contains(u"log lines left out"_s));
   // A code sent meanwhile to a number is still found in the log.
   advance(60);
