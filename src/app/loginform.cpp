@@ -444,8 +444,11 @@ void TfmLogin2022::BtnOKClick_帐号登录() {
   ApplyLoginReply(attachment);
   SetLoggedInState(ClientUser().UserCode, password);
   // A recovered password must give way to one of the operator's own before anything else.
-  if (ClientUser().MustChangePassword && !OpenSetPWDialog(this))
-    return;
+  if (ClientUser().MustChangePassword) {
+    prompter().inform(u"密码已重置，请先设置新密码！"_s, kPromptCaption, PromptIcon::Information);
+    if (!OpenSetPWDialog(this))
+      return;
+  }
   if (ClientUser().ForceSubmitMP && !ShowSubmitMPDialog(this))
     return;
   rememberLoginMode(TLoginVerifyMode::lvm帐号);

@@ -10,8 +10,7 @@
 #include <QString>
 
 // The result's third line.
-inline const QString kRecoveredPasswordText =
-    QStringLiteral("密码已重置，新密码已通过短信发送至您的手机，登录后须设置新密码");
+inline const QString kRecoveredPasswordText = QStringLiteral("新密码已通过短信发至您的手机");
 
 class QLabel;
 class QLineEdit;

@@ -169,7 +169,7 @@ private slots:
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, u"帐密找回结果"_s);
     QCOMPARE(shown[0].text, u"==Pelsa分班帐密找回结果==\n已经找回帐号:demo\n"
-                            "密码已重置，新密码已通过短信发送至您的手机，登录后须设置新密码"_s);
+                            "新密码已通过短信发至您的手机"_s);
     QCOMPARE(shown[0].points, 20);
     QVERIFY(shown[0].readOnly);
     QVERIFY(!f.edSchool->isEnabled() && !f.edMP->isEnabled() && !f.edVC->isEnabled());

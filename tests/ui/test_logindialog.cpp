@@ -385,6 +385,7 @@ private slots:
       dlg.edPassword->setText(recovered);
       dlg.BtnOK->click();
       QCOMPARE(asked, set ? 2 : 1);
+      QCOMPARE(s.prompter().shown().first().text, u"密码已重置，请先设置新密码！"_s);
       QCOMPARE(dlg.result(), set ? int(QDialog::Accepted) : 0);
     }
     QCOMPARE(CurrentPassword(), u"我的新密码"_s);
