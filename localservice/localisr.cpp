@@ -345,11 +345,14 @@ void LocalIsr::callerFailed() {
   if (t_caller.isEmpty())
     return;
   if (!m_callers.contains(t_caller) && m_callers.size() >= kMaxAttemptEntries) {
-    callerHeldBack(); // brings the caller's own entry up to date (none here)
+    // Callers whose failures time has made up for.
     m_callers.removeIf([this](const auto &it) {
       const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
       return it.value().failures - double(m_config.clockMs() - it.value().lastMs) / refillMs <= 0;
     });
+    // Then the table starts afresh: the bound per account still holds.
+    if (m_callers.size() >= kMaxAttemptEntries)
+      m_callers.clear();
   }
   CallerBudget &b = m_callers[t_caller];
   if (b.lastMs == 0)
@@ -398,7 +401,9 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
       break;
     m_loginChecked.wait(lock);
   }
-  if (throttled(table[userCode]))
+  // Before the cache of checked passwords too: a held-back caller learns nothing, not even
+  // that a guess is right.
+  if (throttled(table[userCode]) || callerHeldBack())
     return Auth::Throttled;
   const QString pwHash = Secrets::sha256Hex(pw);
   if (known && m_verified.value(userCode).contains(pwHash)) {
@@ -408,8 +413,6 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
       table[userCode].count = 0;
     return Auth::Ok;
   }
-  if (callerHeldBack())
-    return Auth::Throttled;
 
   QByteArray salt = m_dummySalt, hash = m_dummyHash;
   int iterations = Secrets::kPbkdf2Iterations;

@@ -216,7 +216,7 @@ private:
   void requireAuth(Lock &lock, const QString &userCode, const QString &pw,
                    bool mayBeMustChange = false);
   bool throttled(const Attempts &a) const;
-  // The caller has sent too many wrong passwords lately (and spends one more with spend).
+  // The caller (setCaller) has sent too many wrong passwords lately; callerFailed counts one.
   bool callerHeldBack();
   void callerFailed();
   // The number asked for its last code too short a while ago.

@@ -296,13 +296,14 @@ TEST_F(SlowedCaller, ACallerSendingWrongPasswordsForManyNamesIsSlowedDown) {
     notice.clear();
     return !isr->Login(u"Pelsa"_s, user, pw, {}, {}, notice).isEmpty();
   };
+  ASSERT_TRUE(tryLogin(u"demo"_s, kFixturePassword)); // a password the service has checked
   for (int i = 0; i < 8; ++i) {
     EXPECT_FALSE(tryLogin(u"name%1"_s.arg(i), u"x"_s));
     EXPECT_EQ(notice, u"帐号或密码错误！"_s);
   }
   EXPECT_FALSE(tryLogin(u"name-next"_s, u"x"_s));
   EXPECT_EQ(notice, u"登录尝试过于频繁，请稍后再试！"_s) << "refused unchecked";
-  EXPECT_FALSE(tryLogin(u"demo"_s, kFixturePassword)) << "whatever the name";
+  EXPECT_FALSE(tryLogin(u"demo"_s, kFixturePassword)) << "whatever the name and password";
   // Then one wrong password every ten seconds.
   advance(10);
   EXPECT_FALSE(tryLogin(u"name-later"_s, u"x"_s));
