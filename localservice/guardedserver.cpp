@@ -10,7 +10,11 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,11 +53,21 @@ class DeadlineStream final : public httplib::Stream {
 public:
   DeadlineStream(socket_t fd, int writeMs) : m_fd(fd), m_writeMs(writeMs) {}
 
+  // The connection's record: its use is marked as requests come and go.
+  void track(GuardedServer::Connection *c) { m_connection = c; }
+  void mark(GuardedServer::Use use) {
+    if (!m_connection || m_connection->use == use)
+      return;
+    m_connection->sinceTicks = Clock::now().time_since_epoch().count();
+    m_connection->use = use;
+  }
+
   // A new request: at most budget bytes to arrive by deadline.
   void startRequest(Clock::time_point deadline, long long budget) {
     m_deadline = deadline;
     m_used = 0;
     m_budget = budget;
+    mark(GuardedServer::Use::Idle);
   }
   void allow(Clock::time_point deadline, long long bytes) {
     m_deadline = std::max(m_deadline, deadline);
@@ -72,8 +86,11 @@ public:
       return -1; // more than the request may hold
     size = size_t(std::min<long long>(size, m_budget - m_used));
     const ssize_t n = take(ptr, size);
-    if (n > 0)
+    if (n > 0) {
+      if (m_used == 0 && m_connection && m_connection->use == GuardedServer::Use::Idle)
+        mark(GuardedServer::Use::Arriving);
       m_used += n;
+    }
     return n;
   }
   ssize_t take(char *ptr, size_t size) {
@@ -97,6 +114,9 @@ public:
   }
 
   ssize_t write(const char *ptr, size_t size) override {
+    mark(GuardedServer::Use::Held);
+    if (dropped)
+      return -1;
     if (!is_writable())
       return -1;
     for (;;) {
@@ -122,6 +142,7 @@ public:
   socket_t socket() const override { return m_fd; }
 
   bool closeRequested = false;
+  bool dropped = false;
 
 private:
   long long remainingMs() const {
@@ -138,6 +159,7 @@ private:
 
   socket_t m_fd;
   int m_writeMs;
+  GuardedServer::Connection *m_connection = nullptr;
   Clock::time_point m_deadline = Clock::now();
   long long m_used = 0;
   long long m_budget = 0;
@@ -151,12 +173,89 @@ struct Current {
   const ConnectionLimits *limits = nullptr;
 };
 thread_local Current t_current;
+// Set while a connection accepted beyond every bound is handed over only to be closed.
+thread_local bool t_refuse = false;
 
 } // namespace
 
+// The threads that serve the connections. A connection that has to wait for one makes room:
+// at once when it is accepted, and again whenever the server has nothing to accept.
+class GuardedServer::Pool final : public httplib::TaskQueue {
+public:
+  Pool(GuardedServer &server, int threads) : m_server(server) {
+    for (int i = 0; i < threads; ++i)
+      m_threads.emplace_back([this] { work(); });
+  }
+
+  void enqueue(std::function<void()> fn) override {
+    bool refuse = false;
+    {
+      std::lock_guard lock(m_mutex);
+      refuse = int(m_jobs.size()) >= m_server.m_limits.maxWaiting;
+      if (!refuse)
+        m_jobs.push_back(std::move(fn));
+    }
+    if (refuse) {
+      t_refuse = true;
+      fn();
+      t_refuse = false;
+      return;
+    }
+    m_ready.notify_one();
+    on_idle();
+  }
+
+  void on_idle() override {
+    int waiting = 0;
+    {
+      std::lock_guard lock(m_mutex);
+      waiting = int(m_jobs.size()) - m_idle;
+    }
+    if (waiting > 0)
+      m_server.makeRoom(waiting);
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_ready.notify_all();
+    for (std::thread &t : m_threads)
+      t.join();
+  }
+
+private:
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(m_mutex);
+        ++m_idle;
+        m_ready.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        --m_idle;
+        if (m_jobs.empty())
+          return; // stopping
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      job();
+    }
+  }
+
+  GuardedServer &m_server;
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::deque<std::function<void()>> m_jobs;
+  std::vector<std::thread> m_threads;
+  int m_idle = 0;
+  bool m_stopping = false;
+};
+
 GuardedServer::GuardedServer(const ConnectionLimits &limits) : m_limits(limits) {
-  const int threads = m_limits.threads;
-  new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+  new_task_queue = [this] { return new Pool(*this, m_limits.threads); };
+  // Room is made for waiting connections also while none are accepted.
+  set_idle_interval(std::chrono::milliseconds(50));
 }
 
 void GuardedServer::allowBody(long long bytes) {
@@ -174,20 +273,78 @@ void GuardedServer::closeAfterResponse() {
     t_current.stream->closeRequested = true;
 }
 
-bool GuardedServer::enter(const std::string &client) {
-  std::lock_guard lock(m_mutex);
-  int &active = m_active[client];
-  if (active >= m_limits.connectionsPerClient)
-    return false;
-  ++active;
-  return true;
+void GuardedServer::holdConnection() {
+  if (t_current.stream)
+    t_current.stream->mark(Use::Held);
 }
 
-void GuardedServer::leave(const std::string &client) {
+void GuardedServer::dropConnection() {
+  if (!t_current.stream)
+    return;
+  t_current.stream->dropped = true;
+  t_current.stream->closeRequested = true;
+  ::shutdown(t_current.stream->socket(), SHUT_RDWR);
+}
+
+int GuardedServer::makeRoom(int count, const std::string *client) {
   std::lock_guard lock(m_mutex);
-  const auto it = m_active.find(client);
-  if (it != m_active.end() && --it->second <= 0)
-    m_active.erase(it);
+  const auto now = Clock::now().time_since_epoch().count();
+  const auto slow =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(m_limits.slowRequestMs))
+          .count();
+  std::vector<Connection *> idle, arriving;
+  int closing = 0;
+  for (Connection &c : m_connections) {
+    if (client && c.client != *client)
+      continue;
+    if (c.closing)
+      ++closing;
+    else if (c.use == Use::Idle)
+      idle.push_back(&c);
+    else if (c.use == Use::Arriving && now - c.sinceTicks >= slow)
+      arriving.push_back(&c);
+  }
+  auto oldestFirst = [](const Connection *a, const Connection *b) {
+    return a->sinceTicks < b->sinceTicks;
+  };
+  std::sort(idle.begin(), idle.end(), oldestFirst);
+  std::sort(arriving.begin(), arriving.end(), oldestFirst);
+  idle.insert(idle.end(), arriving.begin(), arriving.end());
+  // Connections already closing count: they free their threads in a moment.
+  int made = closing;
+  for (Connection *c : idle) {
+    if (made >= count)
+      break;
+    // The connection's own thread closes its socket, after it has left the list under this
+    // lock: the socket shut down here is still this connection's.
+    c->closing = true;
+    ::shutdown(c->fd, SHUT_RDWR);
+    ++made;
+  }
+  return made;
+}
+
+GuardedServer::Connection *GuardedServer::enter(socket_t fd, const std::string &client) {
+  int held = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const Connection &c : m_connections)
+      held += c.client == client && !c.closing ? 1 : 0;
+  }
+  // A client at its bound: its own idle or slow connections make room, or this one goes.
+  if (held >= m_limits.connectionsPerClient && makeRoom(1, &client) < 1)
+    return nullptr;
+  std::lock_guard lock(m_mutex);
+  Connection &c = m_connections.emplace_back();
+  c.fd = fd;
+  c.client = client;
+  c.sinceTicks = Clock::now().time_since_epoch().count();
+  return &c;
+}
+
+void GuardedServer::leave(Connection *connection) {
+  std::lock_guard lock(m_mutex);
+  m_connections.remove_if([connection](const Connection &c) { return &c == connection; });
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
@@ -196,12 +353,17 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   int port = 0;
   stream.get_remote_ip_and_port(client, port);
   bool served = false;
-  if (enter(client)) {
+  Connection *connection = t_refuse ? nullptr : enter(sock, client);
+  if (connection) {
+    stream.track(connection);
     t_current = {&stream, &m_limits};
     const auto requestTime = std::chrono::milliseconds(m_limits.requestMs);
     for (int n = 0; n < m_limits.requestsPerConnection && svr_sock_ != INVALID_SOCKET; ++n) {
-      if (n > 0 && !stream.waitForRequest(m_limits.keepAliveMs))
-        break;
+      if (n > 0) {
+        stream.mark(Use::Idle);
+        if (!stream.waitForRequest(m_limits.keepAliveMs))
+          break;
+      }
       stream.startRequest(Clock::now() + requestTime, m_limits.headBytes);
       bool closed = false;
       served = process_request(stream, n + 1 == m_limits.requestsPerConnection, closed, nullptr);
@@ -209,7 +371,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
         break;
     }
     t_current = {};
-    leave(client);
+    leave(connection);
   }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);

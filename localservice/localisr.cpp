@@ -24,10 +24,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr qsizetype kMaxTextChars = 64 * 1024;
-// Password tries and code requests are forgotten after a quiet day; the tables are pruned
-// once they hold this many entries.
+// Password tries and code requests are forgotten after a quiet day; the tables of names
+// without an account, of callers and of numbers are pruned once they hold this many entries.
 constexpr qint64 kAttemptMemorySecs = 24 * 60 * 60;
 constexpr qsizetype kMaxAttemptEntries = 10000;
+
+thread_local QString t_caller;
 
 const QString kPlaceLocal = u"地"_s;
 const QString kPlaceServer = u"网"_s;
@@ -118,7 +120,9 @@ QString escapeLogText(const QString &text) {
 LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
   // Every line is escaped here, so no text of a request can end a line or fake another.
   auto sink = m_config.log ? m_config.log : [](const QString &) {};
+  auto phone = m_config.phone ? m_config.phone : sink;
   m_config.log = [sink](const QString &line) { sink(escapeLogText(line)); };
+  m_config.phone = [phone](const QString &line) { phone(escapeLogText(line)); };
   if (!m_config.baseAddress)
     m_config.baseAddress = [] { return u"http://127.0.0.1"_s; };
   if (!m_config.clockMs)
@@ -185,13 +189,21 @@ void LocalIsr::createSchema() {
       detail TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value BLOB NOT NULL);
   )sql");
-  // Stores of earlier versions lack the count of wrong tries per code.
-  bool hasAttempts = false;
-  auto columns = m_db->prepare("PRAGMA table_info(sms_codes)");
-  while (columns.step())
-    hasAttempts = hasAttempts || columns.text(1) == u"attempts"_s;
-  if (!hasAttempts)
-    m_db->exec("ALTER TABLE sms_codes ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0");
+  // Stores of earlier versions lack the count of wrong tries per code, the mark of a
+  // password that must be changed and the mark of a session that may only change it.
+  auto addColumn = [&](const char *table, const QString &column, const char *alter) {
+    auto columns = m_db->prepare((QByteArray("PRAGMA table_info(") + table + ")").constData());
+    while (columns.step())
+      if (columns.text(1) == column)
+        return;
+    m_db->exec(alter);
+  };
+  addColumn("sms_codes", u"attempts"_s,
+            "ALTER TABLE sms_codes ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0");
+  addColumn("accounts", u"must_change"_s,
+            "ALTER TABLE accounts ADD COLUMN must_change INTEGER NOT NULL DEFAULT 0");
+  addColumn("sessions", u"restricted"_s,
+            "ALTER TABLE sessions ADD COLUMN restricted INTEGER NOT NULL DEFAULT 0");
 }
 
 bool LocalIsr::isSeeded() {
@@ -294,17 +306,22 @@ void LocalIsr::setPassword(const QString &userCode, const QString &password) {
   m_verified.remove(userCode);
 }
 
-bool LocalIsr::tokenValid(const QString &userCode, const QString &token) {
-  auto s = m_db->prepare("SELECT created FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
+LocalIsr::Token LocalIsr::tokenState(const QString &userCode, const QString &token) {
+  // A stale token stays known (kStaleTokenMemorySecs), so that the open program of a user
+  // who worked past its lifetime is told so and not taken for someone guessing.
+  auto s = m_db->prepare(
+      "SELECT created, restricted FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
   if (!s.bind(1, Secrets::sha256Hex(token)).bind(2, userCode).step())
-    return false;
+    return Token::Unknown;
   const QDateTime created = QDateTime::fromString(s.text(0), Qt::ISODateWithMs);
-  if (created.isValid() && nowSecs() - created.toSecsSinceEpoch() < kTokenLifetimeSecs)
-    return true;
-  m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1")
-      .bind(1, Secrets::sha256Hex(token))
-      .run();
-  return false;
+  if (!created.isValid() || nowSecs() - created.toSecsSinceEpoch() >= kTokenLifetimeSecs)
+    return Token::Stale;
+  return s.integer(1) != 0 ? Token::Restricted : Token::Valid;
+}
+
+bool LocalIsr::mustChangePassword(const QString &userCode) {
+  auto q = m_db->prepare("SELECT must_change FROM accounts WHERE usercode = ?1");
+  return q.bind(1, userCode).step() && q.integer(0) != 0;
 }
 
 bool LocalIsr::throttled(const Attempts &a) const {
@@ -324,65 +341,152 @@ bool LocalIsr::smsHeldBack(const Attempts &a) const {
 
 void LocalIsr::forgetOldAttempts() {
   const qint64 now = nowSecs();
-  auto prune = [now](QHash<QString, Attempts> &table, const auto &holding) {
-    if (table.size() < kMaxAttemptEntries)
-      return;
-    table.removeIf(
-        [now](const auto &it) { return now - it.value().lastSecs > kAttemptMemorySecs; });
-    // A flood of fresh names: keep the ones that are being held back.
-    if (table.size() >= kMaxAttemptEntries)
-      table.removeIf([&](const auto &it) { return !holding(it.value()); });
+  auto old = [now](const auto &it) {
+    return it.value().inFlight == 0 && now - it.value().lastSecs > kAttemptMemorySecs;
   };
-  prune(m_logins, [this](const Attempts &a) { return throttled(a); });
-  prune(m_smsSends, [this](const Attempts &a) { return smsHeldBack(a); });
+  // Accounts: only what is a day old. Their number is that of the accounts, and a flood of
+  // other names must not make room by forgetting their failures.
+  if (m_logins.size() >= kMaxAttemptEntries)
+    m_logins.removeIf(old);
+  // Names without an account: the old ones, then those not held back, then all that are
+  // not being checked. (Guessing the password of no account wins nothing.)
+  const qsizetype maxUnknown = qMax(1, m_config.limits.maxUnknownNames);
+  if (m_unknownLogins.size() >= maxUnknown)
+    m_unknownLogins.removeIf(old);
+  if (m_unknownLogins.size() >= maxUnknown)
+    m_unknownLogins.removeIf(
+        [this](const auto &it) { return it.value().inFlight == 0 && !throttled(it.value()); });
+  if (m_unknownLogins.size() >= maxUnknown)
+    m_unknownLogins.removeIf([](const auto &it) { return it.value().inFlight == 0; });
+  if (m_smsSends.size() >= kMaxAttemptEntries) {
+    m_smsSends.removeIf(old);
+    // A flood of fresh numbers: keep the ones that are being held back.
+    if (m_smsSends.size() >= kMaxAttemptEntries)
+      m_smsSends.removeIf([this](const auto &it) { return !smsHeldBack(it.value()); });
+  }
+}
+
+bool LocalIsr::callerHeldBack() {
+  if (t_caller.isEmpty())
+    return false;
+  const auto it = m_callers.find(t_caller);
+  if (it == m_callers.end())
+    return false;
+  // Time makes up for wrong passwords: one every callerRefillSecs.
+  const qint64 now = m_config.clockMs();
+  const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
+  it->failures = qMax(0.0, it->failures - double(now - it->lastMs) / refillMs);
+  it->lastMs = now;
+  return it->failures + 1 > m_config.limits.callerFreeFailures;
+}
+
+void LocalIsr::callerFailed() {
+  if (t_caller.isEmpty())
+    return;
+  if (!m_callers.contains(t_caller) && m_callers.size() >= kMaxAttemptEntries) {
+    // Callers whose failures time has made up for.
+    m_callers.removeIf([this](const auto &it) {
+      const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
+      return it.value().failures - double(m_config.clockMs() - it.value().lastMs) / refillMs <= 0;
+    });
+    // Then the table starts afresh: the bound per account still holds.
+    if (m_callers.size() >= kMaxAttemptEntries)
+      m_callers.clear();
+  }
+  CallerBudget &b = m_callers[t_caller];
+  if (b.lastMs == 0)
+    b.lastMs = m_config.clockMs();
+  b.failures += 1;
+}
+
+void LocalIsr::setCaller(const QString &address) {
+  t_caller = address;
 }
 
 LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, const QString &pw,
                                        bool acceptToken) {
   if (userCode.isEmpty() || pw.isEmpty())
     return Auth::Refused;
-  if (acceptToken && tokenValid(userCode, pw))
-    return Auth::Ok;
-  Attempts &tries = m_logins[userCode];
-  if (nowSecs() - tries.lastSecs > kAttemptMemorySecs)
-    tries = {};
-  if (throttled(tries))
-    return Auth::Throttled;
-  // Counted before the check, so that tries running side by side are all counted.
-  ++tries.count;
-  tries.lastSecs = nowSecs();
-  forgetOldAttempts();
+  if (acceptToken) {
+    switch (tokenState(userCode, pw)) {
+    case Token::Valid:
+      return Auth::Ok;
+    case Token::Restricted:
+      return Auth::MustChange;
+    case Token::Stale:
+      // Not a wrong password: the client logs in again. Nothing is counted.
+      throw SoapFaultError(kSessionExpiredFaultCode, kSessionExpiredText);
+    case Token::Unknown:
+      break;
+    }
+  }
+  const Auth auth = checkKnownPassword(lock, userCode, pw);
+  return auth == Auth::Ok && mustChangePassword(userCode) ? Auth::MustChange : auth;
+}
 
-  const QString pwHash = Secrets::sha256Hex(pw);
-  QByteArray salt = m_dummySalt, hash = m_dummyHash;
-  int iterations = Secrets::kPbkdf2Iterations;
+LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
+                                            const QString &pw) {
   auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
   const bool known = a.bind(1, userCode).step();
-  bool ok = false;
-  if (known && m_verified.value(userCode).contains(pwHash)) {
-    ok = true;
-  } else {
-    if (known) {
-      salt = a.blob(0);
-      hash = a.blob(1);
-      iterations = int(a.integer(2));
-    }
-    // An unknown account is hashed as long as a known one, against a random hash, so the
-    // answer's time does not tell whether the account exists. The hashing runs unlocked.
-    lock.unlock();
-    const QByteArray computed = Secrets::passwordHash(pw, salt, iterations);
-    lock.lock();
-    ok = known && Secrets::sameBytes(computed, hash);
-    if (ok) {
-      // The password may have changed while the lock was let go.
-      auto again = m_db->prepare("SELECT salt FROM accounts WHERE usercode = ?1");
-      ok = again.bind(1, userCode).step() && again.blob(0) == salt;
-    }
-    if (ok)
-      m_verified[userCode].insert(pwHash);
+  QHash<QString, Attempts> &table = known ? m_logins : m_unknownLogins;
+  // Only wrong passwords count, so a try is counted once it is checked. Tries of one name
+  // that run side by side could then all pass the limit: once those being checked could
+  // use up the free tries, a further one waits for them.
+  for (;;) {
+    Attempts &tries = table[userCode];
+    if (tries.inFlight == 0 && nowSecs() - tries.lastSecs > kAttemptMemorySecs)
+      tries = {};
+    if (tries.inFlight == 0 || tries.count + tries.inFlight < kFreeLoginFailures)
+      break;
+    m_loginChecked.wait(lock);
   }
-  if (ok)
-    m_logins.remove(userCode);
+  // Before the cache of checked passwords too: a held-back caller learns nothing, not even
+  // that a guess is right.
+  if (throttled(table[userCode]) || callerHeldBack())
+    return Auth::Throttled;
+  const QString pwHash = Secrets::sha256Hex(pw);
+  if (known && m_verified.value(userCode).contains(pwHash)) {
+    if (table[userCode].inFlight == 0)
+      table.remove(userCode);
+    else
+      table[userCode].count = 0;
+    return Auth::Ok;
+  }
+
+  QByteArray salt = m_dummySalt, hash = m_dummyHash;
+  int iterations = Secrets::kPbkdf2Iterations;
+  if (known) {
+    salt = a.blob(0);
+    hash = a.blob(1);
+    iterations = int(a.integer(2));
+  }
+  ++table[userCode].inFlight;
+  // An unknown account is hashed as long as a known one, against a random hash, so the
+  // answer's time does not tell whether the account exists. The hashing runs unlocked.
+  lock.unlock();
+  const QByteArray computed = Secrets::passwordHash(pw, salt, iterations);
+  lock.lock();
+  bool ok = known && Secrets::sameBytes(computed, hash);
+  if (ok) {
+    // The password may have changed while the lock was let go.
+    auto again = m_db->prepare("SELECT salt FROM accounts WHERE usercode = ?1");
+    ok = again.bind(1, userCode).step() && again.blob(0) == salt;
+  }
+  // (An entry being checked is never pruned.)
+  Attempts &tries = table[userCode];
+  --tries.inFlight;
+  if (ok) {
+    m_verified[userCode].insert(pwHash);
+    tries.count = 0;
+  } else {
+    ++tries.count;
+    tries.lastSecs = nowSecs();
+    callerFailed();
+  }
+  if (tries.count == 0 && tries.inFlight == 0)
+    table.remove(userCode);
+  forgetOldAttempts();
+  m_loginChecked.notify_all();
   return ok ? Auth::Ok : Auth::Refused;
 }
 
@@ -390,17 +494,29 @@ bool LocalIsr::authenticate(Lock &lock, const QString &userCode, const QString &
   return checkPassword(lock, userCode, pw, true) == Auth::Ok;
 }
 
-void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &pw) {
-  if (!authenticate(lock, userCode, pw))
+void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &pw,
+                           bool mayBeMustChange) {
+  const Auth auth = checkPassword(lock, userCode, pw, true);
+  if (auth == Auth::MustChange && !mayBeMustChange)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, kMustChangePasswordText);
+  if (auth != Auth::Ok && auth != Auth::MustChange)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"身份验证失败"_s);
 }
 
-QString LocalIsr::issueToken(const QString &userCode) {
+QString LocalIsr::issueToken(const QString &userCode, bool restricted) {
   const QString token = Secrets::newToken();
-  m_db->prepare("INSERT INTO sessions(token_hash, usercode, created) VALUES(?1, ?2, ?3)")
+  // Tokens long past their lifetime are forgotten.
+  m_db->prepare("DELETE FROM sessions WHERE created < ?1")
+      .bind(1, QDateTime::fromMSecsSinceEpoch(m_config.clockMs(), Qt::UTC)
+                   .addSecs(-(kTokenLifetimeSecs + kStaleTokenMemorySecs))
+                   .toString(Qt::ISODateWithMs))
+      .run();
+  m_db->prepare(
+          "INSERT INTO sessions(token_hash, usercode, created, restricted) VALUES(?1, ?2, ?3, ?4)")
       .bind(1, Secrets::sha256Hex(token))
       .bind(2, userCode)
       .bind(3, nowUtcText())
+      .bind(4, restricted ? 1 : 0)
       .run();
   return token;
 }
@@ -447,10 +563,13 @@ QJsonObject LocalIsr::profile(const QString &userCode) {
   return QJsonDocument::fromJson(q.text(0).toUtf8()).object();
 }
 
-QByteArray LocalIsr::loginReply(const QString &userCode) {
+QByteArray LocalIsr::loginReply(const QString &userCode, const QJsonObject &extra,
+                                bool restricted) {
   QJsonObject user = profile(userCode);
+  for (auto it = extra.begin(); it != extra.end(); ++it)
+    user.insert(it.key(), it.value());
   user.insert(u"UserCode"_s, userCode);
-  user.insert(u"PW"_s, issueToken(userCode));
+  user.insert(u"PW"_s, issueToken(userCode, restricted));
   auto setting = [&](const char *key) {
     auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
     return q.bind(1, QLatin1String(key)).step() ? QJsonDocument::fromJson(q.blob(0)).array()
@@ -565,9 +684,19 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
     m_config.log(u"SMS to %1 (%2): refused, asked again too soon"_s.arg(MP, forwhat));
     return false;
   }
+  // All numbers together: a flood of numbers is bounded too.
+  while (!m_recentSmsSecs.isEmpty() && now - m_recentSmsSecs.first() >= 60)
+    m_recentSmsSecs.removeFirst();
+  if (m_recentSmsSecs.size() >= m_config.limits.smsPerMinute) {
+    m_config.log(u"SMS to %1 (%2): refused, too many codes this minute"_s.arg(MP, forwhat));
+    return false;
+  }
+  m_recentSmsSecs.append(now);
   ++sends.count;
   sends.lastSecs = now;
   forgetOldAttempts();
+  // Codes past their lifetime are of no use: they leave the store.
+  m_db->prepare("DELETE FROM sms_codes WHERE created <= ?1").bind(1, now - kSmsValiditySecs).run();
   const QString code = Secrets::newSmsCode();
   m_db->prepare("INSERT INTO sms_codes(mp, purpose, code, created) VALUES(?1, ?2, ?3, ?4)")
       .bind(1, MP)
@@ -576,7 +705,7 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
       .bind(4, now)
       .run();
   // A development service: the code goes to the log instead of a phone.
-  m_config.log(u"SMS to %1 (%2): %3"_s.arg(MP, forwhat, code));
+  m_config.phone(u"SMS to %1 (%2): %3"_s.arg(MP, forwhat, code));
   return true;
 }
 
@@ -593,14 +722,20 @@ bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
     return false;
   }
   const QString user = accountByMobile(BrandRestricted, MP);
-  if (user.isEmpty() || m_config.resetPassword.isEmpty()) {
+  if (user.isEmpty()) {
     aQueryRetKind = 1;
     return false;
   }
-  setPassword(user, m_config.resetPassword);
+  // A password of its own, sent to the proved number like a code, to be changed at the next
+  // login with it.
+  const QString password = Secrets::newPassword();
+  setPassword(user, password);
+  m_db->prepare("UPDATE accounts SET must_change = 1 WHERE usercode = ?1").bind(1, user).run();
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1").bind(1, user).run();
   // The owner has proved the number: earlier wrong passwords no longer hold the account.
-  m_logins.remove(user);
+  if (const auto it = m_logins.find(user); it != m_logins.end())
+    it->count = 0;
+  m_config.phone(u"SMS to %1 (账密找回): 新密码 %2"_s.arg(MP, password));
   m_config.log(u"RetrieveUCPW: password of %1 reset"_s.arg(user));
   aUserCode = user;
   return true;
@@ -624,17 +759,20 @@ bool LocalIsr::SubmitMP(const QString &enct) {
   const QString mp = payload.value(u"MP"_s).toString();
   if (user.isEmpty() || accountBrand(user) != brand || !isMobile(mp))
     return false;
-  // Only an account whose password login asked for the verification a moment ago: the
-  // payload alone (key and user code) must not bind a number to any account.
-  const auto pending = m_pendingVerification.constFind(user);
-  if (pending == m_pendingVerification.cend() ||
-      nowSecs() - pending.value() > kPendingVerificationSecs) {
-    m_config.log(u"SubmitMP: refused for %1, no password login waiting"_s.arg(user));
+  // Only with the ticket of the password login that asked for the verification a moment
+  // ago: the key is in every installation, so key and user code alone bind nothing.
+  const QString ticket = payload.value(kPayloadTicketKey).toString();
+  const QString ticketHash = ticket.isEmpty() ? QString() : Secrets::sha256Hex(ticket);
+  const auto pending = m_pendingVerification.constFind(ticketHash);
+  if (ticket.isEmpty() || pending == m_pendingVerification.cend() || pending->userCode != user ||
+      nowSecs() - pending->secs > kPendingVerificationSecs) {
+    m_config.log(u"SubmitMP: refused for %1, no ticket of a password login"_s.arg(user));
     return false;
   }
   if (!takeSmsCode(mp, u"SubmitMP"_s, payload.value(u"vcUserInputed"_s).toString()))
     return false;
-  m_pendingVerification.remove(user);
+  // One binding per login.
+  m_pendingVerification.remove(ticketHash);
   m_db->prepare("UPDATE accounts SET mp = ?1 WHERE usercode = ?2").bind(1, mp).bind(2, user).run();
   m_config.log(u"SubmitMP: %1 verified %2"_s.arg(user, maskMobile(mp)));
   return true;
@@ -687,7 +825,7 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
     m_config.log(u"Login held back for %1"_s.arg(UserCodeOrMP));
     return {};
   }
-  if (auth != Auth::Ok) {
+  if (auth != Auth::Ok && auth != Auth::MustChange) {
     notice = u"帐号或密码错误！"_s;
     m_config.log(u"Login refused for %1: wrong user or password"_s.arg(UserCodeOrMP));
     return {};
@@ -698,11 +836,22 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
     return {};
   }
   notice.clear();
-  if (profile(user).value(u"ForceSubmitMP"_s).toBool())
-    m_pendingVerification.insert(user, nowSecs());
+  QJsonObject extra;
+  if (profile(user).value(u"ForceSubmitMP"_s).toBool()) {
+    const qint64 now = nowSecs();
+    m_pendingVerification.removeIf(
+        [now](const auto &it) { return now - it.value().secs > kPendingVerificationSecs; });
+    const QString ticket = Secrets::newToken();
+    m_pendingVerification.insert(Secrets::sha256Hex(ticket), {user, now});
+    extra.insert(kSubmitMPTicketKey, ticket);
+  }
+  // A recovered password: this login's session can only set a new one.
+  const bool mustChange = auth == Auth::MustChange;
+  if (mustChange)
+    extra.insert(kMustChangePasswordKey, true);
   writeLog(user, u"login"_s, u"帐号登录"_s);
   m_config.log(u"Login: %1"_s.arg(user));
-  return loginReply(user);
+  return loginReply(user, extra, mustChange);
 }
 
 bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs, const QString &MP,
@@ -739,7 +888,7 @@ void LocalIsr::Logout(const QString &UserCode, const QString &PW) {
   Lock lock(m_mutex);
   if (refused(u"Logout"_s))
     refuse(u"服务拒绝"_s);
-  requireAuth(lock, UserCode, PW);
+  requireAuth(lock, UserCode, PW, true);
   m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1").bind(1, Secrets::sha256Hex(PW)).run();
   m_verified.remove(UserCode);
   writeLog(UserCode, u"logout"_s, QString());
@@ -750,14 +899,19 @@ void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const
   if (refused(u"ChangePassword"_s))
     refuse(u"服务拒绝"_s);
   // PW1 is the current password or the session's token (the dialog asks no old password).
-  requireAuth(lock, UserCode, PW1);
+  requireAuth(lock, UserCode, PW1, true);
   if (PW2.isEmpty() || PW2.size() > 128)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"新密码无效"_s);
   setPassword(UserCode, PW2);
-  // Every other session of the account ends; the one that made the change goes on.
+  m_db->prepare("UPDATE accounts SET must_change = 0 WHERE usercode = ?1").bind(1, UserCode).run();
+  // Every other session of the account ends; the one that made the change goes on, now
+  // without restriction.
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND token_hash <> ?2")
       .bind(1, UserCode)
       .bind(2, Secrets::sha256Hex(PW1))
+      .run();
+  m_db->prepare("UPDATE sessions SET restricted = 0 WHERE token_hash = ?1")
+      .bind(1, Secrets::sha256Hex(PW1))
       .run();
   writeLog(UserCode, u"password"_s, u"修改密码"_s);
   m_config.log(u"ChangePassword: %1"_s.arg(UserCode));
@@ -870,14 +1024,23 @@ QStringList LocalIsr::QueryInstNamesLike(const QString &UserCode, const QString 
 
 bool LocalIsr::registerTask(const QString &userCode, QChar storage, const QString &name,
                             qint32 tracks, qint32 students, const QByteArray &data,
-                            const QString &md5, const QString &fileTime) {
+                            const QString &md5, QString &fileTime) {
   if (!validStorage(storage) || !validTaskName(name) || tracks < 1 || tracks > 127 ||
       students < 0 || students > 32767)
     return false;
-  auto exists =
-      m_db->prepare("SELECT 1 FROM tasks WHERE usercode = ?1 AND storage = ?2 AND name = ?3");
-  if (exists.bind(1, userCode).bind(2, QString(storage)).bind(3, name).step())
-    return false;
+  auto exists = m_db->prepare("SELECT track_count, stu_count, data, md5, file_time FROM tasks "
+                              "WHERE usercode = ?1 AND storage = ?2 AND name = ?3");
+  if (exists.bind(1, userCode).bind(2, QString(storage)).bind(3, name).step()) {
+    // The same task again is a request repeated after its reply was lost: it succeeds once
+    // more. Another task under a taken name is refused.
+    const bool same = exists.integer(0) == tracks && exists.integer(1) == students &&
+                      exists.blob(2) == data && exists.text(3) == md5.toUpper();
+    if (same) {
+      fileTime = exists.text(4);
+      m_config.log(u"new task %1 of %2 again: taken as the stored one"_s.arg(name, userCode));
+    }
+    return same;
+  }
   const QString now = nowUtcText();
   m_db->prepare("INSERT INTO tasks(usercode, storage, name, track_count, stu_count, created, "
                 "last_post, data, md5, file_time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?9)")
@@ -919,8 +1082,10 @@ bool LocalIsr::NewInstSvr(const QString &UserCode, const QString &PW, const QStr
   if (!isTaskDocument(Attachment))
     return false;
   Lock lock(m_mutex);
+  QString fileTime;
   return authenticate(lock, UserCode, PW) &&
-         registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {}, {});
+         registerTask(UserCode, QChar(u'网'), InstName, TrackCount, StuCount, Attachment, {},
+                      fileTime);
 }
 
 bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QString &InstName,
@@ -929,7 +1094,7 @@ bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QS
   Lock lock(m_mutex);
   if (refused(u"NewInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
-  const QString time = fileTimeNow();
+  QString time = fileTimeNow();
   if (!registerTask(UserCode, QChar(u'地'), InstName, TrackCount, StuCount, {}, FileHashMd5, time))
     return false;
   aDatetime = time;
@@ -941,7 +1106,8 @@ bool LocalIsr::NewInstNoStock(const QString &UserCode, const QString &PW, const 
   Lock lock(m_mutex);
   if (refused(u"NewInstNoStock"_s) || !authenticate(lock, UserCode, PW))
     return false;
-  return registerTask(UserCode, '-'_L1, InstName, TrackCount, StuCount, {}, {}, {});
+  QString fileTime;
+  return registerTask(UserCode, '-'_L1, InstName, TrackCount, StuCount, {}, {}, fileTime);
 }
 
 bool LocalIsr::LoadInstSvr(const QString &UserCode, const QString &PW, const QString &InstName,
@@ -1017,7 +1183,14 @@ bool LocalIsr::SaveInstLocal(const QString &UserCode, const QString &PW, const Q
   Lock lock(m_mutex);
   if (refused(u"SaveInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
-  const QString time = fileTimeNow();
+  QString time = fileTimeNow();
+  // The same file again (a save whose reply was lost, sent once more) keeps the file time the
+  // first one was given, so that the client's file still matches.
+  auto stored = m_db->prepare(
+      "SELECT md5, file_time FROM tasks WHERE usercode = ?1 AND storage = ?2 AND name = ?3");
+  if (stored.bind(1, UserCode).bind(2, kPlaceLocal).bind(3, InstName).step() &&
+      stored.text(0) == FileHashMd5.toUpper() && !stored.text(1).isEmpty())
+    time = stored.text(1);
   m_db->prepare("UPDATE tasks SET md5 = ?1, file_time = ?2, last_post = ?3 WHERE usercode = ?4 "
                 "AND storage = ?5 AND name = ?6")
       .bind(1, FileHashMd5.toUpper())

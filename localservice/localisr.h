@@ -11,10 +11,20 @@
 //   (up to an hour; forgotten after a quiet day);
 // - after kFreeLoginFailures wrong passwords for one account every further password try
 //   waits 1 s, 2 s, 4 s ... (up to 15 minutes) after the last one; a try inside the wait is
-//   refused unchecked, the right password too; a good password clears the count;
+//   refused unchecked, the right password too; a good password clears the count. Only wrong
+//   passwords count: tries of one name checked side by side wait for each other once they
+//   could use up the free tries. An account with recent failures is never forgotten to make
+//   room; names without an account are, once there are too many of them;
+// - a caller (address) that keeps sending wrong passwords, for any names, gets
+//   LoginLimits::callerFreeFailures of them and then one per callerRefillSecs;
 // - an unknown account costs the same hashing as a known one;
-// - SubmitMP binds a number only to an account whose password login asked for the forced
-//   verification within the last kPendingVerificationSecs;
+// - a stale token is answered with the session-expired fault and counts as nothing;
+// - SubmitMP binds a number only with the one-time ticket that the password login which
+//   asked for the forced verification handed out, within kPendingVerificationSecs;
+// - a recovered account gets a random password of its own, sent like a code, and must
+//   change it: until then a login with it gives a session that can only change it;
+// - SMS codes: per number as above, at most LoginLimits::smsPerMinute for all numbers
+//   together; codes past their lifetime leave the store;
 // - a password change revokes every token of the account but the one it was made with.
 
 #include "localservice/sqlitedb.h"
@@ -23,20 +33,34 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+// The bounds of guessing and flooding (tests narrow them).
+struct LoginLimits {
+  // Names without an account whose wrong passwords are remembered.
+  int maxUnknownNames = 10000;
+  // Wrong passwords a caller may send before it is slowed down, and then one per refill.
+  int callerFreeFailures = 30;
+  qint64 callerRefillSecs = 10;
+  // SMS codes sent a minute, all numbers together.
+  int smsPerMinute = 30;
+};
 
 struct LocalIsrConfig {
   QString dataDir;
   // Shared with the installations: deciphers SubmitMP's payload.
   QString forcedVerificationKey;
-  // The password a recovered account gets (RetrieveUCPW).
-  QString resetPassword;
   // The demonstration account's password on first start (empty: the documented one).
   QString seedPassword;
   // Where the log lines go (never null after construction).
   std::function<void(const QString &)> log;
+  // Where texts sent to a phone go (SMS codes, recovered passwords); default: log. A
+  // development service writes them to its log too, but they are never held back there.
+  std::function<void(const QString &)> phone;
+  LoginLimits limits;
   // "http://127.0.0.1:PORT", put in place of "{base}" in the start-up configuration.
   std::function<QString()> baseAddress;
   // The time in milliseconds since the epoch (tests move it; default: the system clock).
@@ -51,6 +75,14 @@ inline constexpr int kFreeLoginFailures = 5;
 inline constexpr qint64 kLoginMaxDelaySecs = 15 * 60;
 inline constexpr qint64 kTokenLifetimeSecs = 10 * 60 * 60;
 inline constexpr qint64 kPendingVerificationSecs = 10 * 60;
+// Stale tokens are recognised as such this long after they expired.
+inline constexpr qint64 kStaleTokenMemorySecs = 30 * 24 * 60 * 60;
+// The login reply's one-time ticket of the forced verification (ClientUser) and its key in
+// SubmitMP's payload; the flag of a login that must set a new password first.
+inline const QString kSubmitMPTicketKey = QStringLiteral("SubmitMPTicket");
+inline const QString kPayloadTicketKey = QStringLiteral("Ticket");
+inline const QString kMustChangePasswordKey = QStringLiteral("MustChangePassword");
+inline const QString kMustChangePasswordText = QStringLiteral("请先设置新密码");
 
 // A log line with every character that could end or fake a line (controls, line and
 // paragraph separators, direction overrides) and the backslash written as an escape.
@@ -83,8 +115,12 @@ public:
   // "run-failure", "save-task", ...), oldest first (test hook).
   QStringList usageLog(const QString &kind);
   // Whether the user code and password (or session token) are an account's: the check the
-  // service makes before it reads a task attachment.
+  // service makes before it reads a task attachment. Raises the session-expired fault for a
+  // stale token.
   bool checkCredentials(const QString &userCode, const QString &pw);
+  // The caller of the requests served on the calling thread (its address), for the bounds
+  // per caller; empty: none.
+  static void setCaller(const QString &address);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
@@ -145,10 +181,21 @@ public:
 
 private:
   using Lock = std::unique_lock<std::recursive_mutex>;
-  enum class Auth { Ok, Refused, Throttled };
+  // MustChange: right, but the account must set a new password before anything else.
+  enum class Auth { Ok, Refused, Throttled, MustChange };
+  enum class Token { Unknown, Valid, Restricted, Stale };
   struct Attempts {
     int count = 0;
     qint64 lastSecs = 0;
+    int inFlight = 0; // tries being checked now
+  };
+  struct CallerBudget {
+    double failures = 0; // wrong passwords not yet made up for by time
+    qint64 lastMs = 0;
+  };
+  struct PendingVerification {
+    QString userCode;
+    qint64 secs = 0;
   };
 
   qint64 nowSecs() const { return m_config.clockMs() / 1000; }
@@ -162,28 +209,37 @@ private:
   // when they are still as seeded; rules changed by hand are kept.
   void upgradeRules();
   void setPassword(const QString &userCode, const QString &password);
-  bool tokenValid(const QString &userCode, const QString &token);
-  // Checks a password (and, with acceptToken, a session token). Called with lock held once;
-  // the lock is let go while the password is hashed.
+  Token tokenState(const QString &userCode, const QString &token);
+  // Checks a password (and, with acceptToken, a session token; a stale one raises the
+  // session-expired fault). Called with lock held once; the lock is let go while the
+  // password is hashed.
   Auth checkPassword(Lock &lock, const QString &userCode, const QString &pw, bool acceptToken);
+  Auth checkKnownPassword(Lock &lock, const QString &userCode, const QString &pw);
   bool authenticate(Lock &lock, const QString &userCode, const QString &pw);
-  void requireAuth(Lock &lock, const QString &userCode, const QString &pw);
+  void requireAuth(Lock &lock, const QString &userCode, const QString &pw,
+                   bool mayBeMustChange = false);
   bool throttled(const Attempts &a) const;
+  // The caller (setCaller) has sent too many wrong passwords lately; callerFailed counts one.
+  bool callerHeldBack();
+  void callerFailed();
   // The number asked for its last code too short a while ago.
   bool smsHeldBack(const Attempts &a) const;
   void forgetOldAttempts();
-  QString issueToken(const QString &userCode);
+  QString issueToken(const QString &userCode, bool restricted);
   bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
-  QByteArray loginReply(const QString &userCode);
+  bool mustChangePassword(const QString &userCode);
+  QByteArray loginReply(const QString &userCode, const QJsonObject &extra = {},
+                        bool restricted = false);
   QString accountBrand(const QString &userCode);
   QString accountByMobile(const QString &brand, const QString &mp);
   QJsonObject profile(const QString &userCode);
   bool updateProfile(Lock &lock, const QString &userCode, const QString &pw,
                      const std::function<void(QJsonObject &)> &change);
   void writeLog(const QString &userCode, const QString &kind, const QString &detail);
+  // A task of the same name and content as a stored one is taken as that one again (a
+  // request sent twice); fileTime then gets the stored file time.
   bool registerTask(const QString &userCode, QChar storage, const QString &name, qint32 tracks,
-                    qint32 students, const QByteArray &data, const QString &md5,
-                    const QString &fileTime);
+                    qint32 students, const QByteArray &data, const QString &md5, QString &fileTime);
   bool isTaskDocument(const QByteArray &attachment);
 
   LocalIsrConfig m_config;
@@ -200,11 +256,16 @@ private:
   // user code -> SHA-256 of passwords already checked against the stored hash, so that the
   // password sent with every call costs one PBKDF2 run per session, not one per call.
   QHash<QString, QSet<QString>> m_verified;
-  // Password tries per user code as sent (known or not), codes sent per mobile number.
+  // Password tries per account, per user code as sent without an account, per caller;
+  // codes sent per mobile number and the times of the last minute's codes.
   QHash<QString, Attempts> m_logins;
+  QHash<QString, Attempts> m_unknownLogins;
+  QHash<QString, CallerBudget> m_callers;
+  std::condition_variable_any m_loginChecked;
   QHash<QString, Attempts> m_smsSends;
-  // Accounts whose password login waits for the forced verification: user code -> time.
-  QHash<QString, qint64> m_pendingVerification;
+  QList<qint64> m_recentSmsSecs;
+  // Password logins waiting for the forced verification: SHA-256 of the ticket -> login.
+  QHash<QString, PendingVerification> m_pendingVerification;
   // What an unknown account is hashed against (random, made once).
   QByteArray m_dummySalt;
   QByteArray m_dummyHash;

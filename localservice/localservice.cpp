@@ -35,6 +35,51 @@ void refuseUnread(httplib::Response &res, int status, const char *text) {
   GuardedServer::closeAfterResponse();
 }
 
+// Lets lines through at a bounded rate; a flood's lines are counted and the count logged
+// when lines flow again.
+class LogGate {
+public:
+  LogGate(std::function<void(const QString &)> sink, LogLimits limits,
+          std::function<qint64()> clockMs)
+      : m_sink(std::move(sink)), m_limits(limits), m_clockMs(std::move(clockMs)),
+        m_lines(limits.burstLines) {}
+
+  void write(const QString &line) {
+    std::lock_guard lock(m_mutex);
+    const qint64 now = m_clockMs();
+    if (m_lastMs != 0)
+      m_lines = qMin(double(m_limits.burstLines),
+                     m_lines + double(now - m_lastMs) * m_limits.linesPerSecond / 1000);
+    m_lastMs = now;
+    if (m_lines < 1) {
+      ++m_left;
+      return;
+    }
+    m_lines -= 1;
+    if (m_left > 0) {
+      // The count takes the place of this line, which is left out in turn unless there is
+      // room for it too.
+      m_sink(u"(%1 log lines left out)"_s.arg(m_left));
+      m_left = 0;
+      if (m_lines < 1) {
+        m_left = 1;
+        return;
+      }
+      m_lines -= 1;
+    }
+    m_sink(line);
+  }
+
+private:
+  std::mutex m_mutex;
+  std::function<void(const QString &)> m_sink;
+  LogLimits m_limits;
+  std::function<qint64()> m_clockMs;
+  double m_lines;
+  qint64 m_lastMs = 0;
+  qint64 m_left = 0;
+};
+
 void sendPage(httplib::Response &res, const QString &title, const QString &text) {
   const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
                        "</head><body><h1>%1</h1><p>%2</p></body></html>"_s.arg(title, text);
@@ -54,8 +99,12 @@ LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(op
       std::fprintf(stderr, "%s\n", text.constData());
       std::fflush(stderr);
     };
+  if (!m_options.clockMs)
+    m_options.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  auto gate = std::make_shared<LogGate>(m_options.log, m_options.logLimits, m_options.clockMs);
+  m_boundedLog = [gate](const QString &line) { gate->write(line); };
   // The service's own lines name operations and parts of requests: escaped like the rest.
-  m_log = [raw = m_options.log](const QString &line) { raw(escapeLogText(line)); };
+  m_log = [bounded = m_boundedLog](const QString &line) { bounded(escapeLogText(line)); };
 }
 
 LocalService::~LocalService() {
@@ -79,14 +128,15 @@ void LocalService::start() {
   LocalIsrConfig config;
   config.dataDir = m_options.dataDir;
   config.forcedVerificationKey = m_options.forcedVerificationKey;
-  config.resetPassword = m_options.resetPassword;
   config.seedPassword = m_options.seedPassword;
   // LocalIsr escapes its lines itself. A line it writes during a call says what the call
   // did: the call's own "ok" line is then left out.
-  config.log = [raw = m_options.log](const QString &line) {
+  config.log = [bounded = m_boundedLog](const QString &line) {
     t_callLogged = true;
-    raw(line);
+    bounded(line);
   };
+  config.phone = m_options.log;
+  config.limits = m_options.loginLimits;
   config.clockMs = m_options.clockMs;
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
@@ -98,10 +148,14 @@ void LocalService::start() {
   const std::string soapPath = toStd(kIsrPath.toUtf8());
   m_server->set_pre_routing_handler(
       [soapPath](const httplib::Request &req, httplib::Response &res) {
-        if ((req.method == "POST" && req.path == soapPath) ||
-            (req.get_header_value<uint64_t>("Content-Length") <= uint64_t(kMaxPublicRequestBytes) &&
-             !req.has_header("Transfer-Encoding")))
+        if (req.method == "POST" && req.path == soapPath)
           return httplib::Server::HandlerResponse::Unhandled;
+        if (req.get_header_value<uint64_t>("Content-Length") <= uint64_t(kMaxPublicRequestBytes) &&
+            !req.has_header("Transfer-Encoding")) {
+          // A page's request is whole: its connection is not closed to make room.
+          GuardedServer::holdConnection();
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
         refuseUnread(res, 413, "request too large");
         return httplib::Server::HandlerResponse::Handled;
       });
@@ -200,7 +254,8 @@ bool LocalService::faultKindFromText(const QString &text, FaultKind &kind) {
   static const QHash<QString, FaultKind> kinds = {
       {u"refuse"_s, FaultKind::Refuse}, {u"fault"_s, FaultKind::SoapFault},
       {u"503"_s, FaultKind::Http503},   {u"delay"_s, FaultKind::Delay},
-      {u"drop"_s, FaultKind::Drop},     {u"expired"_s, FaultKind::Expired}};
+      {u"drop"_s, FaultKind::Drop},     {u"expired"_s, FaultKind::Expired},
+      {u"lose"_s, FaultKind::LoseReply}};
   auto it = kinds.constFind(text);
   if (it == kinds.constEnd())
     return false;
@@ -249,6 +304,7 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   const QByteArray contentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
   enum class Refusal { None, TooLarge, Unknown, Busy, Malformed } refusal = Refusal::None;
   QString detail;
+  QString faultCode;
   bool userKnown = kind != IsrRequestKind::TaskUpload;
   const bool read = reader([&](const char *data, size_t size) {
     if (body.size() + qint64(size) > (userKnown ? whole : first)) {
@@ -266,10 +322,14 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
           }
           userKnown = true;
           GuardedServer::allowBody(whole);
+          // A known user's upload is not closed to make room for others.
+          GuardedServer::holdConnection();
         }
       } catch (const SoapFaultError &e) {
+        // An unreadable envelope, or the stale token of a known user.
         refusal = Refusal::Malformed;
         detail = e.message();
+        faultCode = e.faultCode();
         return false;
       }
     }
@@ -301,7 +361,7 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
     return false;
   case Refusal::Malformed:
     m_log(u"bad request: "_s + detail);
-    sendSoap(res, 500, SoapMessage::makeFault(u"SOAP-ENV:Client"_s, detail));
+    sendSoap(res, 500, SoapMessage::makeFault(faultCode, detail));
     GuardedServer::closeAfterResponse();
     return false;
   }
@@ -315,11 +375,15 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
 void LocalService::handleSoap(const httplib::Request &req, httplib::Response &res,
                               const httplib::ContentReader &reader) {
   std::optional<LargeBody> large; // held until the answer is made
+  // Bounds per caller (wrong passwords) know the caller by its address.
+  LocalIsr::setCaller(QString::fromStdString(req.remote_addr));
   SoapMessage request;
   {
     QByteArray body;
     if (!readSoapBody(req, res, reader, body, large))
       return;
+    // The request is whole: its connection is not closed to make room for others.
+    GuardedServer::holdConnection();
     try {
       request =
           decodeSoapBody(QByteArray::fromStdString(req.get_header_value("Content-Type")), body);
@@ -343,7 +407,8 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     ++m_requests[op];
   }
   Fault fault{};
-  if (takeFault(op, fault)) {
+  const bool faulted = takeFault(op, fault);
+  if (faulted) {
     switch (fault.kind) {
     case FaultKind::Refuse:
       m_isr->refuseOnce(op);
@@ -365,6 +430,8 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
       m_log(op + u": delayed %1 ms (fault injection)"_s.arg(fault.delayMs));
       sleepMs(fault.delayMs);
       break;
+    case FaultKind::LoseReply:
+      break;
     case FaultKind::Drop:
       m_log(op + u": connection dropped (fault injection)"_s);
       // Promise a long body, send a few bytes of it, then give up: the connection closes.
@@ -384,6 +451,10 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
     if (!t_callLogged)
       m_log(op + u": ok"_s);
+    if (faulted && fault.kind == FaultKind::LoseReply) {
+      m_log(op + u": reply lost (fault injection)"_s);
+      GuardedServer::dropConnection();
+    }
   } catch (const SoapFaultError &e) {
     m_log(op + u": fault "_s + e.message());
     sendSoap(res, 500, SoapMessage::makeFault(e.faultCode(), e.message()));

@@ -38,6 +38,15 @@ enum class FaultKind {
   Delay,     // the reply comes after delayMs
   Drop,      // the connection is closed in the middle of the reply
   Expired,   // HTTP 500 with the fault of an expired login (kSessionExpiredFaultCode)
+  LoseReply, // the operation is carried out, then the connection closes before the reply
+};
+
+// The log's bound: past a burst, lines of a flood are left out (and counted) so that the log
+// grows by at most linesPerSecond. Texts sent to a phone are never left out; the SMS limits
+// bound them.
+struct LogLimits {
+  int burstLines = 1000;
+  double linesPerSecond = 5;
 };
 
 struct LocalServiceOptions {
@@ -45,11 +54,12 @@ struct LocalServiceOptions {
   QString listen = QStringLiteral("127.0.0.1");
   int port = 0; // 0: a free port
   QString forcedVerificationKey;
-  QString resetPassword;
   QString seedPassword;
   bool testHooks = false;
   // Connections: threads, per client, the time a request may take to arrive.
   ConnectionLimits limits;
+  LoginLimits loginLimits;
+  LogLimits logLimits;
   // Log lines (default: stderr with a time stamp).
   std::function<void(const QString &)> log;
   // The service's clock in milliseconds since the epoch (tests move it; default: the system
@@ -108,6 +118,8 @@ private:
   void sleepMs(int ms);
 
   LocalServiceOptions m_options;
+  // Lines to the log, within its bound (escaped: m_log; as they are: m_boundedLog).
+  std::function<void(const QString &)> m_boundedLog;
   std::function<void(const QString &)> m_log;
   std::unique_ptr<LocalIsr> m_isr;
   std::unique_ptr<GuardedServer> m_server;

@@ -2,9 +2,10 @@
 //   --port N          port to listen on (0: a free one; default 8717)
 //   --data DIR        folder of the store (default ./localservice-data)
 //   --listen ADDR     address to listen on (default 127.0.0.1; anything else on purpose only)
-//   --install FILE    an installation file: the forced-verification key and the reset
-//                     password are read from it, so service and client share them
-//   --seed-password P the demonstration account's password when the store is created
+//   --install FILE    an installation file: the forced-verification key is read from it, so
+//                     service and client share it
+//   --seed-password P the demonstration account's password when the store is created (never
+//                     printed)
 //   --test-hooks      serve /test/sms and /test/fault for tests driving the service
 // Prints "listening on http://HOST:PORT/soap/ISr" when ready; stops on SIGTERM or SIGINT.
 
@@ -18,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[]) {
   // Block the stop signals in every thread; the main thread waits for them below.
@@ -53,7 +56,6 @@ int main(int argc, char *argv[]) {
       try {
         const InstallSettings s = InstallSettings::loadFrom(args[++i]);
         options.forcedVerificationKey = s.forcedVerificationKey;
-        options.resetPassword = s.resetPassword;
       } catch (const KwError &e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
@@ -75,9 +77,10 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   if (service.isr().seededNow()) {
-    const QString pw =
-        options.seedPassword.isEmpty() ? SeedData::kDemoPassword : options.seedPassword;
-    std::printf("seeded a new store: demonstration account %s, password %s, mobile %s\n",
+    // A password given on the command line is the operator's: said to be set, not shown.
+    const QString pw = options.seedPassword.isEmpty() ? u"password "_s + SeedData::kDemoPassword
+                                                      : u"the password given by --seed-password"_s;
+    std::printf("seeded a new store: demonstration account %s, %s, mobile %s\n",
                 SeedData::kDemoUserCode.toUtf8().constData(), pw.toUtf8().constData(),
                 SeedData::kDemoMobile.toUtf8().constData());
   }

@@ -43,6 +43,21 @@ QString newSmsCode() {
   return QStringLiteral("%1").arg(v % 1000000, 6, 10, QLatin1Char('0'));
 }
 
+QString newPassword() {
+  // Letters and digits that cannot be mistaken for each other (no 0/o, 1/l/i).
+  static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+  constexpr int kSize = sizeof kAlphabet - 1;
+  QString out;
+  while (out.size() < 10) {
+    for (const char c : randomBytes(16)) {
+      const int v = quint8(c);
+      if (v < 256 - 256 % kSize && out.size() < 10)
+        out += QLatin1Char(kAlphabet[v % kSize]);
+    }
+  }
+  return out;
+}
+
 QString sha256Hex(const QString &text) {
   return QString::fromLatin1(
       QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());

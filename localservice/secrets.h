@@ -16,6 +16,8 @@ QByteArray randomBytes(int count);
 QString newToken();
 // A random code of six decimal digits.
 QString newSmsCode();
+// A random password of ten lower-case letters and digits, easy to read off a message.
+QString newPassword();
 // SHA-256 of the UTF-8 bytes, as hexadecimal.
 QString sha256Hex(const QString &text);
 } // namespace Secrets

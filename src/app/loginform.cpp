@@ -7,6 +7,7 @@
 #include "app/programstate.h"
 #include "app/recoveryform.h"
 #include "app/servicecontact.h"
+#include "app/setpwform.h"
 #include "app/submitmpform.h"
 #include "app/tabpager.h"
 #include "foundation/kwerror.h"
@@ -442,6 +443,12 @@ void TfmLogin2022::BtnOKClick_帐号登录() {
   }
   ApplyLoginReply(attachment);
   SetLoggedInState(ClientUser().UserCode, password);
+  // A recovered password must give way to one of the operator's own before anything else.
+  if (ClientUser().MustChangePassword) {
+    prompter().inform(u"密码已重置，请先设置新密码！"_s, kPromptCaption, PromptIcon::Information);
+    if (!OpenSetPWDialog(this))
+      return;
+  }
   if (ClientUser().ForceSubmitMP && !ShowSubmitMPDialog(this))
     return;
   rememberLoginMode(TLoginVerifyMode::lvm帐号);

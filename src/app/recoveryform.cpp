@@ -6,7 +6,6 @@
 #include "app/servicecontact.h"
 #include "foundation/prompter.h"
 #include "service/brandinfo.h"
-#include "service/installsettings.h"
 #include "service/isr.h"
 #include "ui/widgets/looks.h"
 #include "ui/widgets/modal.h"
@@ -221,8 +220,10 @@ void TfmAccountRecovery::onGetClicked() {
 }
 
 QString TfmAccountRecovery::ResultText() const {
+  // The service gives the account a password of its own and sends it to the number, as it
+  // sends codes; the next login with it must set a new one.
   return u"=="_s + BrandInfo().NameCH + u"分班帐密找回结果=="_s + u'\n' + u"已经找回帐号:"_s +
-         FUserCode + u'\n' + u"密码已重置为:"_s + installSettings().resetPassword;
+         FUserCode + u'\n' + kRecoveredPasswordText;
 }
 
 void TfmAccountRecovery::showResult() {

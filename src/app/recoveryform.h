@@ -1,10 +1,16 @@
 #pragma once
 // The account recovery, opened from the login dialog's recovery link: the operator names the
 // region and school, a mobile number and the SMS code sent to it; the service finds the
-// account of that number, resets its password and the dialog shows the user code and the
-// new password. After a success the inputs are locked and BtnGet shows the result again.
+// account of that number and gives it a new password of its own, which it sends to that
+// number as it sends codes; the dialog shows the user code and says where the password went
+// (the next login with it must set a new one). After a success the inputs are locked and
+// BtnGet shows the result again.
 
 #include <QDialog>
+#include <QString>
+
+// The result's third line.
+inline const QString kRecoveredPasswordText = QStringLiteral("新密码已通过短信发至您的手机");
 
 class QLabel;
 class QLineEdit;

@@ -5,6 +5,7 @@
 #include "foundation/aestextcodec.h"
 #include "foundation/prompter.h"
 #include "service/brandinfo.h"
+#include "service/clientuser.h"
 #include "service/currentaccount.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
@@ -89,8 +90,8 @@ void TfmSubmitMP::onOkClicked() {
   guardSlot(this, [&] {
     if (!CheckMobileAndCodeInput(edMP->text(), edVC->text()))
       return;
-    const QString enct =
-        MakeSubmitMPPayload(BrandInfo().NameCH, CurrentUserCode(), edMP->text(), edVC->text());
+    const QString enct = MakeSubmitMPPayload(BrandInfo().NameCH, CurrentUserCode(), edMP->text(),
+                                             edVC->text(), ClientUser().SubmitMPTicket);
     if (GetISr()->SubmitMP(enct))
       accept();
     else
@@ -99,11 +100,12 @@ void TfmSubmitMP::onOkClicked() {
 }
 
 QString MakeSubmitMPPayload(const QString &brand, const QString &userCode, const QString &mp,
-                            const QString &code) {
+                            const QString &code, const QString &ticket) {
   const QJsonObject payload{{u"BrandRestricted"_s, brand},
                             {u"UserCode"_s, userCode},
                             {u"MP"_s, mp},
-                            {u"vcUserInputed"_s, code}};
+                            {u"vcUserInputed"_s, code},
+                            {u"Ticket"_s, ticket}};
   return EncryptTextHex(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)),
                         installSettings().forcedVerificationKey);
 }

@@ -30,10 +30,12 @@ public slots:
   void onOkClicked();
 };
 
-// The payload of SubmitMP: {"BrandRestricted", "UserCode", "MP", "vcUserInputed"} as compact
-// JSON, enciphered with EncryptTextHex under the installation's forced-verification key.
+// The payload of SubmitMP: {"BrandRestricted", "UserCode", "MP", "vcUserInputed", "Ticket"}
+// as compact JSON, enciphered with EncryptTextHex under the installation's forced-verification
+// key. The ticket is the one the password login handed out (ClientUser.SubmitMPTicket): the
+// key is in every installation, the ticket only with the one who logged in.
 QString MakeSubmitMPPayload(const QString &brand, const QString &userCode, const QString &mp,
-                            const QString &code);
+                            const QString &code, const QString &ticket);
 
 // Shows the verification modally with owner as owner and frees it; true when it was
 // accepted by the service.

@@ -105,6 +105,8 @@ TClientUser TClientUser::CreateFromJosn(const QJsonObject &jo) {
   r.自动分班时机 = integer(jo, "自动分班时机");
   r.预涉可见 = flag(jo, "预设班级可见");
   r.ForceSubmitMP = flag(jo, "ForceSubmitMP");
+  r.SubmitMPTicket = text(jo, "SubmitMPTicket");
+  r.MustChangePassword = flag(jo, "MustChangePassword");
   r.EmbedWeb = flag(jo, "EmbedWeb");
   r.MexpPreDefinedInfos = TMexpPreDefinedInfo::CreateArrayFromFNS(text(jo, "Mexpredinfos"));
   r.CKInfo = TCKInfo::CreateFromJosn(object(jo, "CKInfo"));

@@ -102,6 +102,11 @@ struct TClientUser {
   // Read from the key "预设班级可见".
   bool 预涉可见 = false;
   bool ForceSubmitMP = false;
+  // Given by a password login that asks for the forced verification: the one-time ticket
+  // SubmitMP passes back, so that the verification binds a number for this login only.
+  QString SubmitMPTicket;
+  // A login with a recovered password: a new password must be set before anything else.
+  bool MustChangePassword = false;
   bool EmbedWeb = false;
   // Read from the key "Mexpredinfos".
   QList<TMexpPreDefinedInfo> MexpPreDefinedInfos;

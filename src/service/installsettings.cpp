@@ -34,7 +34,6 @@ InstallSettings InstallSettings::loadFrom(const QString &path) {
   s.settingsKey = ini.value(QStringLiteral("Keys/SettingsKey")).toString();
   s.forcedVerificationKey = ini.value(QStringLiteral("Keys/ForcedVerificationKey")).toString();
   s.updatePublicKey = ini.value(QStringLiteral("Keys/UpdatePublicKey")).toString();
-  s.resetPassword = ini.value(QStringLiteral("Account/ResetPassword")).toString();
   s.aliasBrandName = ini.value(QStringLiteral("Brand/AliasBrandName")).toString();
   const QUrl url(s.endpoint, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
@@ -51,7 +50,6 @@ void InstallSettings::saveTo(const QString &path) const {
   ini.setValue(QStringLiteral("Keys/SettingsKey"), settingsKey);
   ini.setValue(QStringLiteral("Keys/ForcedVerificationKey"), forcedVerificationKey);
   ini.setValue(QStringLiteral("Keys/UpdatePublicKey"), updatePublicKey);
-  ini.setValue(QStringLiteral("Account/ResetPassword"), resetPassword);
   ini.setValue(QStringLiteral("Brand/AliasBrandName"), aliasBrandName);
   ini.sync();
   if (ini.status() != QSettings::NoError)

@@ -4,7 +4,6 @@
 // and must not be built into the program:
 //   [Service]  Endpoint (the ISr SOAP address, ending in "/soap/ISr"), RetryCount
 //   [Keys]     SettingsKey, ForcedVerificationKey, UpdatePublicKey
-//   [Account]  ResetPassword (the password the service gives a recovered account)
 //   [Brand]    AliasBrandName (a former brand name that older settings files may hold; it
 //              reads as "Pelsa")
 // UpdatePublicKey is the base64 text of the raw 32-byte Ed25519 key that signs the program
@@ -18,7 +17,6 @@ struct InstallSettings {
   QString settingsKey;
   QString forcedVerificationKey;
   QString updatePublicKey;
-  QString resetPassword;
   QString aliasBrandName;
   // Send, connect and receive time-out of a service call.
   int timeoutMs = 100000;

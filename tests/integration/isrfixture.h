@@ -5,6 +5,7 @@
 #include "localservice/localservice.h"
 #include "service/attachmentcodec.h"
 #include "service/soapisr.h"
+#include "support/servicelog.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -16,7 +17,6 @@
 #include <mutex>
 
 inline const QString kFixtureKey = QStringLiteral("QwErTyUiOp");
-inline const QString kFixtureReset = QStringLiteral("reset-2468");
 inline const QString kFixturePassword = QStringLiteral("pelsa-demo");
 inline const QString kFixtureMobile = QStringLiteral("13800138000");
 
@@ -27,16 +27,25 @@ protected:
     LocalServiceOptions o;
     o.dataDir = m_dir.path();
     o.forcedVerificationKey = kFixtureKey;
-    o.resetPassword = kFixtureReset;
     o.log = [this](const QString &line) {
       std::lock_guard lock(m_logMutex);
       m_log.append(line);
     };
     o.clockMs = [this] { return m_clockMs.load(); };
+    adjust(o);
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
   }
-  void TearDown() override { m_service->stop(); }
+  void TearDown() override {
+    m_service->stop();
+    // What the service could not handle, for a failed test.
+    if (HasFailure())
+      for (const QString &line : log())
+        if (line.contains(QStringLiteral("internal error")))
+          ADD_FAILURE() << line.toStdString();
+  }
+  // A test's own bounds.
+  virtual void adjust(LocalServiceOptions &) {}
 
   std::unique_ptr<SoapIsr> client(int timeoutMs = 100000) {
     return std::make_unique<SoapIsr>(QUrl(m_service->endpoint()), timeoutMs);
@@ -57,6 +66,8 @@ protected:
     std::lock_guard lock(m_logMutex);
     return m_log;
   }
+  // The password the last account recovery sent to mp.
+  QString recoveredPassword(const QString &mp) { return recoveredPasswordIn(log(), mp); }
   // Moves the service's clock on.
   void advance(qint64 secs) { m_clockMs += secs * 1000; }
 

@@ -42,7 +42,6 @@ private:
 [[maybe_unused]] auto *const g_app = ::testing::AddGlobalTestEnvironment(new QtApp);
 
 const QString &kKey = kFixtureKey;
-const QString &kReset = kFixtureReset;
 const QString &kPassword = kFixturePassword;
 const QString &kMobile = kFixtureMobile;
 
@@ -173,13 +172,16 @@ TEST_F(IsrTest, ForcedVerificationRecoveryAndPasswordChange) {
   const QString mp = u"13912345678"_s;
   // The account's password login waits for the verification.
   m_service->isr().setProfileValue(u"demo"_s, u"ForceSubmitMP"_s, true);
-  ASSERT_FALSE(login(*isr).isEmpty());
+  const QString ticket =
+      login(*isr).value(u"ClientUser"_s).toObject().value(u"SubmitMPTicket"_s).toString();
+  ASSERT_FALSE(ticket.isEmpty());
   const QString code = sendCode(*isr, mp, u"SubmitMP"_s);
   const QString payload =
       QString::fromUtf8(QJsonDocument(QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
                                                   {u"UserCode"_s, u"demo"_s},
                                                   {u"MP"_s, mp},
-                                                  {u"vcUserInputed"_s, code}})
+                                                  {u"vcUserInputed"_s, code},
+                                                  {u"Ticket"_s, ticket}})
                             .toJson(QJsonDocument::Compact));
   EXPECT_FALSE(isr->SubmitMP(EncryptTextHex(payload, u"WrongKeyXX"_s)));
   EXPECT_FALSE(isr->SubmitMP(u"not hex"_s));
@@ -194,12 +196,14 @@ TEST_F(IsrTest, ForcedVerificationRecoveryAndPasswordChange) {
   EXPECT_EQ(kind, 0);
   ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, mp, rc, user, kind));
   EXPECT_EQ(user, u"demo"_s);
+  const QString recovered = recoveredPassword(mp);
+  ASSERT_FALSE(recovered.isEmpty()) << "sent to the number like a code";
   EXPECT_TRUE(login(*isr).isEmpty()) << "the old password is gone";
-  EXPECT_FALSE(login(*isr, kReset).isEmpty());
+  EXPECT_FALSE(login(*isr, recovered).isEmpty());
 
   EXPECT_THROW(isr->ChangePassword(u"demo"_s, u"bad"_s, u"n1"_s), SoapFaultError);
-  isr->ChangePassword(u"demo"_s, kReset, u"新密码1"_s);
-  EXPECT_TRUE(login(*isr, kReset).isEmpty());
+  isr->ChangePassword(u"demo"_s, recovered, u"新密码1"_s);
+  EXPECT_TRUE(login(*isr, recovered).isEmpty());
   EXPECT_FALSE(login(*isr, u"新密码1"_s).isEmpty());
 }
 
@@ -213,7 +217,8 @@ TEST_F(IsrTest, TasksRegisteredStoredAndApproved) {
   QJsonObject doc{{u"Name"_s, u"一年级"_s}, {u"Note"_s, u"a\r\n--b\r\n"_s}};
   const QByteArray first = JsonToAttachment(doc);
   EXPECT_TRUE(isr->NewInstSvr(u, pw, u"一年级"_s, 12, 600, first));
-  EXPECT_FALSE(isr->NewInstSvr(u, pw, u"一年级"_s, 12, 600, first)) << "registered already";
+  EXPECT_FALSE(isr->NewInstSvr(u, pw, u"一年级"_s, 12, 600, JsonToAttachment(QJsonObject())))
+      << "registered already, with other content";
   EXPECT_FALSE(isr->NewInstSvr(u, pw, u"坏"_s, 12, 600, "not a task")) << "bytes checked";
   EXPECT_TRUE(isr->NewInstSvr(u, pw, u"一年级(2)"_s, 6, 300, first));
   EXPECT_EQ(isr->QueryInstNamesLike(u, pw, QChar(u'网'), u"一年级"_s),

@@ -11,8 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,8 +29,15 @@ namespace {
 // One connection to the service, written and read byte by byte as a test needs.
 class RawConnection {
 public:
-  explicit RawConnection(int port) {
+  // from: the loopback address to connect from (127.0.0.from), 1 by default.
+  explicit RawConnection(int port, int from = 1) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from != 1) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + quint32(from));
+      ::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(quint16(port));
@@ -223,22 +232,85 @@ TEST_F(ServiceBoundsTest, SlowConnectionsNeitherStallTheServiceNorStay) {
   EXPECT_TRUE(answers());
 }
 
-TEST_F(ServiceBoundsTest, OneClientsConnectionsAreBounded) {
+TEST_F(ServiceBoundsTest, OneClientsConnectionsAreBoundedByClosingItsIdleOnes) {
   ConnectionLimits limits;
   limits.connectionsPerClient = 4;
-  limits.requestMs = 1500;
+  limits.requestMs = 3000;
   start(limits);
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 4; ++i) {
     idle.push_back(std::make_unique<RawConnection>(m_service->port()));
     ASSERT_TRUE(idle.back()->connected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // taken in, in this order
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // all four taken in
   RawConnection fifth(m_service->port());
-  EXPECT_TRUE(fifth.closedWithin(1000)) << "a fifth connection is closed at once";
-  EXPECT_FALSE(idle.front()->closedWithin(200)) << "the four stay until their time is up";
+  EXPECT_TRUE(idle.front()->closedWithin(1000)) << "the oldest idle one makes room";
+  EXPECT_FALSE(fifth.closedWithin(200)) << "the fifth is taken in";
+  EXPECT_FALSE(idle.back()->closedWithin(200)) << "the others stay until their time is up";
   for (auto &c : idle)
     EXPECT_TRUE(c->closedWithin(limits.requestMs + 3000));
+  EXPECT_TRUE(answers());
+}
+
+TEST_F(ServiceBoundsTest, IdleAndSlowConnectionsShutNoCallerOut) {
+  start();
+  // The time of a normal call, alone and beside connections that hold threads without a
+  // request: 32 idle ones from this machine (the bound per address), 100 from as many
+  // addresses (beyond the threads), 32 that send their request a byte every 100 ms.
+  auto timedCall = [&] {
+    QElapsedTimer t;
+    t.start();
+    const bool ok = answers();
+    return ok ? double(t.nsecsElapsed()) / 1e6 : -1.0;
+  };
+  auto medianCall = [&](const char *what) {
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i)
+      ms.push_back(timedCall());
+    std::sort(ms.begin(), ms.end());
+    std::printf("a normal call, %s: median %.1f ms (min %.1f, max %.1f)\n", what, ms[2], ms[0],
+                ms[4]);
+    return ms;
+  };
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+  for (const double ms : medianCall("alone"))
+    EXPECT_GE(ms, 0);
+  {
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 32; ++i)
+      idle.push_back(std::make_unique<RawConnection>(m_service->port()));
+    settle();
+    for (const double ms : medianCall("32 idle connections from this machine"))
+      EXPECT_GE(ms, 0) << "answered";
+  }
+  {
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 100; ++i)
+      idle.push_back(std::make_unique<RawConnection>(m_service->port(), 2 + i));
+    settle();
+    for (const double ms : medianCall("100 idle connections from 100 addresses"))
+      EXPECT_GE(ms, 0) << "answered";
+  }
+  {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 32; ++i)
+      slow.push_back(std::make_unique<RawConnection>(m_service->port()));
+    std::atomic<bool> stop = false;
+    std::thread trickle([&] {
+      const QByteArray request = head("Login", "text/xml", "Content-Length: 1000\r\n");
+      for (qsizetype i = 0; i < request.size() && !stop; ++i) {
+        for (auto &c : slow)
+          c->send(request.mid(i, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    for (const double ms : medianCall("32 slow requests from this machine"))
+      EXPECT_GE(ms, 0) << "answered";
+    stop = true;
+    trickle.join();
+  }
+  // Beyond the threads and the connections waiting for one, new ones are closed at once.
   EXPECT_TRUE(answers());
 }
 

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -38,14 +41,55 @@ QString tokenOf(const QJsonObject &reply) {
   return reply.value(u"ClientUser"_s).toObject().value(u"PW"_s).toString();
 }
 
-QString payload(const QString &user, const QString &mp, const QString &code) {
-  return EncryptTextHex(
-      QString::fromUtf8(QJsonDocument(QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
-                                                  {u"UserCode"_s, user},
-                                                  {u"MP"_s, mp},
-                                                  {u"vcUserInputed"_s, code}})
-                            .toJson(QJsonDocument::Compact)),
-      kFixtureKey);
+QString ticketOf(const QJsonObject &reply) {
+  return reply.value(u"ClientUser"_s).toObject().value(u"SubmitMPTicket"_s).toString();
+}
+
+QString payload(const QString &user, const QString &mp, const QString &code,
+                const QString &ticket) {
+  QJsonObject p{{u"BrandRestricted"_s, u"Pelsa"_s},
+                {u"UserCode"_s, user},
+                {u"MP"_s, mp},
+                {u"vcUserInputed"_s, code}};
+  if (!ticket.isNull())
+    p.insert(u"Ticket"_s, ticket);
+  return EncryptTextHex(QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact)),
+                        kFixtureKey);
+}
+
+// A service whose bounds a test narrows.
+class NarrowLimits : public IsrFixture {
+protected:
+  void adjust(LocalServiceOptions &o) override {
+    o.loginLimits = login;
+    o.logLimits = logs;
+  }
+  LoginLimits login;
+  LogLimits logs;
+};
+
+struct NoFlood : NarrowLimits {
+  NoFlood() {
+    login.maxUnknownNames = 1;
+    login.callerFreeFailures = 1000000;
+  }
+};
+
+struct SlowedCaller : NarrowLimits {
+  SlowedCaller() { login.callerFreeFailures = 8; }
+};
+
+struct SmsFlood : NarrowLimits {
+  SmsFlood() {
+    logs.burstLines = 50;
+    logs.linesPerSecond = 0.2;
+  }
+};
+
+qint64 rowsOf(const QString &store, const char *table) {
+  SqliteDb db(store);
+  auto q = db.prepare((QByteArray("SELECT COUNT(*) FROM ") + table).constData());
+  return q.step() ? q.integer(0) : -1;
 }
 
 double median(std::vector<double> v) {
@@ -168,30 +212,138 @@ TEST_F(ServiceLimits, WrongPasswordsHoldTheAccountBackWithAGrowingWait) {
   EXPECT_TRUE(tryLogin(kFixturePassword));
 }
 
-TEST_F(ServiceLimits, VerificationBindsANumberOnlyToAnAccountWaitingForIt) {
-  auto isr = client();
+TEST_F(ServiceLimits, VerificationBindsANumberOnlyWithTheTicketOfTheLoginThatAskedForIt) {
+  // The key is in every installation: an attacker who knows the victim's user code polls
+  // SubmitMP with his own number while the victim logs in.
+  auto attacker = client();
+  auto victim = client();
   int tries = 0;
-  auto submit = [&] {
+  auto submit = [&](ISr &isr, const QString &ticket) {
     const QString mp = u"139123456%1"_s.arg(++tries, 2, 10, QChar(u'0'));
-    return isr->SubmitMP(payload(u"demo"_s, mp, sendCode(*isr, mp, u"SubmitMP"_s)));
+    return isr.SubmitMP(payload(u"demo"_s, mp, sendCode(isr, mp, u"SubmitMP"_s), ticket));
   };
-  EXPECT_FALSE(submit()) << "user code and key alone";
-  ASSERT_FALSE(login(*isr).isEmpty());
-  EXPECT_FALSE(submit()) << "the profile asks for no verification";
+  EXPECT_TRUE(ticketOf(login(*victim)).isEmpty()) << "the profile asks for no verification";
+  EXPECT_FALSE(submit(*attacker, {}));
 
   m_service->isr().setProfileValue(u"demo"_s, u"ForceSubmitMP"_s, true);
   qint32 kind = 0;
-  ASSERT_TRUE(
-      mobileLogin(*isr, kFixtureMobile, sendCode(*isr, kFixtureMobile, u"手机直登"_s), kind));
-  EXPECT_FALSE(submit()) << "a mobile login needs no verification";
+  QByteArray reply;
+  qint32 band = 0;
+  ASSERT_TRUE(victim->Login2023手机(u"Pelsa"_s, {}, kFixtureMobile,
+                                    sendCode(*victim, kFixtureMobile, u"手机直登"_s), {}, {}, kind,
+                                    band, reply));
+  EXPECT_TRUE(ticketOf(AttachmentToJson(reply).object()).isEmpty())
+      << "a mobile login needs no verification";
 
-  ASSERT_FALSE(login(*isr).isEmpty());
+  const QString ticket = ticketOf(login(*victim));
+  ASSERT_EQ(ticket.size(), 32);
+  for (const QString &forged : {QString(), u""_s, QString(32, u'0'), ticket.toUpper()})
+    EXPECT_FALSE(submit(*attacker, forged))
+        << "right after the victim's login: " << forged.toStdString();
+  EXPECT_TRUE(submit(*victim, ticket)) << "the victim's own verification";
+  EXPECT_FALSE(submit(*victim, ticket)) << "one binding per login";
+
+  const QString late = ticketOf(login(*victim));
   advance(kPendingVerificationSecs + 1);
-  EXPECT_FALSE(submit()) << "too long after the login";
+  EXPECT_FALSE(submit(*victim, late)) << "too long after the login";
+  // Two logins side by side: each has its own ticket, good for its own binding.
+  const QString a = ticketOf(login(*victim)), b = ticketOf(login(*victim));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(submit(*victim, b));
+  EXPECT_TRUE(submit(*victim, a));
+}
 
-  ASSERT_FALSE(login(*isr).isEmpty());
-  EXPECT_TRUE(submit());
-  EXPECT_FALSE(submit()) << "once per login";
+TEST_F(NoFlood, AFloodOfMadeUpNamesForgetsNoAccountHeldBack) {
+  auto isr = client();
+  QString notice;
+  auto tryLogin = [&](const QString &user, const QString &pw) {
+    notice.clear();
+    return !isr->Login(u"Pelsa"_s, user, pw, {}, {}, notice).isEmpty();
+  };
+  for (int i = 0; i < kFreeLoginFailures; ++i)
+    EXPECT_FALSE(tryLogin(u"demo"_s, u"guess%1"_s.arg(i)));
+  // The table of names without an account holds one here (10 000 by default): more made-up
+  // names than that must not make room by forgetting the account.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(tryLogin(u"made-up-%1"_s.arg(i), u"x"_s));
+  EXPECT_FALSE(tryLogin(u"demo"_s, kFixturePassword));
+  EXPECT_EQ(notice, u"登录尝试过于频繁，请稍后再试！"_s);
+
+  // A day of guessing, flooding now and then: the account's waits hold.
+  int checked = 0;
+  const qint64 dayEnd = m_clockMs + 24 * 60 * 60 * 1000LL;
+  qint64 wait = 1;
+  while (m_clockMs < dayEnd) {
+    if (checked % 8 == 0)
+      for (int i = 0; i < 2; ++i)
+        tryLogin(u"flood-%1-%2"_s.arg(checked).arg(i), u"x"_s);
+    if (!tryLogin(u"demo"_s, u"guess"_s) && notice == u"帐号或密码错误！"_s) {
+      ++checked;
+      wait = qMin(wait * 2, kLoginMaxDelaySecs);
+    }
+    advance(wait);
+  }
+  // Five free tries, ten growing waits, then one every quarter of an hour: about 100 a day.
+  std::printf("guesses of one account's password checked in a day: %d\n", checked);
+  EXPECT_LE(checked, 110) << checked;
+  EXPECT_GE(checked, 90) << checked;
+}
+
+TEST_F(SlowedCaller, ACallerSendingWrongPasswordsForManyNamesIsSlowedDown) {
+  auto isr = client();
+  QString notice;
+  auto tryLogin = [&](const QString &user, const QString &pw) {
+    notice.clear();
+    return !isr->Login(u"Pelsa"_s, user, pw, {}, {}, notice).isEmpty();
+  };
+  ASSERT_TRUE(tryLogin(u"demo"_s, kFixturePassword)); // a password the service has checked
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_FALSE(tryLogin(u"name%1"_s.arg(i), u"x"_s));
+    EXPECT_EQ(notice, u"帐号或密码错误！"_s);
+  }
+  EXPECT_FALSE(tryLogin(u"name-next"_s, u"x"_s));
+  EXPECT_EQ(notice, u"登录尝试过于频繁，请稍后再试！"_s) << "refused unchecked";
+  EXPECT_FALSE(tryLogin(u"demo"_s, kFixturePassword)) << "whatever the name and password";
+  // Then one wrong password every ten seconds.
+  advance(10);
+  EXPECT_FALSE(tryLogin(u"name-later"_s, u"x"_s));
+  EXPECT_EQ(notice, u"帐号或密码错误！"_s);
+  EXPECT_FALSE(tryLogin(u"name-later2"_s, u"x"_s));
+  EXPECT_EQ(notice, u"登录尝试过于频繁，请稍后再试！"_s);
+  advance(10);
+  EXPECT_TRUE(tryLogin(u"demo"_s, kFixturePassword));
+  // Another caller (in process here) is not slowed by this one.
+  EXPECT_TRUE(m_service->isr().Login(u"Pelsa"_s, u"name-x"_s, u"x"_s, {}, {}, notice).isEmpty());
+  EXPECT_EQ(notice, u"帐号或密码错误！"_s);
+}
+
+TEST_F(ServiceLimits, RightPasswordsSentTogetherAreNoFailures) {
+  LocalIsr &svc = m_service->isr();
+  std::atomic<int> refused{0};
+  std::vector<std::thread> logins;
+  for (int i = 0; i < 200; ++i)
+    logins.emplace_back([&] {
+      QString notice;
+      if (svc.Login(u"Pelsa"_s, u"demo"_s, kFixturePassword, {}, {}, notice).isEmpty())
+        ++refused;
+    });
+  for (std::thread &t : logins)
+    t.join();
+  EXPECT_EQ(refused, 0);
+
+  // Wrong ones sent together are all counted: no more than the free tries are checked.
+  std::atomic<int> checked{0};
+  logins.clear();
+  for (int i = 0; i < 40; ++i)
+    logins.emplace_back([&, i] {
+      QString notice;
+      svc.Login(u"Pelsa"_s, u"demo"_s, u"wrong%1"_s.arg(i), {}, {}, notice);
+      if (notice == u"帐号或密码错误！"_s)
+        ++checked;
+    });
+  for (std::thread &t : logins)
+    t.join();
+  EXPECT_EQ(checked, kFreeLoginFailures);
 }
 
 TEST_F(ServiceLimits, TokensExpireAndAPasswordChangeEndsTheOtherSessions) {
@@ -228,8 +380,118 @@ TEST_F(ServiceLimits, TokensExpireAndAPasswordChangeEndsTheOtherSessions) {
   advance(kTokenLifetimeSecs - 60);
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, e, true));
   advance(60);
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, e, true)) << "a working day, no longer";
+  // A working day, no longer; the open program's every call is told so, and counts nothing
+  // against the account's own password login.
+  for (int i = 0; i < 3 * kFreeLoginFailures; ++i) {
+    try {
+      isr->UpdateIV_M(u"demo"_s, e, true);
+      ADD_FAILURE() << "a stale token was taken";
+    } catch (const SoapFaultError &f) {
+      EXPECT_TRUE(isSessionExpired(f)) << f.faultCode().toStdString();
+      EXPECT_EQ(f.message(), kSessionExpiredText);
+    }
+  }
+  EXPECT_THROW(isr->NewInstSvr(u"demo"_s, e, u"x"_s, 2, 2, JsonToAttachment(QJsonObject())),
+               SoapFaultError);
+  EXPECT_FALSE(login(*isr, u"新密码2"_s).isEmpty());
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, u"新密码2"_s, true));
+}
+
+TEST_F(ServiceLimits, ARecoveredAccountGetsAPasswordOfItsOwnThatMustBeChanged) {
+  auto isr = client();
+  QString user;
+  qint32 kind = -1;
+  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
+                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
+  const QString first = recoveredPassword(kFixtureMobile);
+  advance(kSmsResendSecs);
+  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
+                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
+  const QString second = recoveredPassword(kFixtureMobile);
+  EXPECT_EQ(second.size(), 10);
+  EXPECT_NE(first, second) << "each recovery its own";
+  EXPECT_TRUE(login(*isr, first).isEmpty());
+
+  const QJsonObject reply = login(*isr, second);
+  ASSERT_FALSE(reply.isEmpty());
+  EXPECT_TRUE(reply.value(u"ClientUser"_s).toObject().value(u"MustChangePassword"_s).toBool());
+  const QString token = tokenOf(reply);
+  // Nothing but the change (and the logout) until then, with the password or the token.
+  for (const QString &pw : {second, token}) {
+    EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, pw, true));
+    EXPECT_THROW(isr->WriteUserLog(u"demo"_s, pw, u"x"_s, u"y"_s), SoapFaultError);
+  }
+  isr->ChangePassword(u"demo"_s, token, u"我的新密码"_s);
+  EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, token, true));
+  const QJsonObject after = login(*isr, u"我的新密码"_s);
+  EXPECT_FALSE(after.value(u"ClientUser"_s).toObject().contains(u"MustChangePassword"_s));
+}
+
+TEST_F(ServiceLimits, ATaskSentAgainAfterItsReplyWasLostIsTheSameTask) {
+  auto isr = client();
+  const QString u = u"demo"_s, &pw = kFixturePassword;
+  const QByteArray task = JsonToAttachment(QJsonObject{{u"Name"_s, u"一年级"_s}});
+  // The service carries the call out, then the connection closes before the reply: the
+  // transport sends it again (or the caller does).
+  auto again = [&](const QString &op, const std::function<bool()> &call) {
+    m_service->injectFault(op, FaultKind::LoseReply);
+    try {
+      return call();
+    } catch (const SoapTransportError &) {
+      return call();
+    }
+  };
+  EXPECT_TRUE(
+      again(u"NewInstSvr"_s, [&] { return isr->NewInstSvr(u, pw, u"一年级"_s, 12, 600, task); }));
+  EXPECT_EQ(m_service->requestCount(u"NewInstSvr"_s), 2);
+  EXPECT_TRUE(
+      again(u"NewInstNoStock"_s, [&] { return isr->NewInstNoStock(u, pw, u"临时"_s, 3, 90); }));
+  const QString md5 = QString(32, u'A');
+  QString time;
+  EXPECT_TRUE(again(u"NewInstLocal"_s,
+                    [&] { return isr->NewInstLocal(u, pw, u"本地"_s, md5, 4, 100, time); }));
+  EXPECT_TRUE(isr->LoadInstLocalTry(u, pw, u"本地"_s, md5, time + u".000"_s));
+  QString ret;
+  EXPECT_TRUE(
+      again(u"SaveInstSvr"_s, [&] { return isr->SaveInstSvr(u, pw, u"一年级"_s, task, ret); }));
+  const QString md5b = QString(32, u'B');
+  EXPECT_TRUE(
+      again(u"SaveInstLocal"_s, [&] { return isr->SaveInstLocal(u, pw, u"本地"_s, md5b, time); }));
+  EXPECT_TRUE(isr->LoadInstLocalTry(u, pw, u"本地"_s, md5b, time + u".000"_s));
+  EXPECT_EQ(isr->QueryInstNamesLike(u, pw, QChar(u'网'), u"一年级"_s), QStringList{u"一年级"_s});
+
+  // Another task under a taken name is still refused.
+  EXPECT_FALSE(isr->NewInstSvr(u, pw, u"一年级"_s, 12, 601, task));
+  EXPECT_FALSE(isr->NewInstNoStock(u, pw, u"临时"_s, 4, 90));
+  EXPECT_FALSE(isr->NewInstLocal(u, pw, u"本地"_s, QString(32, u'C'), 4, 100, time));
+}
+
+TEST_F(SmsFlood, AFloodOfCodesLeavesStoreAndLogBounded) {
+  auto isr = client();
+  const QString store = QDir(m_dir.path()).filePath(u"localservice.sqlite"_s);
+  const LoginLimits limits;
+  // Ten minutes of codes to ever new numbers, three requests every five seconds (each with
+  // two or three log lines).
+  int sent = 0, requests = 0;
+  for (int step = 0; step < 120; ++step) {
+    for (int i = 0; i < 3; ++i, ++requests)
+      sent += isr->TrySendDuanxin_VerificationCode(
+                  u"Pelsa"_s, u"1350%1"_s.arg(requests, 7, 10, QChar(u'0')), u"手机直登"_s, {})
+                  ? 1
+                  : 0;
+    advance(5);
+  }
+  EXPECT_EQ(sent, 10 * limits.smsPerMinute) << "all numbers together";
+  // Only codes still alive stay in the store.
+  EXPECT_LE(rowsOf(store, "sms_codes"), qint64(limits.smsPerMinute) * kSmsValiditySecs / 60);
+  // The log: the codes, a burst and then a line a second.
+  const QStringList lines = log();
+  EXPECT_LE(lines.size(), sent + logs.burstLines + 600 * logs.linesPerSecond + 10) << lines.size();
+  EXPECT_TRUE(lines.join(u'\n').contains(u"log lines left out"_s));
+  // A code sent meanwhile to a number is still found in the log.
+  advance(60);
+  const QString code = sendCode(*isr, kFixtureMobile, u"手机直登"_s);
+  EXPECT_TRUE(log().contains(u"SMS to %1 (手机直登): %2"_s.arg(kFixtureMobile, code)));
 }
 
 TEST_F(ServiceLimits, UnknownAccountsCostTheSameTimeAsKnownOnes) {

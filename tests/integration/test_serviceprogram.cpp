@@ -23,7 +23,9 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
   QTemporaryDir dir;
   QProcess p;
   p.setProgram(program);
-  p.setArguments({u"--port"_s, u"0"_s, u"--data"_s, dir.path()});
+  // A password of the operator's own is set, never shown.
+  const QString secret = u"s3cret-Pa55word"_s;
+  p.setArguments({u"--port"_s, u"0"_s, u"--data"_s, dir.path(), u"--seed-password"_s, secret});
   p.setProcessChannelMode(QProcess::SeparateChannels);
   p.start();
   ASSERT_TRUE(p.waitForStarted(10000));
@@ -34,13 +36,18 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
     out += QString::fromUtf8(p.readAllStandardOutput());
   ASSERT_TRUE(m.hasMatch()) << out.toStdString();
   EXPECT_TRUE(out.contains(u"demonstration account demo"_s)) << "printed on first start";
+  EXPECT_TRUE(out.contains(u"the password given by --seed-password"_s)) << out.toStdString();
 
   SoapIsr isr{QUrl(m.captured(1))};
   QByteArray a;
   EXPECT_TRUE(isr.TryQueryFirst(u"Pelsa"_s, a));
+  QString notice;
+  EXPECT_FALSE(isr.Login(u"Pelsa"_s, u"demo"_s, secret, {}, {}, notice).isEmpty());
 
   ::kill(pid_t(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
+  out += QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_FALSE((out + QString::fromUtf8(p.readAllStandardError())).contains(secret));
 }

@@ -8,6 +8,7 @@
 #include "service/attachmentcodec.h"
 #include "service/soapisr.h"
 #include "service/soapmime.h"
+#include "support/servicelog.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -153,8 +155,12 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   LocalServiceOptions o;
   o.dataDir = dir.path();
   o.forcedVerificationKey = u"QwErTyUiOp"_s;
-  o.resetPassword = u"reset-2468"_s;
-  o.log = [](const QString &) {};
+  std::mutex logMutex;
+  QStringList log;
+  o.log = [&](const QString &line) {
+    std::lock_guard lock(logMutex);
+    log.append(line);
+  };
   std::atomic<qint64> clockMs{QDateTime::currentMSecsSinceEpoch()};
   o.clockMs = [&clockMs] { return clockMs.load(); };
   LocalService service(o);
@@ -176,23 +182,22 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   QString notice;
   const QByteArray firstReply = isr.Login(u"Pelsa"_s, u, pw, {}, {}, notice);
   ASSERT_FALSE(firstReply.isEmpty());
-  const QString token = AttachmentToJson(firstReply)
-                            .object()
-                            .value(u"ClientUser"_s)
-                            .toObject()
-                            .value(u"PW"_s)
-                            .toString();
+  const QJsonObject firstUser =
+      AttachmentToJson(firstReply).object().value(u"ClientUser"_s).toObject();
+  const QString token = firstUser.value(u"PW"_s).toString();
   const QString mp2 = u"13912345678"_s;
   ASSERT_TRUE(isr.TrySendDuanxin_VerificationCode(u"Pelsa"_s, mp2, u"SubmitMP"_s, {}));
   const QString code2 = service.isr().lastSmsCode(mp2);
   fixed.insert(code2, u"135790"_s);
-  const QString enct =
-      EncryptTextHex(QString::fromUtf8(QJsonDocument(QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
-                                                                 {u"UserCode"_s, u},
-                                                                 {u"MP"_s, mp2},
-                                                                 {u"vcUserInputed"_s, code2}})
-                                           .toJson(QJsonDocument::Compact)),
-                     o.forcedVerificationKey);
+  const QString enct = EncryptTextHex(
+      QString::fromUtf8(
+          QJsonDocument(QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
+                                    {u"UserCode"_s, u},
+                                    {u"MP"_s, mp2},
+                                    {u"vcUserInputed"_s, code2},
+                                    {u"Ticket"_s, firstUser.value(u"SubmitMPTicket"_s)}})
+              .toJson(QJsonDocument::Compact)),
+      o.forcedVerificationKey);
   fixed.insert(enct, u"{the payload under EncryptTextHex and the forced-verification key}"_s);
   ASSERT_TRUE(isr.SubmitMP(enct));
   clockMs += 61 * 1000; // the number may have its next code
@@ -200,7 +205,13 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   fixed.insert(service.isr().lastSmsCode(mp2), u"975310"_s);
   QString found;
   ASSERT_TRUE(isr.RetrieveUCPW(u"Pelsa"_s, mp2, service.isr().lastSmsCode(mp2), found, kind));
-  isr.ChangePassword(u, o.resetPassword, pw);
+  QString recovered;
+  {
+    std::lock_guard lock(logMutex);
+    recovered = recoveredPasswordIn(log, mp2);
+  }
+  fixed.insert(recovered, u"k3m9x2p7qa"_s);
+  isr.ChangePassword(u, recovered, pw);
   const QByteArray reply = isr.Login(u"Pelsa"_s, u, pw, {}, {}, notice);
   ASSERT_FALSE(reply.isEmpty());
   // The recovery ended the first session; the document shows one token for both.

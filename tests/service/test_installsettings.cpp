@@ -18,7 +18,6 @@ TEST(InstallSettings, ReadsWhatWasWrittenAndChecksTheEndpoint) {
   s.settingsKey = QStringLiteral("k1");
   s.forcedVerificationKey = QStringLiteral("AbCdEfGhIj");
   s.updatePublicKey = QStringLiteral("pub");
-  s.resetPassword = QStringLiteral("重置");
   s.aliasBrandName = QStringLiteral("旧名");
   s.saveTo(path);
   const InstallSettings r = InstallSettings::loadFrom(path);
@@ -27,7 +26,6 @@ TEST(InstallSettings, ReadsWhatWasWrittenAndChecksTheEndpoint) {
   EXPECT_EQ(r.settingsKey, s.settingsKey);
   EXPECT_EQ(r.forcedVerificationKey, s.forcedVerificationKey);
   EXPECT_EQ(r.updatePublicKey, s.updatePublicKey);
-  EXPECT_EQ(r.resetPassword, s.resetPassword);
   EXPECT_EQ(r.aliasBrandName, s.aliasBrandName);
   EXPECT_EQ(r.timeoutMs, 100000);
 

@@ -17,7 +17,6 @@ class ClientSettingsScope {
 public:
   static inline const QString kSettingsKey = QStringLiteral("ZxCvBnMaSd");
   static inline const QString kForcedKey = QStringLiteral("QwErTyUiOp");
-  static inline const QString kResetPassword = QStringLiteral("reset-2468");
 
   // remember: lines of the section "Remember" as the file stores them (see coded()).
   explicit ClientSettingsScope(const QByteArray &remember = {},
@@ -27,7 +26,6 @@ public:
       s.endpoint = endpoint;
     s.settingsKey = kSettingsKey;
     s.forcedVerificationKey = kForcedKey;
-    s.resetPassword = kResetPassword;
     setInstallSettings(s);
     UserProtect::setKeyFolder(m_keys.path() + QStringLiteral("/PelsaClient"));
     QByteArray bytes = "[Brand]\nBrand=" + coded(QStringLiteral("Pelsa")) + "\n";

@@ -15,11 +15,13 @@
 #include "service/fnmrulebook.h"
 #include "support/clientsettingsscope.h"
 #include "support/scriptedprompter.h"
+#include "support/servicelog.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class LoginService {
 public:
@@ -30,8 +32,10 @@ public:
     LocalServiceOptions o;
     o.dataDir = m_data.path();
     o.forcedVerificationKey = ClientSettingsScope::kForcedKey;
-    o.resetPassword = ClientSettingsScope::kResetPassword;
-    o.log = [](const QString &) {};
+    o.log = [this](const QString &line) {
+      std::lock_guard lock(m_logMutex);
+      m_log.append(line);
+    };
     o.clockMs = [this] { return m_clockMs.load(); };
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
@@ -59,6 +63,11 @@ public:
   LocalIsr &isr() { return m_service->isr(); }
   // The last SMS code the service sent to mp (its test hook).
   QString code(const QString &mp = kMobile) { return m_service->isr().lastSmsCode(mp); }
+  // The password the last account recovery sent to mp.
+  QString recoveredPassword(const QString &mp = kMobile) {
+    std::lock_guard lock(m_logMutex);
+    return recoveredPasswordIn(m_log, mp);
+  }
   int requests(const QString &operation) { return m_service->requestCount(operation); }
   void advance(qint64 secs) { m_clockMs += secs * 1000; }
   ScriptedPrompter &prompter() { return m_prompter; }
@@ -66,6 +75,8 @@ public:
 private:
   QTemporaryDir m_data;
   std::atomic<qint64> m_clockMs{QDateTime::currentMSecsSinceEpoch()};
+  std::mutex m_logMutex;
+  QStringList m_log;
   std::unique_ptr<LocalService> m_service;
   std::unique_ptr<ClientSettingsScope> m_settings;
   ScriptedPrompter m_prompter;

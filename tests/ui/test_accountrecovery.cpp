@@ -37,14 +37,16 @@ private slots:
   void verificationPayloadAndInputs() {
     LoginService s;
     SetCurrentAccount(u"demo"_s, u"x"_s);
-    const QString enct = MakeSubmitMPPayload(u"Pelsa"_s, u"demo"_s, u"13912345678"_s, u"246810"_s);
+    const QString enct =
+        MakeSubmitMPPayload(u"Pelsa"_s, u"demo"_s, u"13912345678"_s, u"246810"_s, u"ticket"_s);
     const QJsonObject payload =
         QJsonDocument::fromJson(DecryptTextHex(enct, ClientSettingsScope::kForcedKey).toUtf8())
             .object();
     QCOMPARE(payload, (QJsonObject{{u"BrandRestricted"_s, u"Pelsa"_s},
                                    {u"UserCode"_s, u"demo"_s},
                                    {u"MP"_s, u"13912345678"_s},
-                                   {u"vcUserInputed"_s, u"246810"_s}}));
+                                   {u"vcUserInputed"_s, u"246810"_s},
+                                   {u"Ticket"_s, u"ticket"_s}}));
     QCOMPARE(enct, enct.toUpper());
 
     TfmSubmitMP f(nullptr);
@@ -166,8 +168,8 @@ private slots:
     QCOMPARE(f.FUserCode, u"demo"_s);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, u"帐密找回结果"_s);
-    QCOMPARE(shown[0].text,
-             u"==Pelsa分班帐密找回结果==\n已经找回帐号:demo\n密码已重置为:reset-2468"_s);
+    QCOMPARE(shown[0].text, u"==Pelsa分班帐密找回结果==\n已经找回帐号:demo\n"
+                            "新密码已通过短信发至您的手机"_s);
     QCOMPARE(shown[0].points, 20);
     QVERIFY(shown[0].readOnly);
     QVERIFY(!f.edSchool->isEnabled() && !f.edMP->isEnabled() && !f.edVC->isEnabled());
@@ -179,10 +181,11 @@ private slots:
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].text, shown[0].text);
 
-    // The service reset the password to the one shown.
+    // The service reset the password to one of its own, sent to the number.
     QString notice;
+    QVERIFY(!s.recoveredPassword(f.edMP->text()).isEmpty());
     QVERIFY(!s.isr()
-                 .Login(u"Pelsa"_s, u"demo"_s, ClientSettingsScope::kResetPassword, {}, {}, notice)
+                 .Login(u"Pelsa"_s, u"demo"_s, s.recoveredPassword(f.edMP->text()), {}, {}, notice)
                  .isEmpty());
   }
 

@@ -5,6 +5,7 @@
 #include "app/clientsettings.h"
 #include "app/loginform.h"
 #include "app/programstate.h"
+#include "app/setpwform.h"
 #include "app/submitmpform.h"
 #include "app/tabpager.h"
 #include "foundation/kwerror.h"
@@ -350,6 +351,47 @@ private slots:
     qint32 kind = -1, band = 0;
     QByteArray reply;
     QVERIFY(s.isr().Login2023手机(u"Pelsa"_s, {}, mp, s.code(mp), {}, {}, kind, band, reply));
+  }
+
+  void aRecoveredPasswordMustBeReplacedFirst() {
+    LoginService s;
+    QString user;
+    qint32 kind = -1;
+    QVERIFY(s.isr().TrySendDuanxin_VerificationCode(u"Pelsa"_s, LoginService::kMobile,
+                                                    u"账密找回"_s, {}));
+    QVERIFY(s.isr().RetrieveUCPW(u"Pelsa"_s, LoginService::kMobile, s.code(), user, kind));
+    const QString recovered = s.recoveredPassword();
+    QVERIFY(!recovered.isEmpty());
+    int asked = 0;
+    bool setIt = false;
+    ModalHookScope hook([&](QDialog &d) {
+      auto *f = qobject_cast<TfmSetPW *>(&d);
+      if (!f)
+        return int(QDialog::Rejected);
+      ++asked;
+      if (!setIt)
+        return int(QDialog::Rejected);
+      f->ed1->setText(u"我的新密码"_s);
+      f->ed2->setText(u"我的新密码"_s);
+      f->btnOK->click();
+      return int(QDialog::Rejected); // the dialog's own result counts when it closed itself
+    });
+    for (const bool set : {false, true}) {
+      setIt = set;
+      TfmLogin2022 dlg;
+      dlg.show();
+      dlg.TabPager->SetActivePageIndex(1);
+      dlg.edUserCode->setText(u"demo"_s);
+      dlg.edPassword->setText(recovered);
+      dlg.BtnOK->click();
+      QCOMPARE(asked, set ? 2 : 1);
+      QCOMPARE(s.prompter().shown().first().text, u"密码已重置，请先设置新密码！"_s);
+      QCOMPARE(dlg.result(), set ? int(QDialog::Accepted) : 0);
+    }
+    QCOMPARE(CurrentPassword(), u"我的新密码"_s);
+    QString notice;
+    QVERIFY(s.isr().Login(u"Pelsa"_s, u"demo"_s, recovered, {}, {}, notice).isEmpty());
+    QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"我的新密码"_s, {}, {}, notice).isEmpty());
   }
 
   void aSecondLoginReplacesWhatTheFirstLoaded() {

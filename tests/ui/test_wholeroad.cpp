@@ -302,7 +302,6 @@ void TestWholeRoad::initTestCase() {
   InstallSettings install;
   install.settingsKey = kSettingsKey;
   install.forcedVerificationKey = u"KpQwErTyUi"_s;
-  install.resetPassword = u"reset-pw-1234"_s;
   install.saveTo(m_folder + u"PelsaClient.install"_s);
   QVERIFY(wbtest::writeFile(
       m_folder + u"PelsaClient.culi"_s,

@@ -8,6 +8,7 @@
 #include "ui/widgets/progressline.h"
 #include "ui/widgets/shadowlabel.h"
 
+#include "app/recoveryform.h"
 #include "service/brandinfo.h"
 #include "support/longmessages.h"
 #include "ui/widgets/dialogfilechooser.h"
@@ -74,8 +75,10 @@ UiShot textWriteShot("text-write", [] {
       {QStringLiteral("分班结果很均衡，"), QStringLiteral("希望导出时能保留列宽。")});
 });
 UiShot textBrowseShot("text-browse", [] {
+  // The account recovery's result as it shows it.
   return TTextForm::CreateBrowse(nullptr, QStringLiteral("帐密找回结果"),
-                                 QStringLiteral("帐号：demo\n密码：已重置\n请尽快登录修改密码"),
+                                 QStringLiteral("==Pelsa分班帐密找回结果==\n已经找回帐号:demo\n") +
+                                     kRecoveredPasswordText,
                                  20);
 });
 UiShot inputStringShot("input-string", [] {
