@@ -118,6 +118,31 @@ protected:
     std::lock_guard lock(m_logMutex);
     return m_log.join(u'\n');
   }
+  // Connections that send a request a byte at a time, every intervalMs, until trickling
+  // stops (or the request is sent).
+  struct Trickle {
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    std::atomic<bool> stop = false;
+    std::thread thread;
+    Trickle(int port, int count, int intervalMs) {
+      for (int i = 0; i < count; ++i)
+        connections.push_back(std::make_unique<RawConnection>(port));
+      thread = std::thread([this, intervalMs] {
+        const QByteArray request = head("Login", "text/xml", "Content-Length: 1000\r\n");
+        for (qsizetype i = 0; i < request.size() && !stop; ++i) {
+          for (auto &c : connections)
+            c->send(request.mid(i, 1));
+          std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+        }
+      });
+    }
+    ~Trickle() { end(); }
+    void end() {
+      stop = true;
+      if (thread.joinable())
+        thread.join();
+    }
+  };
 
   QTemporaryDir m_dir;
   std::unique_ptr<LocalService> m_service;
@@ -210,25 +235,13 @@ TEST_F(ServiceBoundsTest, SlowConnectionsNeitherStallTheServiceNorStay) {
   limits.requestMs = 2000;
   start(limits);
   // Sixteen connections that send a byte every 200 ms, as long as they are let.
-  std::vector<std::unique_ptr<RawConnection>> slow;
-  for (int i = 0; i < 16; ++i)
-    slow.push_back(std::make_unique<RawConnection>(m_service->port()));
-  std::atomic<bool> stop = false;
-  std::thread trickle([&] {
-    const QByteArray request = head("Login", "text/xml", "Content-Length: 1000\r\n");
-    for (qsizetype i = 0; i < request.size() && !stop; ++i) {
-      for (auto &c : slow)
-        c->send(request.mid(i, 1));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
+  Trickle trickle(m_service->port(), 16, 200);
   // A call of the client is answered meanwhile (its time-out is 5 s, not 100 s).
   EXPECT_TRUE(answers());
   // Each slow connection is closed once its request's time is up, bytes or not.
-  for (auto &c : slow)
+  for (auto &c : trickle.connections)
     EXPECT_TRUE(c->closedWithin(limits.requestMs + 3000));
-  stop = true;
-  trickle.join();
+  trickle.end();
   EXPECT_TRUE(answers());
 }
 
@@ -292,23 +305,11 @@ TEST_F(ServiceBoundsTest, IdleAndSlowConnectionsShutNoCallerOut) {
       EXPECT_GE(ms, 0) << "answered";
   }
   {
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 32; ++i)
-      slow.push_back(std::make_unique<RawConnection>(m_service->port()));
-    std::atomic<bool> stop = false;
-    std::thread trickle([&] {
-      const QByteArray request = head("Login", "text/xml", "Content-Length: 1000\r\n");
-      for (qsizetype i = 0; i < request.size() && !stop; ++i) {
-        for (auto &c : slow)
-          c->send(request.mid(i, 1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    });
+    Trickle trickle(m_service->port(), 32, 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     for (const double ms : medianCall("32 slow requests from this machine"))
       EXPECT_GE(ms, 0) << "answered";
-    stop = true;
-    trickle.join();
+    trickle.end();
   }
   // Beyond the threads and the connections waiting for one, new ones are closed at once.
   EXPECT_TRUE(answers());
