@@ -15,7 +15,9 @@
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
+#include "service/localtaskcommit.h"
 #include "service/scunit.h"
+#include "service/soaperror.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
@@ -55,32 +57,27 @@ void saveLocal(TMainCommandHost &host, TInst &inst) {
     prompter().inform(u"任务名称不能用作文件名："_s + inst.Name, kCaption, PromptIcon::Error);
     return;
   }
-  const QString target = TaskFilePath(inst.Name);
-  QDir().mkpath(AppPaths::datasFolder());
-  // The new file waits beside the old one until the service has its digest: a refused or
-  // failed save keeps the file (and digest) the service knows.
-  TPendingFile file(AppPaths::datasFolder(), u"save"_s, u".tmp"_s);
+  // The new file waits beside the old one until the service has its digest and it has the
+  // service's time: a refused save keeps the file (and digest) the service knows, and a
+  // save cut short is settled at the next start (localtaskcommit.h).
+  std::unique_ptr<ISr> isr = GetISr();
+  TLocalCommit outcome;
   try {
-    inst.SaveJSZFileToDisk(file.path());
+    outcome = CommitLocalTaskFile(
+        *isr, inst.Name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
+        [&](const QString &digest, QString &time) {
+          TServiceWait wait(host);
+          return isr->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name, digest, time);
+        });
+  } catch (const SoapTransportError &) {
+    throw;
+  } catch (const SoapFaultError &) {
+    throw;
   } catch (const KwError &e) {
     informSaveFailed(e.message());
     return;
   }
-  QString time;
-  bool accepted;
-  {
-    TServiceWait wait(host);
-    accepted = GetISr()->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name,
-                                       FileMD5Hex(file.path()), time);
-  }
-  if (!accepted) {
-    informSaveFailed();
-    return;
-  }
-  file.putInPlace(target);
-  // The service approves the file by its digest and this time.
-  const QDateTime t = ReadServiceFileTime(time);
-  if (!t.isValid() || SetFileTimeValue(target, 2, t) != 0) {
+  if (outcome != TLocalCommit::Done) {
     informSaveFailed();
     return;
   }
@@ -97,11 +94,13 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
   }
   QString ret;
   bool accepted;
+  PassCommitPoint(TCommitPoint::BeforeConfirm);
   {
     TServiceWait wait(host);
     accepted =
         GetISr()->SaveInstSvr(CurrentUserCode(), CurrentPassword(), inst.Name, attachment, ret);
   }
+  PassCommitPoint(TCommitPoint::AfterConfirm);
   if (accepted)
     prompter().inform(u"保存成功！"_s, kCaption, PromptIcon::Information);
   else
@@ -111,18 +110,21 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
 // The document of a local task file the service approves, or null when it refuses or the
 // file cannot be read.
 QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
+  std::unique_ptr<ISr> isr = GetISr();
   QString digest, time;
-  try {
-    const QString path = TaskFilePath(name);
-    digest = FileMD5Hex(path);
-    time = GetFileTimeText(path, 2);
-  } catch (const KwError &) {
-    return {};
-  }
   bool approved;
   {
     TServiceWait wait(host);
-    approved = GetISr()->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
+    // A save of this task cut short first goes in place or away.
+    SettlePendingFiles(*isr, name);
+    try {
+      const QString path = TaskFilePath(name);
+      digest = FileMD5Hex(path);
+      time = GetFileTimeText(path, 2);
+    } catch (const KwError &) {
+      return {};
+    }
+    approved = isr->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
   }
   if (!approved)
     return {};
@@ -210,8 +212,9 @@ void ExportActiveResult(TMainCommandHost &host) {
       return;
 
     // The workbook waits beside the chosen file until its usage record went through; the
-    // old file is replaced only then.
-    TPendingFile pending(QFileInfo(file).absolutePath(), u"export"_s, u".xls"_s);
+    // old file is replaced only then. One left by a program that died goes at the next start.
+    TPendingFile pending(QFileInfo(file).absolutePath(), u"export"_s, u".xls"_s, file,
+                         PendingLedgerFolder(), {{u"kind"_s, u"export"_s}});
     TExportData data;
     ReadExportData(*inst, data);
     QString error;
@@ -221,6 +224,7 @@ void ExportActiveResult(TMainCommandHost &host) {
       return;
     }
     bool recorded = false;
+    PassCommitPoint(TCommitPoint::BeforeConfirm);
     {
       TServiceWait wait(host);
       try {
@@ -231,9 +235,11 @@ void ExportActiveResult(TMainCommandHost &host) {
         handleException(window, std::current_exception());
       }
     }
+    PassCommitPoint(TCommitPoint::AfterConfirm);
     if (!recorded)
       return;
-    pending.putInPlace(file);
+    pending.putInPlace();
+    PassCommitPoint(TCommitPoint::AfterPutInPlace);
 
     prompter().inform(u"分班结果已成功导出!"_s, kCaption, PromptIcon::Information);
     const TTipInfo &tips = ClientUser().TipInfo;
