@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <QWidget>
 
@@ -213,14 +214,24 @@ void ExportActiveResult(TMainCommandHost &host) {
 
     // The workbook waits beside the chosen file until its usage record went through; the
     // old file is replaced only then. One left by a program that died goes at the next start.
-    TPendingFile pending(QFileInfo(file).absolutePath(), u"export"_s, u".xls"_s, file,
-                         PendingLedgerFolder(), {{u"kind"_s, u"export"_s}});
+    auto failed = [](const QString &error) {
+      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
+                        kErrorCaption, PromptIcon::Error);
+    };
+    std::unique_ptr<TPendingFile> pending;
+    try {
+      pending = std::make_unique<TPendingFile>(QFileInfo(file).absolutePath(), u"export"_s,
+                                               u".xls"_s, file, PendingLedgerFolder(),
+                                               QJsonObject{{u"kind"_s, u"export"_s}});
+    } catch (const KwError &e) {
+      failed(e.message());
+      return;
+    }
     TExportData data;
     ReadExportData(*inst, data);
     QString error;
-    if (!ExportDivisionResultToXLS(data, pending.path(), &error)) {
-      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
-                        kErrorCaption, PromptIcon::Error);
+    if (!ExportDivisionResultToXLS(data, pending->path(), &error)) {
+      failed(error);
       return;
     }
     bool recorded = false;
@@ -238,7 +249,7 @@ void ExportActiveResult(TMainCommandHost &host) {
     PassCommitPoint(TCommitPoint::AfterConfirm);
     if (!recorded)
       return;
-    pending.putInPlace();
+    pending->putInPlace();
     PassCommitPoint(TCommitPoint::AfterPutInPlace);
 
     prompter().inform(u"分班结果已成功导出!"_s, kCaption, PromptIcon::Information);
