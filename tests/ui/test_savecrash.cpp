@@ -40,6 +40,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -94,12 +95,17 @@ int runChild(const QStringList &a) {
   auto host = std::make_unique<CommandHostStub>();
   host->OpenInstudioTab(inst);
   ScriptedPrompter prompts;
-  prompts.answer(PromptAnswer::Yes); // the overwrite question of the export
   ScriptedFileChooser chooser;
   chooser.saveAnswer = a[8];
   CaughtUrls urls;
   ModalHookScope modal([](QDialog &) { return int(QDialog::Accepted); });
-  auto act = [&] { exporting ? ExportActiveResult(*host) : SaveActiveTask(*host); };
+  auto act = [&] {
+    if (!exporting)
+      return SaveActiveTask(*host);
+    prompts.clear();
+    prompts.answer(PromptAnswer::Yes); // the overwrite question
+    ExportActiveResult(*host);
+  };
   if (a[7] == u"loop"_s) {
     std::printf("ready\n");
     std::fflush(stdout);
@@ -184,6 +190,17 @@ void closeAll(std::unique_ptr<CommandHostStub> &host) {
 
 // --- the kill loop ----------------------------------------------------------------------
 
+qint64 median(QList<qint64> v) {
+  if (v.isEmpty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+qint64 longest(const QList<qint64> &v) {
+  return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
 // --kill-loop N [save|export]: N kills at random moments of a child that saves (exports)
 // over and over, each followed by a next start; prints the figures, exit code 1 when a task
 // could not be opened or a pending file stayed.
@@ -199,6 +216,7 @@ int runKillLoop(const QStringList &a) {
   const QString taskFile = TaskFilePath(name);
   int killed = 0, leftPending = 0, finishedAtStart = 0, unopenable = 0, pendingAfter = 0,
       badWorkbooks = 0;
+  QList<qint64> settleMs;
   QElapsedTimer clock;
   clock.start();
   for (int round = 0; round < rounds; ++round) {
@@ -213,7 +231,10 @@ int runKillLoop(const QStringList &a) {
     if (!allPendingFiles().isEmpty())
       ++leftPending;
     const QByteArray before = readAll(taskFile);
+    QElapsedTimer settling;
+    settling.start();
     TClientProgram::SettleLeftPendingFiles(); // the next start
+    settleMs.append(settling.elapsed());
     if (readAll(taskFile) != before)
       ++finishedAtStart;
     pendingAfter += int(allPendingFiles().size());
@@ -231,9 +252,10 @@ int runKillLoop(const QStringList &a) {
               "  pending saves put in place by the next start: %d\n"
               "  tasks that could not be opened after the next start: %d\n"
               "  pending files after the next start: %d\n"
-              "  exported workbooks that could not be read: %d\n",
+              "  exported workbooks that could not be read: %d\n"
+              "  settling at the next start: median %lld ms, longest %lld ms\n",
               qPrintable(action), killed, clock.elapsed() / 1000.0, leftPending, finishedAtStart,
-              unopenable, pendingAfter, badWorkbooks);
+              unopenable, pendingAfter, badWorkbooks, median(settleMs), longest(settleMs));
   ModelShutdown();
   return unopenable == 0 && pendingAfter == 0 && badWorkbooks == 0 ? 0 : 1;
 }
