@@ -11,6 +11,7 @@
 #include "app/clientprogram.h"
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
+#include "foundation/kwerror.h"
 #include "foundation/wholefile.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
@@ -190,6 +191,14 @@ void closeAll(std::unique_ptr<CommandHostStub> &host) {
 
 // --- the kill loop ----------------------------------------------------------------------
 
+bool readableWorkbook(const QString &file) {
+  try {
+    return openRawWorkbook(file) != nullptr;
+  } catch (const KwError &) {
+    return false;
+  }
+}
+
 qint64 median(QList<qint64> v) {
   if (v.isEmpty())
     return 0;
@@ -209,8 +218,10 @@ int runKillLoop(const QStringList &a) {
   const QString action = a.size() > 3 ? a[3] : u"save"_s;
   ServiceSession session;
   const QString name = registerTask(u'地');
-  if (name.isEmpty())
+  if (name.isEmpty()) {
+    std::printf("the task could not be registered\n");
     return 2;
+  }
   QDir().mkpath(exportFolder());
   const QString exportFile = exportFolder() + u"结果.xls"_s;
   const QString taskFile = TaskFilePath(name);
@@ -221,11 +232,24 @@ int runKillLoop(const QStringList &a) {
   clock.start();
   for (int round = 0; round < rounds; ++round) {
     auto child = startChild(session, action, u'地', name, u"loop"_s, exportFile);
-    if (!child || !child->waitForReadyRead(120000))
+    if (!child || !child->waitForReadyRead(120000)) {
+      std::printf(
+          "\nround %d: the child %s\n", round + 1,
+          !child ? "did not start"
+          : child->state() == QProcess::NotRunning
+              ? qPrintable(u"ended before it was ready, exit code %1"_s.arg(child->exitCode()))
+              : "was not ready within 120 s");
       return 2;
+    }
     // A random moment within the next few saves.
     QThread::msleep(QRandomGenerator::global()->bounded(1500u));
-    ::kill(pid_t(child->processId()), SIGKILL);
+    const qint64 pid = child->processId();
+    if (pid <= 0 || child->state() != QProcess::Running) {
+      std::printf("\nround %d: the child ended on its own, exit code %d\n", round + 1,
+                  child->exitCode());
+      return 2;
+    }
+    ::kill(pid_t(pid), SIGKILL);
     child->waitForFinished(30000);
     ++killed;
     if (!allPendingFiles().isEmpty())
@@ -242,7 +266,7 @@ int runKillLoop(const QStringList &a) {
     if (!openTask(*host, u'地', name, nullptr))
       ++unopenable;
     closeAll(host);
-    if (QFileInfo::exists(exportFile) && !openRawWorkbook(exportFile))
+    if (QFileInfo::exists(exportFile) && !readableWorkbook(exportFile))
       ++badWorkbooks;
     std::printf("\rround %d/%d", round + 1, rounds);
     std::fflush(stdout);
@@ -366,7 +390,7 @@ void TestSaveCrash::killedExport() {
   QCOMPARE(allPendingFiles(), QStringList());
   // The chosen name holds the old file or the whole new workbook, never a part of one.
   if (replaced)
-    QVERIFY(openRawWorkbook(file));
+    QVERIFY(readableWorkbook(file));
   else
     QCOMPARE(readAll(file), QByteArray("old"));
 }
