@@ -227,7 +227,7 @@ int runKillLoop(const QStringList &a) {
   const QString taskFile = TaskFilePath(name);
   int killed = 0, leftPending = 0, finishedAtStart = 0, unopenable = 0, pendingAfter = 0,
       badWorkbooks = 0;
-  QList<qint64> settleMs;
+  QList<qint64> settleMs, tries;
   QElapsedTimer clock;
   clock.start();
   for (int round = 0; round < rounds; ++round) {
@@ -257,8 +257,10 @@ int runKillLoop(const QStringList &a) {
     const QByteArray before = readAll(taskFile);
     QElapsedTimer settling;
     settling.start();
+    const int asked = session.service().requestCount(u"LoadInstLocalTry"_s);
     TClientProgram::SettleLeftPendingFiles(); // the next start
     settleMs.append(settling.elapsed());
+    tries.append(session.service().requestCount(u"LoadInstLocalTry"_s) - asked);
     if (readAll(taskFile) != before)
       ++finishedAtStart;
     pendingAfter += int(allPendingFiles().size());
@@ -277,9 +279,11 @@ int runKillLoop(const QStringList &a) {
               "  tasks that could not be opened after the next start: %d\n"
               "  pending files after the next start: %d\n"
               "  exported workbooks that could not be read: %d\n"
-              "  settling at the next start: median %lld ms, longest %lld ms\n",
+              "  settling at the next start: median %lld ms, longest %lld ms\n"
+              "  approvals asked of the service by a settling: median %lld, most %lld\n",
               qPrintable(action), killed, clock.elapsed() / 1000.0, leftPending, finishedAtStart,
-              unopenable, pendingAfter, badWorkbooks, median(settleMs), longest(settleMs));
+              unopenable, pendingAfter, badWorkbooks, median(settleMs), longest(settleMs),
+              median(tries), longest(tries));
   ModelShutdown();
   return unopenable == 0 && pendingAfter == 0 && badWorkbooks == 0 ? 0 : 1;
 }
