@@ -5,14 +5,18 @@
 #include "app/loginform.h"
 #include "app/programstate.h"
 #include "app/reloginform.h"
+#include "foundation/kwerror.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
+#include "service/isr.h"
+#include "service/localtaskcommit.h"
 #include "service/sessionrenewal.h"
 #include "ui/main/mainform.h"
 #include "ui/widgets/looks.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 void NameProgram(const QString &baseName) {
   QCoreApplication::setApplicationName(baseName);
@@ -34,6 +38,16 @@ TClientProgram::~TClientProgram() {
   ClearProgramState();
 }
 
+void TClientProgram::SettleLeftPendingFiles() {
+  // Saves and exports cut short by a program that died: finished or undone now. A service
+  // that fails here leaves them for the next start or the next open of their task.
+  try {
+    SettlePendingFiles(*GetISr());
+  } catch (const KwError &e) {
+    qWarning().noquote() << "pending files not settled:" << e.message();
+  }
+}
+
 StartupOutcome TClientProgram::Start(TStartupSequence &startup) {
   m_doing = std::make_unique<TFMDoing>();
   startup.downloadProgress = m_doing.get();
@@ -42,6 +56,7 @@ StartupOutcome TClientProgram::Start(TStartupSequence &startup) {
   startup.showLogin = [] { return ShowLoginDialog(); };
   if (startup.run() == StartupOutcome::End || !m_window)
     return StartupOutcome::End;
+  SettleLeftPendingFiles();
   m_window->DoAfterUserLogin();
   m_window->show();
   return StartupOutcome::Continue;

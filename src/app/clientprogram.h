@@ -2,7 +2,8 @@
 // The desktop program from its start to its end, as main runs it (and as the end-to-end test
 // runs it in process): the model's program-wide objects, the main window's commands, the
 // start-up sequence with the program's hooks (the download window, the brand style, the main
-// window made hidden, the login dialog), then the main window after the login.
+// window made hidden, the login dialog), the pending files that a program that died left
+// settled, then the main window after the login.
 //
 // Use (main, after the application object, the fonts and DesktopSeams):
 //   TClientProgram program;
@@ -38,6 +39,10 @@ public:
   // program's hooks and the login dialog (ShowLoginDialog). Continue: the operator is logged
   // in, and the main window has appeared with the welcome page; End: the program ends now.
   StartupOutcome Start(TStartupSequence &startup);
+
+  // Settles what saves and exports of a program that died left in the task folder
+  // (SettlePendingFiles); Start does it right after the login.
+  static void SettleLeftPendingFiles();
 
   // The main window once the start-up made it, else null.
   Tmainform *MainWindow() const { return m_window.get(); }

@@ -3,7 +3,12 @@
 // file beside the target, which is renamed over the old file only when complete.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 // Who may read a written file: Default follows the process's umask (the workbooks the
 // operator exports, the settings file); OwnerOnly (mode 0600, folders created 0700) is for
@@ -21,23 +26,68 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error
 // that cannot be narrowed (not ours) is used as it is.
 bool MakeOwnerOnlyFolder(const QString &folder);
 
+// The moments of a commit (work written beside its target, confirmed, put in place), where
+// a test may stop the program to see what the next start makes of it.
+enum class TCommitPoint {
+  BeforeConfirm,  // the work is written; the confirmation (a service call) is still to come
+  AfterConfirm,   // the confirmation came back; nothing is in place yet
+  AfterPutInPlace // the work is in place
+};
+// Passes a commit point: calls the hook a test set, else nothing.
+void PassCommitPoint(TCommitPoint point);
+// Sets the hook (tests); an empty function removes it.
+void setCommitPointHook(std::function<void(TCommitPoint)> hook);
+
 // A file written beside its target and put in place only once the work it belongs to is
 // confirmed (the service accepted a task file's digest, the usage record of an export went
-// through). Until then the old target stays as it was; the file is removed unless it was
-// put in place.
+// through). Until then the old target stays as it was.
+//
+// While it is pending, a record in a ledger folder names it: "." + stem + "-" + id +
+// ".pending", a JSON object with "file", "target" and the caller's details. The record is
+// complete before it appears and is held locked (flock) by the program that owns the work,
+// so a record that nobody holds belongs to a program that died (or to work it left for
+// later, keep()); TakeUnowned hands such records to the next start, which settles them.
 class TPendingFile {
 public:
-  // A free name in folder: "." + stem + random letters + suffix (nothing is created).
-  TPendingFile(const QString &folder, const QString &stem, const QString &suffix);
+  // A free name in folder: "." + stem + "-" + id + suffix (nothing is written there), its
+  // record made in ledgerFolder (both folders made when missing). Raises a KwError
+  // "无法写入文件“record”：reason" when the record cannot be made.
+  TPendingFile(const QString &folder, const QString &stem, const QString &suffix,
+               const QString &target, const QString &ledgerFolder, const QJsonObject &details = {});
+  // Work that was neither put in place nor kept is given up: the file (with what a writer
+  // left beside it under its name) and then its record are removed. A record taken over by
+  // TakeUnowned is only let go (kept), unless it was discarded or put in place.
   ~TPendingFile();
   TPendingFile(const TPendingFile &) = delete;
   TPendingFile &operator=(const TPendingFile &) = delete;
 
   const QString &path() const { return m_path; }
-  // Renames the file over target (replacing it in one step). Raises a KwError
-  // "无法写入文件“target”：reason" when it cannot; the file then stays pending.
-  void putInPlace(const QString &target);
+  const QString &target() const { return m_target; }
+  const QJsonObject &details() const { return m_details; }
+
+  // Renames the file over the target (replacing it in one step), then removes the record.
+  // Raises a KwError "无法写入文件“target”：reason" when it cannot; the file then stays
+  // pending.
+  void putInPlace();
+  // Leaves the file and its record for the next start to settle; the lock is given back.
+  void keep();
+  // Gives the work up now (as the destructor of an owner does).
+  void discard();
+
+  // The records in ledgerFolder that no running program holds, each now held by the caller
+  // (its file and target as recorded; a file outside the record's own name is never
+  // touched). Unreadable records and hidden ".tmp" files there that no record names and
+  // nobody holds (left by a program that died before it made a record) are removed.
+  static std::vector<std::unique_ptr<TPendingFile>> TakeUnowned(const QString &ledgerFolder);
 
 private:
+  TPendingFile() = default;
+  void release();
+
   QString m_path;
+  QString m_target;
+  QString m_record;
+  QJsonObject m_details;
+  int m_fd = -1;
+  bool m_adopted = false;
 };

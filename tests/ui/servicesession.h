@@ -34,6 +34,11 @@ public:
     InstallSettings settings;
     settings.endpoint = endpoint;
     setInstallSettings(settings);
+    LogInAsDemo(endpoint);
+  }
+  // Points the client's service calls at endpoint and logs the demonstration account in
+  // (also what a child process of a test does against the parent's service).
+  static void LogInAsDemo(const QString &endpoint) {
     setISrFactory([endpoint] { return std::make_unique<SoapIsr>(QUrl(endpoint), 20000); });
     QString notice;
     const QByteArray reply = GetISr()->Login(QStringLiteral("Pelsa"), QStringLiteral("demo"),

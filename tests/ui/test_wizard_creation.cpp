@@ -27,6 +27,7 @@
 #include "ui/wizardtestdata.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -516,7 +517,11 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
   prompts.clear();
   QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
   QCOMPARE(texts(prompts), QStringList{u"创建任务遇到异常,请重新尝试！"_s});
-  QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList());
+  // The service may have taken the digest before the connection failed: the new file waits
+  // with its record, and the next creation of the name settles it first (below).
+  const QStringList waiting = QDir(datas).entryList(QDir::Files | QDir::Hidden);
+  QCOMPARE(waiting.size(), 2);
+  QVERIFY(waiting.filter(QRegularExpression(u"^\\.save-[0-9a-z]+\\.(tmp|pending)$"_s)).size() == 2);
 
   prompts.clear();
   QVERIFY(RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));

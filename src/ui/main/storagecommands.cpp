@@ -14,7 +14,9 @@
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
+#include "service/localtaskcommit.h"
 #include "service/scunit.h"
+#include "service/soaperror.h"
 #include "ui/main/commandhost.h"
 #include "ui/main/mainform.h"
 #include "ui/main/opentaskdialog.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <QWidget>
 
@@ -55,39 +58,27 @@ void saveLocal(TMainCommandHost &host, TInst &inst) {
     prompter().inform(u"任务名称不能用作文件名："_s + inst.Name, kCaption, PromptIcon::Error);
     return;
   }
-  const QString target = TaskFilePath(inst.Name);
-  // A task opened from the shared task folder is saved into the account's own.
-  QString folder;
+  // The new file waits beside the old one until the service has its digest and it has the
+  // service's time: a refused save keeps the file (and digest) the service knows, and a
+  // save cut short is settled at the next start (localtaskcommit.h).
+  std::unique_ptr<ISr> isr = GetISr();
+  TLocalCommit outcome;
   try {
-    folder = MakeAccountTaskFolder();
+    outcome = CommitLocalTaskFile(
+        *isr, inst.Name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
+        [&](const QString &digest, QString &time) {
+          TServiceWait wait(host);
+          return isr->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name, digest, time);
+        });
+  } catch (const SoapTransportError &) {
+    throw;
+  } catch (const SoapFaultError &) {
+    throw;
   } catch (const KwError &e) {
     informSaveFailed(e.message());
     return;
   }
-  // The new file waits beside the old one until the service has its digest: a refused or
-  // failed save keeps the file (and digest) the service knows.
-  TPendingFile file(folder, u"save"_s, u".tmp"_s);
-  try {
-    inst.SaveJSZFileToDisk(file.path());
-  } catch (const KwError &e) {
-    informSaveFailed(e.message());
-    return;
-  }
-  QString time;
-  bool accepted;
-  {
-    TServiceWait wait(host);
-    accepted = GetISr()->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name,
-                                       FileMD5Hex(file.path()), time);
-  }
-  if (!accepted) {
-    informSaveFailed();
-    return;
-  }
-  file.putInPlace(target);
-  // The service approves the file by its digest and this time.
-  const QDateTime t = ReadServiceFileTime(time);
-  if (!t.isValid() || SetFileTimeValue(target, 2, t) != 0) {
+  if (outcome != TLocalCommit::Done) {
     informSaveFailed();
     return;
   }
@@ -104,11 +95,13 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
   }
   QString ret;
   bool accepted;
+  PassCommitPoint(TCommitPoint::BeforeConfirm);
   {
     TServiceWait wait(host);
     accepted =
         GetISr()->SaveInstSvr(CurrentUserCode(), CurrentPassword(), inst.Name, attachment, ret);
   }
+  PassCommitPoint(TCommitPoint::AfterConfirm);
   if (accepted)
     prompter().inform(u"保存成功！"_s, kCaption, PromptIcon::Information);
   else
@@ -118,18 +111,22 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
 // The document of a local task file the service approves, or null when it refuses or the
 // file cannot be read.
 QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
+  std::unique_ptr<ISr> isr = GetISr();
   QString path, digest, time;
-  try {
-    path = TaskFileToOpen(name);
-    digest = FileMD5Hex(path);
-    time = GetFileTimeText(path, 2);
-  } catch (const KwError &) {
-    return {};
-  }
   bool approved;
   {
     TServiceWait wait(host);
-    approved = GetISr()->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
+    // A save of this task cut short first goes in place or away.
+    SettlePendingFiles(*isr, name);
+    try {
+      // The account's own file, else one an earlier version kept in the shared folder.
+      path = TaskFileToOpen(name);
+      digest = FileMD5Hex(path);
+      time = GetFileTimeText(path, 2);
+    } catch (const KwError &) {
+      return {};
+    }
+    approved = isr->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
   }
   if (!approved)
     return {};
@@ -217,17 +214,29 @@ void ExportActiveResult(TMainCommandHost &host) {
       return;
 
     // The workbook waits beside the chosen file until its usage record went through; the
-    // old file is replaced only then.
-    TPendingFile pending(QFileInfo(file).absolutePath(), u"export"_s, u".xls"_s);
+    // old file is replaced only then. One left by a program that died goes at the next start.
+    auto failed = [](const QString &error) {
+      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
+                        kErrorCaption, PromptIcon::Error);
+    };
+    std::unique_ptr<TPendingFile> pending;
+    try {
+      pending = std::make_unique<TPendingFile>(QFileInfo(file).absolutePath(), u"export"_s,
+                                               u".xls"_s, file, PendingLedgerFolder(),
+                                               QJsonObject{{u"kind"_s, u"export"_s}});
+    } catch (const KwError &e) {
+      failed(e.message());
+      return;
+    }
     TExportData data;
     ReadExportData(*inst, data);
     QString error;
-    if (!ExportDivisionResultToXLS(data, pending.path(), &error)) {
-      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
-                        kErrorCaption, PromptIcon::Error);
+    if (!ExportDivisionResultToXLS(data, pending->path(), &error)) {
+      failed(error);
       return;
     }
     bool recorded = false;
+    PassCommitPoint(TCommitPoint::BeforeConfirm);
     {
       TServiceWait wait(host);
       try {
@@ -238,9 +247,11 @@ void ExportActiveResult(TMainCommandHost &host) {
         handleException(window, std::current_exception());
       }
     }
+    PassCommitPoint(TCommitPoint::AfterConfirm);
     if (!recorded)
       return;
-    pending.putInPlace(file);
+    pending->putInPlace();
+    PassCommitPoint(TCommitPoint::AfterPutInPlace);
 
     prompter().inform(u"分班结果已成功导出!"_s, kCaption, PromptIcon::Information);
     const TTipInfo &tips = ClientUser().TipInfo;

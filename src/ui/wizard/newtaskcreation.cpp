@@ -28,6 +28,7 @@
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
 #include "service/isr.h"
+#include "service/localtaskcommit.h"
 #include "service/scunit.h"
 #include "service/soaperror.h"
 #include "service/stvieldkind.h"
@@ -449,22 +450,20 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     }
     if (storage != u'地')
       kwRaise(u"TfmNewTask.Get存储位"_s);
-    const QString folder = MakeAccountTaskFolder();
     const QString name = MakeUniqueName(isr->QueryInstNamesLike(uc, pw, storage, wanted), wanted);
     if (!IsTaskFileName(name)) {
       prompter().inform(u"任务名称不能用作文件名："_s + name, kCaption, PromptIcon::Error);
       return false;
     }
-    const QString target = TaskFilePath(name);
-    TPendingFile file(folder, u"newtask"_s, u".tmp"_s);
-    inst.SaveJSZFileToDisk(file.path());
-    QString time;
-    if (!isr->NewInstLocal(uc, pw, name, FileMD5Hex(file.path()), tracks, students, time))
+    // The file is put in place only with the service's digest and time; a creation cut
+    // short is settled at the next start (localtaskcommit.h).
+    const TLocalCommit outcome = CommitLocalTaskFile(
+        *isr, name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
+        [&](const QString &digest, QString &time) {
+          return isr->NewInstLocal(uc, pw, name, digest, tracks, students, time);
+        });
+    if (outcome == TLocalCommit::Refused)
       return refused();
-    file.putInPlace(target);
-    const QDateTime t = ReadServiceFileTime(time);
-    if (t.isValid())
-      SetFileTimeValue(target, 2, t);
     usedName = name;
     return true;
   } catch (const std::exception &) {
