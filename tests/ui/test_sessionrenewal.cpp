@@ -89,6 +89,22 @@ private:
     m_host->OpenInstudioTab(inst);
     return inst;
   }
+  // The demo account's password remembered, and a registered task of storage open with a
+  // change not saved yet (the students and head teachers drawn together).
+  TInst *openChangedWithRememberedLogin(QChar storage) {
+    remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
+    TInst *inst = openRegistered(storage);
+    if (inst)
+      inst->生师ExecTogether = true;
+    return inst;
+  }
+  // Declines every dialog, counting them.
+  static ModalHook countingRejects(int &count) {
+    return [&count](QDialog &) {
+      ++count;
+      return int(QDialog::Rejected);
+    };
+  }
   int requests(const QString &operation) { return m_session->service().requestCount(operation); }
 
   std::unique_ptr<ServiceSession> m_session;
@@ -107,15 +123,10 @@ void TestSessionRenewal::rememberedPasswordRenewsTheSaveSilently_data() {
 void TestSessionRenewal::rememberedPasswordRenewsTheSaveSilently() {
   QFETCH(QChar, storage);
   QFETCH(QString, operation);
-  remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
-  TInst *inst = openRegistered(storage);
+  TInst *inst = openChangedWithRememberedLogin(storage);
   QVERIFY(inst);
-  inst->生师ExecTogether = true;
   int dialogs = 0;
-  ModalHookScope modal([&](QDialog &) {
-    ++dialogs;
-    return int(QDialog::Rejected);
-  });
+  ModalHookScope modal(countingRejects(dialogs));
   const int logins = requests(u"Login"_s);
   const int saves = requests(operation);
   m_session->service().injectFault(operation, FaultKind::Expired);
@@ -269,16 +280,11 @@ void TestSessionRenewal::staleTokenRenewedSilently() {
   // No injected fault: the session's token (the real login's) outlives its lifetime.
   QFETCH(QChar, storage);
   QFETCH(bool, exporting);
-  remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
-  TInst *inst = openRegistered(storage);
+  TInst *inst = openChangedWithRememberedLogin(storage);
   QVERIFY(inst);
   QVERIFY(m_token != u"pelsa-demo"_s);
-  inst->生师ExecTogether = true; // not saved yet
   int dialogs = 0;
-  ModalHookScope modal([&](QDialog &) {
-    ++dialogs;
-    return int(QDialog::Rejected);
-  });
+  ModalHookScope modal(countingRejects(dialogs));
   const int logins = requests(u"Login"_s);
   m_session->advance(kTokenLifetimeSecs + 60);
   ScriptedPrompter prompts;
