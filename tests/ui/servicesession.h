@@ -2,7 +2,8 @@
 // The local class-division service started in process on a free loopback port, the
 // client's service calls pointed at it and the demonstration account logged in: the
 // profile, the mapping rules and the usual readings of the login reply applied, and the
-// wizard's account set. A temporary program folder holds the task files.
+// wizard's account set. A temporary program folder holds the task files. The service's
+// clock runs with the system's; a test moves it on with advance().
 
 #include "engine/ziyinmanager.h"
 #include "localservice/localservice.h"
@@ -15,11 +16,13 @@
 #include "service/soapisr.h"
 #include "support/testenv.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 class ServiceSession {
@@ -28,6 +31,7 @@ public:
     LocalServiceOptions o;
     o.dataDir = m_data.path();
     o.log = [](const QString &) {};
+    o.clockMs = [this] { return QDateTime::currentMSecsSinceEpoch() + m_clockAheadMs.load(); };
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
     const QString endpoint = m_service->endpoint();
@@ -66,6 +70,8 @@ public:
       m_isr = GetISr();
     return *m_isr;
   }
+  // Moves the service's clock on by secs.
+  void advance(qint64 secs) { m_clockAheadMs += secs * 1000; }
   const TempProgramFolder &program() const { return m_program; }
   // The service's data folder (its store "localservice.sqlite").
   QString dataFolder() const { return m_data.path(); }
@@ -73,6 +79,7 @@ public:
 private:
   QTemporaryDir m_data;
   TempProgramFolder m_program;
+  std::atomic<qint64> m_clockAheadMs{0};
   std::unique_ptr<LocalService> m_service;
   std::unique_ptr<ISr> m_isr;
 };

@@ -1,17 +1,20 @@
 // A login that expires while a task is open (a token lives a working day): the save and the
 // export meet the service's "expired" fault, the client logs in again (silently with the
 // remembered password, else by asking the operator) and repeats the call; nothing of the
-// task is lost, also when the operator declines.
+// task is lost, also when the operator declines. Most cases have the service answer with the
+// fault; one lets a real token outlive its lifetime on the service's moved clock.
 
 #include "app/logininputs.h"
 #include "app/reloginform.h"
 #include "foundation/basics.h"
+#include "localservice/localisr.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/brandinfo.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
+#include "service/scunit.h"
 #include "service/sessionrenewal.h"
 #include "service/soaperror.h"
 #include "support/clientsettingsscope.h"
@@ -59,6 +62,8 @@ private slots:
   void declinedLoginKeepsTheTaskAndSaysWhy();
   void operatorLogsInAgainByTextedCode();
   void anotherAccountsRememberedLoginIsNotUsed();
+  void staleTokenRenewedSilently_data();
+  void staleTokenRenewedSilently();
 
 private:
   // The settings file, with the remembered login lines given (as the file stores them).
@@ -84,6 +89,22 @@ private:
     m_host->OpenInstudioTab(inst);
     return inst;
   }
+  // The demo account's password remembered, and a registered task of storage open with a
+  // change not saved yet (the students and head teachers drawn together).
+  TInst *openChangedWithRememberedLogin(QChar storage) {
+    remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
+    TInst *inst = openRegistered(storage);
+    if (inst)
+      inst->生师ExecTogether = true;
+    return inst;
+  }
+  // Declines every dialog, counting them.
+  static ModalHook countingRejects(int &count) {
+    return [&count](QDialog &) {
+      ++count;
+      return int(QDialog::Rejected);
+    };
+  }
   int requests(const QString &operation) { return m_session->service().requestCount(operation); }
 
   std::unique_ptr<ServiceSession> m_session;
@@ -102,15 +123,10 @@ void TestSessionRenewal::rememberedPasswordRenewsTheSaveSilently_data() {
 void TestSessionRenewal::rememberedPasswordRenewsTheSaveSilently() {
   QFETCH(QChar, storage);
   QFETCH(QString, operation);
-  remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
-  TInst *inst = openRegistered(storage);
+  TInst *inst = openChangedWithRememberedLogin(storage);
   QVERIFY(inst);
-  inst->生师ExecTogether = true;
   int dialogs = 0;
-  ModalHookScope modal([&](QDialog &) {
-    ++dialogs;
-    return int(QDialog::Rejected);
-  });
+  ModalHookScope modal(countingRejects(dialogs));
   const int logins = requests(u"Login"_s);
   const int saves = requests(operation);
   m_session->service().injectFault(operation, FaultKind::Expired);
@@ -249,6 +265,75 @@ void TestSessionRenewal::anotherAccountsRememberedLoginIsNotUsed() {
   QCOMPARE(dialogs, 1);
   QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
   QCOMPARE(CurrentUserCode(), u"demo"_s);
+}
+
+void TestSessionRenewal::staleTokenRenewedSilently_data() {
+  QTest::addColumn<QChar>("storage");
+  QTest::addColumn<bool>("exporting");
+  QTest::newRow("save server task") << QChar(u'网') << false;
+  QTest::newRow("save local task") << QChar(u'地') << false;
+  QTest::newRow("export server task") << QChar(u'网') << true;
+  QTest::newRow("export local task") << QChar(u'地') << true;
+}
+
+void TestSessionRenewal::staleTokenRenewedSilently() {
+  // No injected fault: the session's token (the real login's) outlives its lifetime.
+  QFETCH(QChar, storage);
+  QFETCH(bool, exporting);
+  TInst *inst = openChangedWithRememberedLogin(storage);
+  QVERIFY(inst);
+  QVERIFY(m_token != u"pelsa-demo"_s);
+  int dialogs = 0;
+  ModalHookScope modal(countingRejects(dialogs));
+  const int logins = requests(u"Login"_s);
+  m_session->advance(kTokenLifetimeSecs + 60);
+  ScriptedPrompter prompts;
+  if (exporting) {
+    QTemporaryDir out;
+    ScriptedFileChooser chooser;
+    chooser.saveAnswer = out.path() + u"/结果.xls"_s;
+    CaughtUrls urls;
+    ExportActiveResult(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"分班结果已成功导出!"_s});
+    QVERIFY(QFile::exists(chooser.saveAnswer));
+    QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).last(),
+             u"导出结果"_s + StorageTag(storage) + u"\t"_s + inst->Name);
+  } else {
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+    // What the service holds (the server task) or approves (the local file) has the change.
+    QByteArray saved;
+    if (storage == u'网') {
+      QVERIFY(
+          m_session->isr().LoadInstSvr(CurrentUserCode(), CurrentPassword(), inst->Name, saved));
+    } else {
+      const QString path = TaskFilePath(inst->Name);
+      QVERIFY(m_session->isr().LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), inst->Name,
+                                                FileMD5Hex(path), GetFileTimeText(path, 2)));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      saved = file.readAll();
+    }
+    QVERIFY(AttachmentToJson(saved).object().value(u"生师ExecTogether"_s).toBool());
+  }
+  QCOMPARE(dialogs, 0);
+  QCOMPARE(requests(u"Login"_s), logins + 1);
+  QCOMPARE(CurrentUserCode(), u"demo"_s);
+  QCOMPARE(CurrentPassword(), u"pelsa-demo"_s);
+  // The stale token, sent as often as wrong passwords would hold the account back, is told
+  // expired each time and counts as no failure: the password login is still taken.
+  SoapIsr service{QUrl(m_session->service().endpoint()), 20000};
+  for (int i = 0; i < kFreeLoginFailures; ++i) {
+    try {
+      service.QueryInstNamesLike(u"demo"_s, m_token, storage, inst->Name);
+      QFAIL("the stale token was taken");
+    } catch (const SoapFaultError &e) {
+      QVERIFY2(isSessionExpired(e), qPrintable(e.faultCode()));
+    }
+  }
+  QString notice;
+  QVERIFY2(!service.Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty(),
+           qPrintable(notice));
 }
 
 QTEST_MAIN(TestSessionRenewal)
