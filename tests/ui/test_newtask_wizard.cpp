@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -541,7 +542,17 @@ void NewTaskWizardTest::emptyLocalNameKeepsTheWizardsWork() {
   ScriptedPrompter prompts;
   TInst *before = CurrentInst();
   const int open = InstManager()->Count();
-  const QStringList filesBefore = QDir(AppPaths::datasFolder()).entryList(QDir::Files);
+  // Every file under the task folder, the accounts' folders and hidden pending files included.
+  const auto taskFiles = [] {
+    QStringList files;
+    QDirIterator it(AppPaths::datasFolder(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+      files << it.next();
+    files.sort();
+    return files;
+  };
+  const QStringList filesBefore = taskFiles();
   QStringList firstPress;
   bool keptItsWork = false;
   ModalHookScope drive([&](QDialog &d) {
@@ -556,8 +567,7 @@ void NewTaskWizardTest::emptyLocalNameKeepsTheWizardsWork() {
     firstPress = texts(prompts);
     keptItsWork = w->Imported() && w->BansVarnData().aa.size() == 3 &&
                   w->BzrsVarnData().aa.size() == 3 && w->BtnOK->isEnabled() &&
-                  w->Grid->model().rowCount() == 60 &&
-                  QDir(AppPaths::datasFolder()).entryList(QDir::Files) == filesBefore;
+                  w->Grid->model().rowCount() == 60 && taskFiles() == filesBefore;
     prompts.clear();
     w->edInstNameNative->setText(u"七年级"_s);
     w->BtnOK->click();
