@@ -504,11 +504,16 @@ TEST_F(ServiceLimits, UnknownAccountsCostTheSameTimeAsKnownOnes) {
   };
   std::vector<double> known, unknown, number;
   QString n1, n2, n3;
-  // Below the count at which tries are held back.
-  for (int i = 0; i < kFreeLoginFailures - 1; ++i) {
-    known.push_back(timed(u"demo"_s, n1));
-    unknown.push_back(timed(u"nobody%1"_s.arg(i), n2));
-    number.push_back(timed(u"1390000000%1"_s.arg(i), n3));
+  // Below the count at which tries are held back, in rounds two days apart (the service
+  // remembers failures for a day, so no try is held back), interleaved: a busy machine slows
+  // all three kinds alike.
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < kFreeLoginFailures - 1; ++i) {
+      known.push_back(timed(u"demo"_s, n1));
+      unknown.push_back(timed(u"nobody%1"_s.arg(i), n2));
+      number.push_back(timed(u"1390000000%1"_s.arg(i), n3));
+    }
+    advance(2 * 24 * 60 * 60);
   }
   EXPECT_EQ(n1, n2);
   EXPECT_EQ(n1, n3);
