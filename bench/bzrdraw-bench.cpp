@@ -96,22 +96,10 @@ int runBatchSeries(const QStringList &args) {
   bool exhausted = false;
   QString reason;
   for (int r = 0; r < runs; ++r) {
-    QList<QList<int>> lists;
-    for (int p = 0; p < classes; ++p) {
-      QList<int> all = bzrdrawcases::allClasses(classes);
-      if (p >= linked) {
-        const int count = exact ? mustNot : int(gen() % std::uint64_t(mustNot + 1));
-        for (int j = 0; j < count;) {
-          const int b = int(gen() % std::uint64_t(classes));
-          if (all.removeAll(b))
-            ++j;
-        }
-      }
-      lists.append(all);
-    }
-    QList<int> batchPlayers, batch;
-    for (int p = 0; p < linked; ++p)
-      batchPlayers.append(p);
+    const QList<QList<int>> lists =
+        bzrdrawcases::mustNotLists(classes, linked, mustNot, gen, exact);
+    const QList<int> batchPlayers = bzrdrawcases::allClasses(linked);
+    QList<int> batch;
     DrawSearchStats stats;
     QElapsedTimer timer;
     timer.start();

@@ -236,20 +236,14 @@ void LocalIsr::seed() {
         .run();
     setPassword(SeedData::kDemoUserCode,
                 m_config.seedPassword.isEmpty() ? SeedData::kDemoPassword : m_config.seedPassword);
-    auto setting = [&](const char *key, const QByteArray &value) {
-      m_db->prepare("INSERT INTO settings(key, value) VALUES(?1, ?2)")
-          .bind(1, QLatin1String(key))
-          .bindBlob(2, value)
-          .run();
-    };
-    setting("rules", QJsonDocument(SeedData::mappingRules()).toJson(QJsonDocument::Compact));
-    setting("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
-    setting("readings",
-            QJsonDocument(SeedData::polyphonicReadings()).toJson(QJsonDocument::Compact));
-    setting("welcome", SeedData::welcomePage());
+    putSetting("rules", QJsonDocument(SeedData::mappingRules()).toJson(QJsonDocument::Compact));
+    putSetting("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
+    putSetting("readings",
+               QJsonDocument(SeedData::polyphonicReadings()).toJson(QJsonDocument::Compact));
+    putSetting("welcome", SeedData::welcomePage());
     // Recorded last: a start killed before this point leaves no mark, and the next start
     // seeds again (the transaction left nothing behind).
-    setting("seeded", nowUtcText().toUtf8());
+    putSetting("seeded", nowUtcText().toUtf8());
     m_db->exec("COMMIT");
   } catch (...) {
     m_db->exec("ROLLBACK");
@@ -257,33 +251,34 @@ void LocalIsr::seed() {
   }
 }
 
+std::optional<QByteArray> LocalIsr::setting(const char *key) {
+  auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
+  if (!q.bind(1, QLatin1String(key)).step())
+    return std::nullopt;
+  return q.blob(0);
+}
+
+void LocalIsr::putSetting(const char *key, const QByteArray &value) {
+  m_db->prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)")
+      .bind(1, QLatin1String(key))
+      .bindBlob(2, value)
+      .run();
+}
+
 void LocalIsr::upgradeRules() {
   // The rule-book version the store seeded; a store without the record has the first book.
-  auto value = [&](const char *key, QByteArray &out) {
-    auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
-    if (!q.bind(1, QLatin1String(key)).step())
-      return false;
-    out = q.blob(0);
-    return true;
-  };
-  QByteArray version("1");
-  value("rules_version", version);
-  QByteArray rules;
-  if (version.toInt() >= SeedData::kRuleBookVersion || !value("rules", rules))
+  const int version = setting("rules_version").value_or(QByteArray("1")).toInt();
+  if (version >= SeedData::kRuleBookVersion)
     return;
-  const auto upgraded =
-      SeedData::upgradedRules(QJsonDocument::fromJson(rules).array(), version.toInt());
-  auto put = [&](const char *key, const QByteArray &v) {
-    m_db->prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)")
-        .bind(1, QLatin1String(key))
-        .bindBlob(2, v)
-        .run();
-  };
+  const std::optional<QByteArray> rules = setting("rules");
+  if (!rules)
+    return;
+  const auto upgraded = SeedData::upgradedRules(QJsonDocument::fromJson(*rules).array(), version);
   m_db->exec("BEGIN");
   try {
     if (upgraded)
-      put("rules", QJsonDocument(*upgraded).toJson(QJsonDocument::Compact));
-    put("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
+      putSetting("rules", QJsonDocument(*upgraded).toJson(QJsonDocument::Compact));
+    putSetting("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
     m_db->exec("COMMIT");
   } catch (...) {
     m_db->exec("ROLLBACK");
@@ -294,14 +289,16 @@ void LocalIsr::upgradeRules() {
                               SeedData::kRuleBookVersion));
 }
 
-void LocalIsr::setPassword(const QString &userCode, const QString &password) {
+void LocalIsr::setPassword(const QString &userCode, const QString &password, bool mustChange) {
   const QByteArray salt = Secrets::randomBytes(16);
   const QByteArray hash = Secrets::passwordHash(password, salt, Secrets::kPbkdf2Iterations);
-  m_db->prepare("UPDATE accounts SET salt = ?1, hash = ?2, iterations = ?3 WHERE usercode = ?4")
+  m_db->prepare("UPDATE accounts SET salt = ?1, hash = ?2, iterations = ?3, must_change = ?5 "
+                "WHERE usercode = ?4")
       .bindBlob(1, salt)
       .bindBlob(2, hash)
       .bind(3, Secrets::kPbkdf2Iterations)
       .bind(4, userCode)
+      .bind(5, mustChange ? 1 : 0)
       .run();
   m_verified.remove(userCode);
 }
@@ -317,11 +314,6 @@ LocalIsr::Token LocalIsr::tokenState(const QString &userCode, const QString &tok
   if (!created.isValid() || nowSecs() - created.toSecsSinceEpoch() >= kTokenLifetimeSecs)
     return Token::Stale;
   return s.integer(1) != 0 ? Token::Restricted : Token::Valid;
-}
-
-bool LocalIsr::mustChangePassword(const QString &userCode) {
-  auto q = m_db->prepare("SELECT must_change FROM accounts WHERE usercode = ?1");
-  return q.bind(1, userCode).step() && q.integer(0) != 0;
 }
 
 bool LocalIsr::throttled(const Attempts &a) const {
@@ -372,30 +364,32 @@ bool LocalIsr::callerHeldBack() {
   const auto it = m_callers.find(t_caller);
   if (it == m_callers.end())
     return false;
-  // Time makes up for wrong passwords: one every callerRefillSecs.
   const qint64 now = m_config.clockMs();
-  const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
-  it->failures = qMax(0.0, it->failures - double(now - it->lastMs) / refillMs);
+  it->failures = callerDebt(*it, now);
   it->lastMs = now;
   return it->failures + 1 > m_config.limits.callerFreeFailures;
+}
+
+double LocalIsr::callerDebt(const CallerBudget &b, qint64 nowMs) const {
+  // Time makes up for wrong passwords: one every callerRefillSecs.
+  const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
+  return qMax(0.0, b.failures - double(nowMs - b.lastMs) / refillMs);
 }
 
 void LocalIsr::callerFailed() {
   if (t_caller.isEmpty())
     return;
+  const qint64 now = m_config.clockMs();
   if (!m_callers.contains(t_caller) && m_callers.size() >= kMaxAttemptEntries) {
     // Callers whose failures time has made up for.
-    m_callers.removeIf([this](const auto &it) {
-      const double refillMs = double(qMax<qint64>(1, m_config.limits.callerRefillSecs)) * 1000;
-      return it.value().failures - double(m_config.clockMs() - it.value().lastMs) / refillMs <= 0;
-    });
+    m_callers.removeIf([&](const auto &it) { return callerDebt(it.value(), now) <= 0; });
     // Then the table starts afresh: the bound per account still holds.
     if (m_callers.size() >= kMaxAttemptEntries)
       m_callers.clear();
   }
   CallerBudget &b = m_callers[t_caller];
   if (b.lastMs == 0)
-    b.lastMs = m_config.clockMs();
+    b.lastMs = now;
   b.failures += 1;
 }
 
@@ -420,13 +414,13 @@ LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, cons
       break;
     }
   }
-  const Auth auth = checkKnownPassword(lock, userCode, pw);
-  return auth == Auth::Ok && mustChangePassword(userCode) ? Auth::MustChange : auth;
+  return checkKnownPassword(lock, userCode, pw);
 }
 
 LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
                                             const QString &pw) {
-  auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
+  auto a =
+      m_db->prepare("SELECT salt, hash, iterations, must_change FROM accounts WHERE usercode = ?1");
   const bool known = a.bind(1, userCode).step();
   QHash<QString, Attempts> &table = known ? m_logins : m_unknownLogins;
   // Only wrong passwords count, so a try is counted once it is checked. Tries of one name
@@ -444,13 +438,16 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
   // that a guess is right.
   if (throttled(table[userCode]) || callerHeldBack())
     return Auth::Throttled;
+  // The right password of a recovered account only lets it set a new one (the flag changes
+  // with the password only, so the salt check below covers it too).
+  const Auth right = known && a.integer(3) != 0 ? Auth::MustChange : Auth::Ok;
   const QString pwHash = Secrets::sha256Hex(pw);
   if (known && m_verified.value(userCode).contains(pwHash)) {
     if (table[userCode].inFlight == 0)
       table.remove(userCode);
     else
       table[userCode].count = 0;
-    return Auth::Ok;
+    return right;
   }
 
   QByteArray salt = m_dummySalt, hash = m_dummyHash;
@@ -487,7 +484,7 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
     table.remove(userCode);
   forgetOldAttempts();
   m_loginChecked.notify_all();
-  return ok ? Auth::Ok : Auth::Refused;
+  return ok ? right : Auth::Refused;
 }
 
 bool LocalIsr::authenticate(Lock &lock, const QString &userCode, const QString &pw) {
@@ -570,13 +567,11 @@ QByteArray LocalIsr::loginReply(const QString &userCode, const QJsonObject &extr
     user.insert(it.key(), it.value());
   user.insert(u"UserCode"_s, userCode);
   user.insert(u"PW"_s, issueToken(userCode, restricted));
-  auto setting = [&](const char *key) {
-    auto q = m_db->prepare("SELECT value FROM settings WHERE key = ?1");
-    return q.bind(1, QLatin1String(key)).step() ? QJsonDocument::fromJson(q.blob(0)).array()
-                                                : QJsonArray();
+  auto array = [&](const char *key) {
+    return QJsonDocument::fromJson(setting(key).value_or(QByteArray())).array();
   };
-  const QJsonObject reply{{u"多音字常用音"_s, setting("readings")},
-                          {u"FNMRuleBook202507"_s, setting("rules")},
+  const QJsonObject reply{{u"多音字常用音"_s, array("readings")},
+                          {u"FNMRuleBook202507"_s, array("rules")},
                           {u"ClientUser"_s, user}};
   return JsonToAttachment(reply);
 }
@@ -661,8 +656,7 @@ QString LocalIsr::lastSmsCode(const QString &mp) {
 
 QByteArray LocalIsr::welcomePage() {
   Lock lock(m_mutex);
-  auto q = m_db->prepare("SELECT value FROM settings WHERE key = 'welcome'");
-  return q.step() ? q.blob(0) : QByteArray();
+  return setting("welcome").value_or(QByteArray());
 }
 
 // ---- operations ---------------------------------------------------------------------------
@@ -729,8 +723,7 @@ bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
   // A password of its own, sent to the proved number like a code, to be changed at the next
   // login with it.
   const QString password = Secrets::newPassword();
-  setPassword(user, password);
-  m_db->prepare("UPDATE accounts SET must_change = 1 WHERE usercode = ?1").bind(1, user).run();
+  setPassword(user, password, true);
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1").bind(1, user).run();
   // The owner has proved the number: earlier wrong passwords no longer hold the account.
   if (const auto it = m_logins.find(user); it != m_logins.end())
@@ -903,7 +896,6 @@ void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const
   if (PW2.isEmpty() || PW2.size() > 128)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"新密码无效"_s);
   setPassword(UserCode, PW2);
-  m_db->prepare("UPDATE accounts SET must_change = 0 WHERE usercode = ?1").bind(1, UserCode).run();
   // Every other session of the account ends; the one that made the change goes on, now
   // without restriction.
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND token_hash <> ?2")

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The bounds of guessing and flooding (tests narrow them).
 struct LoginLimits {
@@ -208,7 +209,11 @@ private:
   // Moves the mapping rules of a store seeded with an earlier rule book to the current one
   // when they are still as seeded; rules changed by hand are kept.
   void upgradeRules();
-  void setPassword(const QString &userCode, const QString &password);
+  // A value of the settings table, none when the key is missing; putSetting writes one.
+  std::optional<QByteArray> setting(const char *key);
+  void putSetting(const char *key, const QByteArray &value);
+  // A new password (must_change: only a new password may be set with it, after a recovery).
+  void setPassword(const QString &userCode, const QString &password, bool mustChange = false);
   Token tokenState(const QString &userCode, const QString &token);
   // Checks a password (and, with acceptToken, a session token; a stale one raises the
   // session-expired fault). Called with lock held once; the lock is let go while the
@@ -222,12 +227,13 @@ private:
   // The caller (setCaller) has sent too many wrong passwords lately; callerFailed counts one.
   bool callerHeldBack();
   void callerFailed();
+  // The wrong passwords of a caller that time has not yet made up for at nowMs.
+  double callerDebt(const CallerBudget &b, qint64 nowMs) const;
   // The number asked for its last code too short a while ago.
   bool smsHeldBack(const Attempts &a) const;
   void forgetOldAttempts();
   QString issueToken(const QString &userCode, bool restricted);
   bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
-  bool mustChangePassword(const QString &userCode);
   QByteArray loginReply(const QString &userCode, const QJsonObject &extra = {},
                         bool restricted = false);
   QString accountBrand(const QString &userCode);

@@ -178,6 +178,11 @@ void TfmRelogin::onTimerTick() {
   });
 }
 
+namespace {
+
+// Logs the logged-in account in again with the remembered user code and password of the
+// settings file; true when they are its own and the service took them (CurrentPassword is
+// then the password).
 bool RenewSessionWithRememberedLogin() {
   TCulinfoRemember remembered;
   try {
@@ -201,6 +206,7 @@ bool RenewSessionWithRememberedLogin() {
   return true;
 }
 
+// The renewer: RenewSessionWithRememberedLogin, else the dialog. True when logged in again.
 bool RenewExpiredSession() {
   if (RenewSessionWithRememberedLogin())
     return true;
@@ -210,6 +216,8 @@ bool RenewExpiredSession() {
     return false;
   return RunFormModal<TfmRelogin>(nullptr);
 }
+
+} // namespace
 
 void InstallSessionRenewer() {
   setSessionRenewer(RenewExpiredSession);

@@ -37,12 +37,7 @@ public slots:
   void onTimerTick();
 };
 
-// Logs the logged-in account in again with the remembered user code and password of the
-// settings file; true when they are its own and the service took them (CurrentPassword is
-// then the password).
-bool RenewSessionWithRememberedLogin();
-// The renewer: RenewSessionWithRememberedLogin, else the dialog (application-modal, without
-// owner: the window of the waiting command is disabled). True when logged in again.
-bool RenewExpiredSession();
-// Installs RenewExpiredSession as the session renewer (the desktop program).
+// Installs the session renewer of the desktop program: a login with the remembered user code
+// and password of the settings file when they are the account's own, else TfmRelogin
+// (application-modal, without owner: the window of the waiting command is disabled).
 void InstallSessionRenewer();

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtDebug>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>

@@ -257,11 +257,11 @@ bool DrawLinkedTeachersFirst() {
       // complete assignment.
       qCWarning(lcTeacherDraw).noquote()
           << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级选择未能精确计算"
-                            "（%3；共 %4 种选择），改为一次完整抽班确定其班级")
+                            "（%3%4），改为一次完整抽班确定其班级")
                  .arg(batch.size())
                  .arg(n)
                  .arg(stats.reason)
-                 .arg(stats.nodes);
+                 .arg(stats.nodes ? QStringLiteral("；共 %1 种选择").arg(stats.nodes) : QString());
       whole = true;
     }
   }

@@ -85,9 +85,6 @@ public:
   // The sets the whole batch can take, each with its number of choices.
   const SetTable &lastLayer() const { return m_layers.back(); }
 
-  // Whether some choice that takes exactly `set` passes the check items.
-  bool admissible(u128 set) { return m_items.isEmpty() || admissibleFrom(0, set); }
-
   // Among the choices whose sets are in `best` and that pass the check items, in the order
   // of a walk over every batch player's baskets in candidate order, the first is kept and
   // every later one takes its place at even odds. Walked from the last choice backwards:
@@ -121,19 +118,6 @@ private:
     for (const T再排除CheckItem &item : m_items)
       if (item.Check(m_batchPlayers, m_current))
         return true;
-    return false;
-  }
-
-  bool admissibleFrom(std::size_t d, u128 left) {
-    if (d == m_lists.size())
-      return !fires();
-    for (int b : m_lists[d]) {
-      if (!(left & bitOf(b)))
-        continue;
-      m_current[qsizetype(d)] = b;
-      if (admissibleFrom(d + 1, left & ~bitOf(b)))
-        return true;
-    }
     return false;
   }
 
@@ -242,11 +226,11 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
   for (std::size_t from = 0; from < order.size();) {
     std::size_t to = from;
     SetTable best;
+    // A set none of whose choices passes the check items gives pickTied no choice to keep.
     for (; to < order.size() && counts[order[to]] == counts[order[from]]; ++to)
-      if (batch.admissible(sets[order[to]]))
-        best.at(sets[order[to]]);
+      best.at(sets[order[to]]);
     QList<int> choice;
-    if (!best.empty() && batch.pickTied(best, choice)) {
+    if (batch.pickTied(best, choice)) {
       batchSolution = choice;
       return finish(true);
     }

@@ -846,10 +846,6 @@ template <class Fn> auto withNumber(double bits, Fn fn) {
 // far. 2^r numbers for r players, about 2^r times (baskets + squares) steps per count.
 constexpr int kSubsetPlayers = 26;
 
-template <class Num> std::size_t subsetMemory(int players) {
-  return (std::size_t(1) << players) * sizeof(Num);
-}
-
 template <class Num>
 Num subsetCount(int players, const std::vector<std::uint32_t> &takers,
                 const std::vector<char> &taken, std::vector<Num> &f) {
@@ -1083,12 +1079,9 @@ CountLimit CountAssignmentsOutsideMasks(int baskets, const std::vector<std::vect
       b = parent[std::size_t(b)] = parent[std::size_t(parent[std::size_t(b)])];
     return b;
   };
-  std::vector<char> listed(nb, 0);
   for (const std::vector<int> &list : lists)
-    for (int b : list) {
+    for (int b : list)
       parent[std::size_t(root(b))] = root(list[0]);
-      listed[std::size_t(b)] = 1;
-    }
   struct Group {
     u128 mask = 0;                       // its baskets
     std::vector<int> baskets;            // in basket order
@@ -1108,8 +1101,8 @@ CountLimit CountAssignmentsOutsideMasks(int baskets, const std::vector<std::vect
   }
   for (int b = 0; b < baskets; ++b) {
     const int g = groupOf[std::size_t(root(b))];
-    if (g < 0 || !listed[std::size_t(b)])
-      continue; // a basket in no list stays out of every group
+    if (g < 0)
+      continue; // a basket in no list stays its own root, the root of no group
     groupOf[std::size_t(b)] = g;
     localOf[std::size_t(b)] = int(groups[std::size_t(g)].baskets.size());
     groups[std::size_t(g)].baskets.push_back(b);

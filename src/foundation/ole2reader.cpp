@@ -130,23 +130,3 @@ Ole2Reader::Status Ole2Reader::openStream(const QStringList &names, qint64 maxBy
   stream = std::make_unique<Ole2Stream>(input);
   return Status::Ok;
 }
-
-Ole2Reader::Status Ole2Reader::readStream(const QStringList &names, qint64 maxBytes,
-                                          QByteArray &out) const {
-  out.clear();
-  std::unique_ptr<Ole2Stream> stream;
-  const Status status = openStream(names, maxBytes, stream);
-  if (status != Status::Ok)
-    return status;
-  out.resize(static_cast<qsizetype>(stream->size()));
-  qint64 done = 0;
-  while (done < stream->size()) {
-    const qint64 chunk = std::min<qint64>(stream->size() - done, 1 << 20);
-    if (!stream->read(done, chunk, out.data() + done)) {
-      out.clear();
-      return Status::Broken;
-    }
-    done += chunk;
-  }
-  return Status::Ok;
-}

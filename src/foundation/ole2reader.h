@@ -1,6 +1,6 @@
 #pragma once
 // Reads the streams of an OLE2 compound file (the container of .xls workbooks) from
-// memory, through libgsf. Only top-level streams are reached; names compare ignoring
+// memory or from a file, through libgsf. Only top-level streams are reached; names compare ignoring
 // the case of A-Z, as Excel and other writers disagree on the spelling.
 
 #include "foundation/biff8reader.h"
@@ -53,10 +53,8 @@ public:
   bool isOpen() const { return m_root != nullptr; }
   // Names of the top-level entries, in directory order.
   QStringList streamNames() const;
-  // Reads the first top-level stream whose name is one of names into out. A stream
-  // longer than maxBytes is not read (TooLarge); a short read is Broken.
-  Status readStream(const QStringList &names, qint64 maxBytes, QByteArray &out) const;
-  // The same stream, opened to be read piece by piece (stream set when Ok).
+  // Opens the first top-level stream whose name is one of names, to be read piece by piece
+  // (stream set when Ok). A stream longer than maxBytes is not opened (TooLarge).
   Status openStream(const QStringList &names, qint64 maxBytes,
                     std::unique_ptr<Ole2Stream> &stream) const;
 

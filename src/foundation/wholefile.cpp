@@ -22,11 +22,18 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+// The text of every write failure here: "无法写入文件“path”：why".
+QString cannotWriteText(const QString &path, const QString &why) {
+  return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), why);
+}
+} // namespace
+
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error, bool createFolder,
                     FileAccess access) {
   auto fail = [&](const QString &why) {
     if (error)
-      *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), why);
+      *error = cannotWriteText(path, why);
     return false;
   };
   const bool ownerOnly = access == FileAccess::OwnerOnly;
@@ -84,7 +91,7 @@ QString systemReason() {
 }
 
 [[noreturn]] void raiseCannotWrite(const QString &path, const QString &why) {
-  kwRaise(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), why));
+  kwRaise(cannotWriteText(path, why));
 }
 
 const QLatin1String kRecordSuffix(".pending");

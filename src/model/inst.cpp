@@ -312,7 +312,7 @@ bool TInst::Find生班ObjByName(const QString &name, T生师班 &sb, void *&item
   TStudent *student = nullptr;
   if (FBans)
     FBans->FindBanByName(name, ban);
-  FStudents->FindBySN1Xingming(name, student);
+  student = FStudents->FindByKey(name);
   // Students are found by their exact SN1Xingming only.
   return pickBanOrOther(ban, student, ban ? MatchName(ban->Name(), name) : TNameMatch::None,
                         TNameMatch::Exact, T生师班::生, "TInst.Find生班ObjByName", sb, item);
@@ -382,21 +382,7 @@ void TInst::checkBanOrBzrName(TNameKind kind, const QString &name) const {
 }
 
 bool TInst::SBBContains(const QString &key) const {
-  if (FSBBDict.contains(key))
-    return true;
-  if (!FStudents)
-    return false;
-  // A student's key is its SN1 in decimal (no leading zero) followed by its name: try each
-  // run of leading digits as the SN1.
-  qint64 sn1 = 0;
-  for (qsizetype i = 0;
-       i < key.size() && i < 10 && key[i] >= u'0' && key[i] <= u'9' && key[0] != u'0'; ++i) {
-    sn1 = sn1 * 10 + (key[i].unicode() - u'0');
-    if (sn1 >= 1 && sn1 <= FStudents->size() &&
-        FStudents->at(sn1 - 1)->Xingming() == QStringView(key).mid(i + 1))
-      return true;
-  }
-  return false;
+  return FSBBDict.contains(key) || (FStudents && FStudents->FindByKey(key));
 }
 
 int TInst::SBBCount() const {

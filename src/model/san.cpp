@@ -85,7 +85,7 @@ TSan *TSans::insert(const QString &name, const QList<TStudent *> &students, int 
     for (TBan *b : bans->Items())
       b->AddSan(p);
   for (TStudent *s : p->Members)
-    s->AddSan(p);
+    joinSan(s, p);
   return p;
 }
 
@@ -101,8 +101,7 @@ TSan *TSans::Add(const QString &name, const QList<int> &indexes, int insertPosit
 
 TSan *TSans::Add(const QString &text, int insertPosition) {
   const TStuGroupText group = ReadStuGroupText(Inst, text, QStringLiteral("TSans.Add"));
-  CheckStuGroup(TNameKind::San, group.Name, group.Students);
-  return insert(group.Name, group.Students, insertPosition);
+  return Add(group.Name, group.Students, insertPosition);
 }
 
 QList<TSan *> TSans::addsChecked(const QStringList &names, const QList<QList<TStudent *>> &arrays,

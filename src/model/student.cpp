@@ -71,6 +71,18 @@ bool TStudentList::FindBySN1Xingming(const QString &SN1Xingming, TStudent *&aIte
   return false;
 }
 
+TStudent *TStudents::FindByKey(QStringView key) const {
+  // Try each run of leading digits (no leading zero) as the SN1.
+  qint64 sn1 = 0;
+  for (qsizetype i = 0;
+       i < key.size() && i < 10 && key[i] >= u'0' && key[i] <= u'9' && key[0] != u'0'; ++i) {
+    sn1 = sn1 * 10 + (key[i].unicode() - u'0');
+    if (sn1 >= 1 && sn1 <= size() && at(sn1 - 1)->Xingming() == key.mid(i + 1))
+      return at(sn1 - 1);
+  }
+  return nullptr;
+}
+
 TStudent *TStudentList::GetBySN1Xingming(const QString &SN1Xingming) const {
   TStudent *s = nullptr;
   if (!FindBySN1Xingming(SN1Xingming, s))
@@ -395,11 +407,6 @@ bool TStudent::Kwing非定死无捆绑() const {
 }
 
 // --- scatter groups -------------------------------------------------------------------------
-
-void TStudent::AddSan(TSan *San) {
-  Sans.append(San);
-  Sans_.insert(San, TStudentSan{true});
-}
 
 void TStudent::RemoveSan(TSan *San) {
   auto it = Sans_.find(San);

@@ -137,8 +137,7 @@ public:
 
   void SetBan(TBan *ABan) { SettledBan = ABan; }
 
-  // Scatter groups and attributes (called by their units). AddSan joins a new group.
-  void AddSan(TSan *San);
+  // Scatter groups and attributes (called by their units).
   void RemoveSan(TSan *San);
   void AddKubject(int position) { Kubjects.insert(position, TStudentKubject{}); }
   void RemoveKubject(int position) { Kubjects.removeAt(position); }
@@ -191,6 +190,9 @@ public:
 
   // Frees every student, last first.
   void ClearItems();
+  // The student whose SN1Xingming() is key (its SN1 in decimal, then its name), found
+  // through the number it starts with (a student's SN1 is its place + 1); null when none.
+  TStudent *FindByKey(QStringView key) const;
   void LoadFromJosn(const QJsonArray &joArray);
   // One visible student per row of the table, in row order; a row that cannot be made
   // raises and the students made by this call are freed again.

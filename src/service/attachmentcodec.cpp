@@ -270,15 +270,6 @@ void utf16Pieces(const QByteArray &utf8, const std::function<void(const char *, 
 
 } // namespace
 
-QByteArray jsonToUtf16Text(const QJsonDocument &doc) {
-  // QJsonDocument writes UTF-8 with non-ASCII characters as themselves.
-  const QByteArray utf8 = doc.toJson(QJsonDocument::Indented);
-  QByteArray out;
-  out.reserve(2 + utf8.size() * 2);
-  utf16Pieces(utf8, [&out](const char *data, qsizetype n) { out.append(data, n); });
-  return out;
-}
-
 QJsonDocument jsonFromText(const QByteArray &text) {
   JsonText json;
   json.feed(text.constData(), text.size());

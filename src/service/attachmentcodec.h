@@ -23,8 +23,6 @@ QByteArray zlibCompress(const QByteArray &bytes);
 // has bytes after its end, or would inflate to more than maxBytes.
 QByteArray zlibInflate(const QByteArray &stream, qint64 maxBytes = kMaxInflatedBytes);
 
-// The document's text as FF FE + UTF-16LE, indented, non-ASCII characters unescaped.
-QByteArray jsonToUtf16Text(const QJsonDocument &doc);
 // Parses a document's text: FF FE + UTF-16LE, otherwise one byte per character (Latin-1).
 // Text that is not one strict JSON document gives a null document; a document beyond
 // kMaxJsonValues or kMaxJsonDepth raises a KwError before anything is built.

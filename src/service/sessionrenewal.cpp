@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QMutex>
+#include <QScopeGuard>
 
 namespace {
 
@@ -30,17 +31,11 @@ bool renewSession(const QString &userCode, const QString &pw) {
     renewer = g_renewer;
     g_renewing = true;
   }
-  bool renewed = false;
-  try {
-    renewed = renewer();
-  } catch (...) {
+  const auto done = qScopeGuard([] {
     QMutexLocker lock(&g_mutex);
     g_renewing = false;
-    throw;
-  }
-  QMutexLocker lock(&g_mutex);
-  g_renewing = false;
-  return renewed && CurrentUserCode() == userCode;
+  });
+  return renewer() && CurrentUserCode() == userCode;
 }
 
 class TRenewingIsr final : public ISr {

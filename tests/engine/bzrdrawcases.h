@@ -55,14 +55,14 @@ inline QList<QList<int>> halfLists(int classes, std::uint64_t seed) {
 }
 
 // The first `linked` head teachers may take every class; every other one is kept out of
-// up to `upTo` random classes.
-inline QList<QList<int>> mustNotLists(int classes, int linked, int upTo, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
+// up to `upTo` random classes (exactly `upTo` with exact), drawn from gen.
+inline QList<QList<int>> mustNotLists(int classes, int linked, int upTo, std::mt19937_64 &gen,
+                                      bool exact = false) {
   QList<QList<int>> lists;
   for (int t = 0; t < classes; ++t) {
     QList<int> list = allClasses(classes);
     if (t >= linked) {
-      const int count = int(gen() % std::uint64_t(upTo + 1));
+      const int count = exact ? upTo : int(gen() % std::uint64_t(upTo + 1));
       for (int j = 0; j < count;) {
         const int c = int(gen() % std::uint64_t(classes));
         if (list.removeAll(c))
@@ -72,6 +72,10 @@ inline QList<QList<int>> mustNotLists(int classes, int linked, int upTo, std::ui
     lists.append(list);
   }
   return lists;
+}
+inline QList<QList<int>> mustNotLists(int classes, int linked, int upTo, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  return mustNotLists(classes, linked, upTo, gen);
 }
 
 // Head teachers `from`.. kept out of classes `outFrom`.. by one check item per teacher and

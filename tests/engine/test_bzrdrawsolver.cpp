@@ -550,7 +550,6 @@ TEST(BzrDrawSolver, SmallSchoolBatchesMatchTryingEvery) {
     }
     std::vector<char> used(std::size_t(c.classes), 0);
     std::uint64_t best = 0;
-    QList<int> choice(c.linked, -1);
     auto visit = [&](auto &&self, int d) -> void {
       if (d == c.linked) {
         best = std::max(best, bzrdrawcases::bruteForceCount(c.lists, used, rest));
@@ -559,7 +558,6 @@ TEST(BzrDrawSolver, SmallSchoolBatchesMatchTryingEvery) {
       for (int b : c.lists[d])
         if (!used[std::size_t(b)]) {
           used[std::size_t(b)] = 1;
-          choice[d] = b;
           self(self, d + 1);
           used[std::size_t(b)] = 0;
         }

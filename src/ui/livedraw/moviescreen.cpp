@@ -74,6 +74,12 @@ void drawCentredText(QPainter &p, const QRect &area, const QString &text, const 
   p.restore();
 }
 
+// The class name's band at the top of a cell whose inner height is inner; the person's name
+// has the rest.
+int classBandHeight(int inner) {
+  return 3 * inner / 8;
+}
+
 } // namespace
 
 TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor &colour,
@@ -108,7 +114,6 @@ TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor
   f.setPixelSize(best);
   QTextLayout layout(text, f);
   out.text = layOutLines(layout, box.width());
-  out.pixelSize = best;
   const QSize size(box.width(), std::clamp(int(std::ceil(out.text.height())), 1, box.height()));
   QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(dpr);
@@ -150,7 +155,7 @@ void TPlbx::prepare() {
             ->Height;
   const int boxWidth = std::max(1, FScreen->textWidth() - 2);
   const int inner = std::max(1, h - 2);
-  const int classBox = std::max(1, 3 * inner / 8);
+  const int classBox = std::max(1, classBandHeight(inner));
   for (std::vector<TFitText> &names : FBanNames)
     names.clear();
   if (const TBanGroup *bans = FScreen->inst().Bans())
@@ -223,14 +228,7 @@ void TPlbx::paintRolling(QPainter &p) {
     if (!cells.cell(i).empty())
       p.fillRect(rects[std::size_t(i)], kRolling);
   paintFrames(p);
-  for (int i = 0; i < n; ++i) {
-    const TCellInfo &c = cells.cell(i);
-    if (c.item < 0)
-      continue;
-    const TFitText &name = FRollNames[std::size_t(c.item)];
-    if (!name.picture.isNull())
-      p.drawPixmap(placed(name, i, 0).topLeft(), name.picture);
-  }
+  paintCellTexts(p);
 }
 
 void TPlbx::paintResult(QPainter &p) {
@@ -269,15 +267,16 @@ void TPlbx::paintResult(QPainter &p) {
     p.drawPixmap(roundEven(col.Left + col.Width / 2.0 - iconW / 2.0),
                  row.Top - roundEven(iconH / 3.0), FTeacherIcon);
   }
+  paintCellTexts(p);
+}
+
+void TPlbx::paintCellTexts(QPainter &p) {
+  const int n = FScreen->cells().cellCount();
   for (int i = 0; i < n; ++i) {
-    const TCellInfo &c = cells.cell(i);
-    if (c.item < 0)
-      continue;
-    if (const TFitText *ban = banName(c); ban && !ban->picture.isNull())
-      p.drawPixmap(placed(*ban, i, 1).topLeft(), ban->picture);
-    const TFitText &name = FResultNames[std::size_t(c.item)];
-    if (!name.picture.isNull())
-      p.drawPixmap(placed(name, i, 2).topLeft(), name.picture);
+    const TCellTexts t = cellTexts(i);
+    for (int k = 0; k < 2; ++k)
+      if (t.picture[k])
+        p.drawPixmap(t.rect[k].topLeft(), *t.picture[k]);
   }
 }
 
@@ -291,7 +290,7 @@ QRect TPlbx::placed(const TFitText &t, int i, int band) const {
   const TTopHeight &row = FScreen->rowBands()[i / C];
   const TLeftWidth &col = FScreen->colBands()[i % C];
   const int inner = std::max(1, row.Height - 2);
-  const int classHeight = 3 * inner / 8;
+  const int classHeight = classBandHeight(inner);
   int top = 1;
   int height = inner;
   if (band == 1) {
@@ -310,22 +309,18 @@ TCellTexts TPlbx::cellTexts(int i) const {
   const TCellInfo &c = FScreen->cells().cell(i);
   if (c.item < 0)
     return out;
+  const auto put = [&](int k, const TFitText *t, int band) {
+    if (t && !t->picture.isNull()) {
+      out.rect[k] = placed(*t, i, band);
+      out.text[k] = t->text;
+      out.picture[k] = &t->picture;
+    }
+  };
   if (FState == stfbing) {
-    const TFitText &name = FRollNames[std::size_t(c.item)];
-    if (!name.picture.isNull()) {
-      out.rect[1] = placed(name, i, 0);
-      out.text[1] = name.text;
-    }
+    put(1, &FRollNames[std::size_t(c.item)], 0);
   } else if (FState == stwaitingok || FState == stlotted) {
-    if (const TFitText *ban = banName(c); ban && !ban->picture.isNull()) {
-      out.rect[0] = placed(*ban, i, 1);
-      out.text[0] = ban->text;
-    }
-    const TFitText &name = FResultNames[std::size_t(c.item)];
-    if (!name.picture.isNull()) {
-      out.rect[1] = placed(name, i, 2);
-      out.text[1] = name.text;
-    }
+    put(0, banName(c), 1);
+    put(1, &FResultNames[std::size_t(c.item)], 2);
   }
   return out;
 }

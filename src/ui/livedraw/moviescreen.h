@@ -26,7 +26,6 @@ QFont LiveFont(double points, bool bold);
 struct TFitText {
   QPixmap picture; // null for an empty text
   QSizeF text;     // the lines as laid out: the widest line's width, the lines' height
-  int pixelSize = 0;
   // The picture's size in device-independent pixels.
   QSize size() const { return picture.deviceIndependentSize().toSize(); }
 };
@@ -38,6 +37,7 @@ TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor
 struct TCellTexts {
   QRect rect[2];
   QSizeF text[2];
+  const QPixmap *picture[2] = {nullptr, nullptr}; // what is drawn in rect
 };
 
 class TMovieScreen;
@@ -63,6 +63,8 @@ private:
   void paintFrames(QPainter &p);
   void paintRolling(QPainter &p);
   void paintResult(QPainter &p);
+  // Draws the texts of every occupied cell in the current state (cellTexts).
+  void paintCellTexts(QPainter &p);
   void paintCentred(QPainter &p, const QString &text, const QFont &font, const QColor &colour);
 
   TMovieScreen *FScreen;

@@ -35,7 +35,7 @@ QString MoveSelectionRefusal(const QList<TStudent *> &students, bool checkSameCl
   if (checkSameClass && !SameSettledBan(students))
     return QStringLiteral("所选学生当前班级不同，请重新选择!");
   if (CommonCandidateBans(students).size() <= 1)
-    return QStringLiteral("预设班级学生调班被限制!");
+    return kPresetMoveRefusedText;
   if (!TKun::CheckStuArray_若有捆绑则是否完整包含(students))
     return QStringLiteral("同班捆绑的学生必须一起选择!");
   return QString();
@@ -45,8 +45,12 @@ bool CheckMoveSelection(const QList<TStudent *> &students, bool checkSameClass) 
   const QString refusal = MoveSelectionRefusal(students, checkSameClass);
   if (refusal.isEmpty())
     return true;
-  prompter().inform(refusal, QStringLiteral("错误"), PromptIcon::Error);
+  ShowMoveRefusal(refusal);
   return false;
+}
+
+void ShowMoveRefusal(const QString &refusal) {
+  prompter().inform(refusal, QStringLiteral("错误"), PromptIcon::Error);
 }
 
 QList<TBan *> MoveTargetBans(const QList<TStudent *> &students, const QString &currentBanName) {

@@ -33,6 +33,10 @@ QList<TBan *> CommonCandidateBans(const QList<TStudent *> &students);
 // "预设班级学生调班被限制!"; no bundle split "同班捆绑的学生必须一起选择!". The first refusal's
 // text, or empty when the selection passes.
 QString MoveSelectionRefusal(const QList<TStudent *> &students, bool checkSameClass);
+// The refusal for students whose presets leave them no other class.
+inline const QString kPresetMoveRefusedText = QStringLiteral("预设班级学生调班被限制!");
+// Shows a refusal of the checks (caption "错误", error icon).
+void ShowMoveRefusal(const QString &refusal);
 // The checks with the refusal shown (caption "错误", error icon); true when they pass.
 bool CheckMoveSelection(const QList<TStudent *> &students, bool checkSameClass);
 

@@ -303,8 +303,7 @@ void Tfacetabfm全体总表::gdCellMouseClick(int row, int column, Qt::MouseButt
     // Presets that leave the selection no other class: the refusal of the move checks,
     // not an empty menu.
     if (MoveTargetBans(SelectedStudents(), model().cellText(row, column)).isEmpty()) {
-      prompter().inform(QStringLiteral("预设班级学生调班被限制!"), QStringLiteral("错误"),
-                        PromptIcon::Error);
+      ShowMoveRefusal(kPresetMoveRefusedText);
       return;
     }
     const QRect cell = Fgd->table()->visualRect(model().index(row, column));
