@@ -1,5 +1,7 @@
 // The batch choice of the head-teacher draw: the baskets of some players (the batch) that
-// leave the others the largest number of complete assignments.
+// leave the others the largest number of complete assignments. It is made in two steps, the
+// weighing of every set of baskets the batch can take and the pick among the best, so that
+// a choice weighed before a draw is not weighed again by the draw.
 //
 // The count a choice leaves depends only on the set of baskets it takes, so the choices
 // are weighed by their sets: the sets the batch can take are found layer by layer (batch
@@ -152,12 +154,11 @@ private:
 
 } // namespace
 
-bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
-                          QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
-                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
-                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
-  if (candidates.size() != n || batchPlayers.size() != batchCount || batchCount >= n ||
-      batchCount <= 0)
+TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
+                                 const QList<QList<int>> &candidates, std::uint64_t choiceBudget,
+                                 std::uint64_t countWorkBudget) {
+  const qsizetype batchCount = batchPlayers.size();
+  if (candidates.size() != n || batchCount >= n || batchCount <= 0)
     kwRaise(QStringLiteral("TryGetBatch1Solution"));
   std::vector<char> inBatch(std::size_t(n), 0);
   for (int p : batchPlayers) {
@@ -170,44 +171,48 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     if (!inBatch[std::size_t(p)])
       rest.emplace_back(candidates[p].begin(), candidates[p].end());
 
-  DrawSearchStats result;
+  TBatchWeighing result;
   auto giveUp = [&](const QString &reason) {
-    result.budgetExhausted = true;
-    result.reason = reason;
-    if (stats)
-      *stats = result;
-    return false;
-  };
-  auto finish = [&](bool found) {
-    if (stats)
-      *stats = result;
-    return found;
+    result.stats.budgetExhausted = true;
+    result.stats.reason = reason;
+    result.sets.clear();
+    return result;
   };
   if (n > 127)
     return giveUp(QStringLiteral("班级数超过 127"));
 
-  BatchChoice batch(n, batchPlayers, candidates, checkItems);
+  const QList<T再排除CheckItem> noItems; // the weighing looks at no check item
+  BatchChoice batch(n, batchPlayers, candidates, noItems);
   if (!batch.buildLayers(choiceBudget))
     return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
-  std::vector<u128> sets;
   const SetTable &last = batch.lastLayer();
   for (std::size_t k = 0; k < last.size(); ++k) {
-    result.nodes = addSaturated(result.nodes, last.value(k));
-    sets.push_back(last.set(k));
+    result.stats.nodes = addSaturated(result.stats.nodes, last.value(k));
+    result.sets.push_back(last.set(k));
   }
-  if (sets.empty())
-    return finish(false); // the batch cannot take distinct baskets at all
+  std::uint64_t work = countWorkBudget;
+  if (const CountLimit limit =
+          CountAssignmentsOutsideMasks(n, rest, result.sets, result.counts, &work);
+      limit != CountLimit::None)
+    return giveUp(limitText(limit));
+  result.weighed = true;
+  return result;
+}
+
+bool PickBatch1Solution(const TBatchWeighing &weighing, int n, const QList<int> &batchPlayers,
+                        const QList<QList<int>> &candidates,
+                        const QList<T再排除CheckItem> &checkItems, QList<int> &batchSolution) {
+  const std::vector<u128> &sets = weighing.sets;
+  const std::vector<BigCount> &counts = weighing.counts;
+  if (!weighing.weighed || sets.empty())
+    return false; // beyond the budgets, or the batch cannot take distinct baskets at all
   // Every concerned ball must be a batch player (the check raises otherwise).
   for (const T再排除CheckItem &item : checkItems)
     for (int ball : item.concernedballs)
       if (!batchPlayers.contains(ball))
         kwRaise(QStringLiteral("TGX.GetIndexOf<T>"));
-
-  std::vector<BigCount> counts;
-  std::uint64_t work = countWorkBudget;
-  if (const CountLimit limit = CountAssignmentsOutsideMasks(n, rest, sets, counts, &work);
-      limit != CountLimit::None)
-    return giveUp(limitText(limit));
+  BatchChoice batch(n, batchPlayers, candidates, checkItems);
+  batch.buildLayers(UINT64_MAX); // the weighing held them within its budget
 
   // The sets by count, best first; the first count with an admissible choice decides. The
   // best count alone is looked for first (without check items it always decides).
@@ -216,7 +221,7 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     if (!counts[i].isZero())
       order.push_back(i);
   if (order.empty())
-    return finish(false);
+    return false;
   const std::size_t top =
       *std::max_element(order.begin(), order.end(),
                         [&](std::size_t x, std::size_t y) { return counts[x] < counts[y]; });
@@ -232,7 +237,7 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     QList<int> choice;
     if (batch.pickTied(best, choice)) {
       batchSolution = choice;
-      return finish(true);
+      return true;
     }
     if (!sorted) {
       std::sort(order.begin() + std::ptrdiff_t(to), order.end(),
@@ -241,5 +246,18 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     }
     from = to;
   }
-  return finish(false);
+  return false;
+}
+
+bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
+                          QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
+                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
+                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
+  if (batchPlayers.size() != batchCount)
+    kwRaise(QStringLiteral("TryGetBatch1Solution"));
+  const TBatchWeighing weighing =
+      WeighBatchChoices(n, batchPlayers, candidates, choiceBudget, countWorkBudget);
+  if (stats)
+    *stats = weighing.stats;
+  return PickBatch1Solution(weighing, n, batchPlayers, candidates, checkItems, batchSolution);
 }
