@@ -11,8 +11,8 @@
 //
 // A table line: name, kind, milliseconds, and the outcome: the count, the batch's classes
 // with the count they leave (exact=0 when the batch choice gave up, with its reason; for
-// the shapes small enough, the best count found by weighing every choice, and best=1 when
-// the batch's classes leave it), or the draw's search nodes.
+// the shapes small enough, under --table only, the best count found by weighing every
+// choice, and best=1 when the batch's classes leave it), or the draw's search nodes.
 
 #include "../tests/engine/bzrdrawcases.h"
 #include "engine/bzrdrawsolver.h"
@@ -36,7 +36,7 @@ QString joined(const QList<int> &values) {
   return parts.join(u',');
 }
 
-void runCase(const bzrdrawcases::Case &c) {
+void runCase(const bzrdrawcases::Case &c, bool reference) {
   using bzrdrawcases::Kind;
   RandomSource::setSeed(1);
   QElapsedTimer timer;
@@ -59,7 +59,7 @@ void runCase(const bzrdrawcases::Case &c) {
       outcome += QStringLiteral(" classes=%1 leaves=%2").arg(joined(batch), leaves);
     else if (stats.budgetExhausted)
       outcome += QStringLiteral(" reason=") + stats.reason;
-    if (c.referenced) {
+    if (c.referenced && reference) {
       // The best any choice leaves, by weighing every choice (not timed).
       const QString best =
           QString::number(bzrdrawcases::referenceBestLeft(c.classes, c.lists, c.batch));
@@ -146,7 +146,7 @@ int main(int argc, char **argv) {
     bool any = false;
     for (const bzrdrawcases::Case &c : bzrdrawcases::schoolTable())
       if (wanted.isEmpty() || c.name == wanted) {
-        runCase(c);
+        runCase(c, wanted.isEmpty());
         any = true;
       }
     if (!any) {

@@ -336,7 +336,7 @@ bool DrawLinkedTeachersFirst() {
     }
     if (!weighing)
       weighing = weigh(choice);
-    if (!PickBatch1Solution(*weighing, n, batch, candidates, items, solution)) {
+    if (!PickBatch1Solution(*weighing, items, solution)) {
       if (!weighing->stats.budgetExhausted)
         return false;
       // The choices could not be weighed exactly: the batch takes its classes from one

@@ -16,6 +16,7 @@
 #include "foundation/randomsource.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,10 +39,9 @@ QString limitText(CountLimit limit) {
 
 class BatchChoice {
 public:
-  BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates,
-              const QList<T再排除CheckItem> &items)
-      : m_baskets(n), m_batchPlayers(batchPlayers), m_items(items),
-        m_lists(std::size_t(batchPlayers.size())), m_current(batchPlayers.size(), -1) {
+  BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates)
+      : m_baskets(n), m_batchPlayers(batchPlayers), m_lists(std::size_t(batchPlayers.size())),
+        m_current(batchPlayers.size(), -1) {
     // Each batch player's baskets in candidate order, without repeats.
     for (int d = 0; d < batchPlayers.size(); ++d) {
       u128 seen = 0;
@@ -84,6 +84,8 @@ public:
     return true;
   }
 
+  const QList<int> &batchPlayers() const { return m_batchPlayers; }
+
   // The sets the whole batch can take, each with its number of choices.
   const SetTable &lastLayer() const { return m_layers.back(); }
 
@@ -92,7 +94,8 @@ public:
   // every later one takes its place at even odds. Walked from the last choice backwards:
   // the last wins with odds 1/2, the one before with 1/4, and so on, the first takes what
   // is left. False when no choice passes.
-  bool pickTied(const SetTable &best, QList<int> &choice) {
+  bool pickTied(const SetTable &best, const QList<T再排除CheckItem> &items, QList<int> &choice) {
+    m_items = &items;
     const std::size_t depth = m_lists.size();
     // m_good[d]: the sets of layer d that lead to a set in best.
     m_good.assign(depth + 1, {});
@@ -117,7 +120,7 @@ public:
 
 private:
   bool fires() const {
-    for (const T再排除CheckItem &item : m_items)
+    for (const T再排除CheckItem &item : *m_items)
       if (item.Check(m_batchPlayers, m_current))
         return true;
     return false;
@@ -143,8 +146,8 @@ private:
   }
 
   int m_baskets;
-  const QList<int> &m_batchPlayers;
-  const QList<T再排除CheckItem> &m_items;
+  QList<int> m_batchPlayers;
+  const QList<T再排除CheckItem> *m_items = nullptr; // those of the pick under way
   std::vector<std::vector<int>> m_lists;
   std::vector<SetTable> m_layers;
   std::vector<SetTable> m_good;
@@ -153,6 +156,11 @@ private:
 };
 
 } // namespace
+
+// The layers of sets a weighing built, kept for its pick.
+struct TBatchLayers {
+  BatchChoice choice;
+};
 
 TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
                                  const QList<QList<int>> &candidates, std::uint64_t choiceBudget,
@@ -181,11 +189,11 @@ TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
   if (n > 127)
     return giveUp(QStringLiteral("班级数超过 127"));
 
-  const QList<T再排除CheckItem> noItems; // the weighing looks at no check item
-  BatchChoice batch(n, batchPlayers, candidates, noItems);
-  if (!batch.buildLayers(choiceBudget))
+  auto layers =
+      std::make_shared<TBatchLayers>(TBatchLayers{BatchChoice(n, batchPlayers, candidates)});
+  if (!layers->choice.buildLayers(choiceBudget))
     return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
-  const SetTable &last = batch.lastLayer();
+  const SetTable &last = layers->choice.lastLayer();
   for (std::size_t k = 0; k < last.size(); ++k) {
     result.stats.nodes = addSaturated(result.stats.nodes, last.value(k));
     result.sets.push_back(last.set(k));
@@ -196,23 +204,22 @@ TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
       limit != CountLimit::None)
     return giveUp(limitText(limit));
   result.weighed = true;
+  result.layers = std::move(layers);
   return result;
 }
 
-bool PickBatch1Solution(const TBatchWeighing &weighing, int n, const QList<int> &batchPlayers,
-                        const QList<QList<int>> &candidates,
-                        const QList<T再排除CheckItem> &checkItems, QList<int> &batchSolution) {
+bool PickBatch1Solution(const TBatchWeighing &weighing, const QList<T再排除CheckItem> &checkItems,
+                        QList<int> &batchSolution) {
   const std::vector<u128> &sets = weighing.sets;
   const std::vector<BigCount> &counts = weighing.counts;
   if (!weighing.weighed || sets.empty())
     return false; // beyond the budgets, or the batch cannot take distinct baskets at all
+  BatchChoice &batch = weighing.layers->choice;
   // Every concerned ball must be a batch player (the check raises otherwise).
   for (const T再排除CheckItem &item : checkItems)
     for (int ball : item.concernedballs)
-      if (!batchPlayers.contains(ball))
+      if (!batch.batchPlayers().contains(ball))
         kwRaise(QStringLiteral("TGX.GetIndexOf<T>"));
-  BatchChoice batch(n, batchPlayers, candidates, checkItems);
-  batch.buildLayers(UINT64_MAX); // the weighing held them within its budget
 
   // The sets by count, best first; the first count with an admissible choice decides. The
   // best count alone is looked for first (without check items it always decides).
@@ -235,7 +242,7 @@ bool PickBatch1Solution(const TBatchWeighing &weighing, int n, const QList<int> 
     for (; to < order.size() && counts[order[to]] == counts[order[from]]; ++to)
       best.at(sets[order[to]]);
     QList<int> choice;
-    if (batch.pickTied(best, choice)) {
+    if (batch.pickTied(best, checkItems, choice)) {
       batchSolution = choice;
       return true;
     }
@@ -259,5 +266,5 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
       WeighBatchChoices(n, batchPlayers, candidates, choiceBudget, countWorkBudget);
   if (stats)
     *stats = weighing.stats;
-  return PickBatch1Solution(weighing, n, batchPlayers, candidates, checkItems, batchSolution);
+  return PickBatch1Solution(weighing, checkItems, batchSolution);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One re-exclusion check item. dr = -1: fires when every concerned ball sits in one of the
@@ -79,18 +80,20 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
 // check item. weighed is false when the choices are too many to weigh (stats tell why);
 // raises "TryGetBatch1Solution" for inconsistent sizes or a batch that is empty or holds
 // every player.
+struct TBatchLayers;
 struct TBatchWeighing {
   bool weighed = false;
   DrawSearchStats stats; // nodes: the number of choices (ordered, before the check items)
-  std::vector<unsigned __int128> sets; // bit b: basket b
-  std::vector<BigCount> counts;        // counts[i]: what sets[i] leaves
+  std::vector<unsigned __int128> sets;  // bit b: basket b
+  std::vector<BigCount> counts;         // counts[i]: what sets[i] leaves
+  std::shared_ptr<TBatchLayers> layers; // the sets layer by layer, for the pick
 };
 TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
                                  const QList<QList<int>> &candidates,
                                  std::uint64_t choiceBudget = kBatchChoiceBudget,
                                  std::uint64_t countWorkBudget = kBatchCountWorkBudget);
-// The pick from a weighing of the same n, batch and candidates, under the check items:
-// false when the weighing gave up or no admissible choice leaves a complete assignment.
-bool PickBatch1Solution(const TBatchWeighing &weighing, int n, const QList<int> &batchPlayers,
-                        const QList<QList<int>> &candidates,
-                        const QList<T再排除CheckItem> &checkItems, QList<int> &batchSolution);
+// The pick from a weighing under the check items (every concerned ball a batch player,
+// raises "TGX.GetIndexOf<T>" otherwise): false when the weighing gave up or no admissible
+// choice leaves a complete assignment.
+bool PickBatch1Solution(const TBatchWeighing &weighing, const QList<T再排除CheckItem> &checkItems,
+                        QList<int> &batchSolution);

@@ -207,7 +207,7 @@ inline std::vector<Case> schoolTable() {
       {QStringLiteral("batch5of30"), Kind::Batch, 30, mustNotLists(30, 5, 3, 30), firstOf(5), {}});
   // Restrictive lists: every head teacher, the linked ones too, may take a random half of
   // the classes.
-  for (const auto &[linked, seed] : {std::pair{3, 2}, {3, 5}, {5, 4}, {5, 5}})
+  for (const auto &[linked, seed] : {std::pair{3, 4}, {3, 5}, {5, 4}, {5, 5}})
     table.push_back({QStringLiteral("half20-batch%1-s%2").arg(linked).arg(seed),
                      Kind::Batch,
                      20,

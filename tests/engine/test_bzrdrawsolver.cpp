@@ -444,8 +444,9 @@ TEST(BzrDrawSolver, SchoolShapesAreExactWithoutFallback) {
               break;
             other.append(b);
           }
-          if (other.size() == k)
+          if (other.size() == k) {
             EXPECT_LE(CountRemainingAssignments(c.classes, k, c.batch, c.lists, other), chosen);
+          }
         }
         continue;
       }
