@@ -303,8 +303,8 @@ bool NoticeLinkedTeachersChoice() {
   if (exact)
     return false;
   prompter().inform(
-      QStringLiteral("与学生有预设关联的班主任共 %1 位（共 %2 个班级），其可选的班级组合过多，"
-                     "无法在限定的计算量内精确比较（%3）。\n\n"
+      QStringLiteral("与学生有预设关联的班主任（%1 位，共 %2 个班级）可选的班级组合过多，"
+                     "无法在限定的计算量内逐一精确比较（%3）。\n\n"
                      "本次分班将为这些班主任随机抽取一种满足预设条件的班级安排，"
                      "它不一定是为其余班主任留下最多抽班可能的最佳安排。")
           .arg(linked)

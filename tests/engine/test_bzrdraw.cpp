@@ -497,7 +497,7 @@ TEST(TeacherDraw, LinkedTeachersFallbackIsNoticedOnceBeforeTheDivision) {
   ASSERT_EQ(prompts.shown().size(), 1);
   const ShownPrompt &shown = prompts.shown().first();
   EXPECT_EQ(shown.caption, QStringLiteral("提示"));
-  EXPECT_TRUE(shown.text.contains(QStringLiteral("与学生有预设关联的班主任共 2 位（共 4 个班级）")))
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("与学生有预设关联的班主任（2 位，共 4 个班级）")))
       << shown.text.toStdString();
   EXPECT_TRUE(shown.text.contains(QStringLiteral("可选的班级组合超过 1 种")));
   EXPECT_TRUE(shown.text.contains(QStringLiteral("不一定是")));
