@@ -2,14 +2,17 @@
 //
 //   bzrdraw-bench --table              every school shape of the table, one line each
 //   bzrdraw-bench --case NAME          one shape of the table (to time the whole process)
-//   bzrdraw-bench [--classes N] [--linked K] [--mustnot M] [--exact] [--seed S] [--runs R]
+//   bzrdraw-bench [--classes N] [--linked K] [--mustnot M] [--exact] [--half] [--seed S]
+//                 [--runs R]
 //       the batch choice: n classes, the first k head teachers linked (the batch, without
 //       presets of their own), every other one kept out of up to m random classes (or
-//       exactly m with --exact); one key=value line.
+//       exactly m with --exact); with --half every head teacher, the linked ones too, may
+//       take each class with odds one half; one key=value line.
 //
 // A table line: name, kind, milliseconds, and the outcome: the count, the batch's classes
-// with the count they leave (exact=0 when the batch choice gave up, with its reason), or
-// the draw's search nodes.
+// with the count they leave (exact=0 when the batch choice gave up, with its reason; for
+// the shapes small enough, under --table only, the best count found by weighing every
+// choice, and best=1 when the batch's classes leave it), or the draw's search nodes.
 
 #include "../tests/engine/bzrdrawcases.h"
 #include "engine/bzrdrawsolver.h"
@@ -33,7 +36,7 @@ QString joined(const QList<int> &values) {
   return parts.join(u',');
 }
 
-void runCase(const bzrdrawcases::Case &c) {
+void runCase(const bzrdrawcases::Case &c, bool reference) {
   using bzrdrawcases::Kind;
   RandomSource::setSeed(1);
   QElapsedTimer timer;
@@ -48,13 +51,20 @@ void runCase(const bzrdrawcases::Case &c) {
         TryGetBatch1Solution(c.classes, int(c.batch.size()), c.batch, batch, {}, c.lists, &stats);
     const qint64 ms = timer.elapsed();
     outcome = QStringLiteral("choices=%1 exact=%2").arg(stats.nodes).arg(found ? 1 : 0);
+    const QString leaves =
+        found ? CountRemainingAssignments(c.classes, int(c.batch.size()), c.batch, c.lists, batch)
+                    .toString()
+              : QString();
     if (found)
-      outcome += QStringLiteral(" classes=%1 leaves=%2")
-                     .arg(joined(batch), CountRemainingAssignments(c.classes, int(c.batch.size()),
-                                                                   c.batch, c.lists, batch)
-                                             .toString());
+      outcome += QStringLiteral(" classes=%1 leaves=%2").arg(joined(batch), leaves);
     else if (stats.budgetExhausted)
       outcome += QStringLiteral(" reason=") + stats.reason;
+    if (c.referenced && reference) {
+      // The best any choice leaves, by weighing every choice (not timed).
+      const QString best =
+          QString::number(bzrdrawcases::referenceBestLeft(c.classes, c.lists, c.batch));
+      outcome += QStringLiteral(" reference=%1 best=%2").arg(best).arg(leaves == best ? 1 : 0);
+    }
     std::printf("%s batch ms=%lld %s\n", qPrintable(c.name), static_cast<long long>(ms),
                 qPrintable(outcome));
     return;
@@ -71,7 +81,7 @@ void runCase(const bzrdrawcases::Case &c) {
 
 int runBatchSeries(const QStringList &args) {
   int classes = 30, linked = 4, mustNot = 3, runs = 5;
-  bool exact = false;
+  bool exact = false, half = false;
   std::uint64_t seed = 1;
   for (int i = 1; i < args.size(); ++i) {
     const QString a = args[i];
@@ -84,6 +94,8 @@ int runBatchSeries(const QStringList &args) {
       mustNot = int(next());
     else if (a == QLatin1String("--exact"))
       exact = true;
+    else if (a == QLatin1String("--half"))
+      half = true;
     else if (a == QLatin1String("--seed"))
       seed = std::uint64_t(next());
     else if (a == QLatin1String("--runs"))
@@ -97,7 +109,8 @@ int runBatchSeries(const QStringList &args) {
   QString reason;
   for (int r = 0; r < runs; ++r) {
     const QList<QList<int>> lists =
-        bzrdrawcases::mustNotLists(classes, linked, mustNot, gen, exact);
+        half ? bzrdrawcases::halfLists(classes, gen)
+             : bzrdrawcases::mustNotLists(classes, linked, mustNot, gen, exact);
     const QList<int> batchPlayers = bzrdrawcases::allClasses(linked);
     QList<int> batch;
     DrawSearchStats stats;
@@ -111,11 +124,12 @@ int runBatchSeries(const QStringList &args) {
       reason = stats.reason;
   }
   std::sort(times.begin(), times.end());
-  std::printf("classes=%d linked=%d mustnot=%s%d runs=%d choices=%llu exhausted=%d min_ms=%lld "
+  const QString lists = half ? QStringLiteral("lists=half")
+                             : QStringLiteral("mustnot=%1%2").arg(exact ? "" : "upto").arg(mustNot);
+  std::printf("classes=%d linked=%d %s runs=%d choices=%llu exhausted=%d min_ms=%lld "
               "median_ms=%lld max_ms=%lld%s\n",
-              classes, linked, exact ? "" : "upto", mustNot, runs,
-              static_cast<unsigned long long>(choices), exhausted ? 1 : 0,
-              static_cast<long long>(times.front()),
+              classes, linked, qPrintable(lists), runs, static_cast<unsigned long long>(choices),
+              exhausted ? 1 : 0, static_cast<long long>(times.front()),
               static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.back()),
               reason.isEmpty() ? "" : qPrintable(QStringLiteral(" reason=") + reason));
   return 0;
@@ -132,7 +146,7 @@ int main(int argc, char **argv) {
     bool any = false;
     for (const bzrdrawcases::Case &c : bzrdrawcases::schoolTable())
       if (wanted.isEmpty() || c.name == wanted) {
-        runCase(c);
+        runCase(c, wanted.isEmpty());
         any = true;
       }
     if (!any) {

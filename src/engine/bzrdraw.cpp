@@ -10,7 +10,11 @@
 #include "model/student.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSet>
+
+#include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcTeacherDraw, "kw.engine.teacherdraw")
 
@@ -235,33 +239,115 @@ bool DrawRemainingTeachers() {
   return true;
 }
 
+namespace {
+
+// What the batch choice of the linked head teachers is weighed on.
+struct TLinkedChoice {
+  int n = 0;
+  QList<int> batch;
+  QList<QList<int>> candidates;
+  std::uint64_t choiceBudget = 0, countWorkBudget = 0;
+  bool operator==(const TLinkedChoice &) const = default;
+};
+
+TLinkedChoice linkedChoiceOf(const TInst &inst) {
+  TLinkedChoice c;
+  c.n = inst.Bzrs().Count();
+  c.batch = positionsOf(inst.Bzrs().GetArray_生预涉Haved());
+  c.candidates = allCandidates(inst);
+  c.choiceBudget = LinkedTeachersBatchBudgets().choices;
+  c.countWorkBudget = LinkedTeachersBatchBudgets().countWork;
+  return c;
+}
+
+TBatchWeighing weigh(const TLinkedChoice &c) {
+  return WeighBatchChoices(c.n, c.batch, c.candidates, c.choiceBudget, c.countWorkBudget);
+}
+
+// A weighing made before a run (on the window thread), taken by the run's
+// DrawLinkedTeachersFirst (on the window thread or the live screen's worker, started
+// after it) when it weighs the same choice.
+struct TKeptWeighing {
+  QMutex mutex;
+  std::optional<std::pair<TLinkedChoice, TBatchWeighing>> kept;
+};
+TKeptWeighing &keptWeighing() {
+  static TKeptWeighing k;
+  return k;
+}
+
+QString choiceTooLargeReason(const DrawSearchStats &stats) {
+  return stats.reason +
+         (stats.nodes ? QStringLiteral("；共 %1 种选择").arg(stats.nodes) : QString());
+}
+
+} // namespace
+
+bool NoticeLinkedTeachersChoice() {
+  TInst *inst = CurrentInst();
+  if (!inst || !inst->BzrsHaved() || inst->师Execinfo.Executed || !inst->Check任务存在生师关联())
+    return false; // the division places no linked head teacher first
+  TLinkedChoice choice = linkedChoiceOf(*inst);
+  if (choice.batch.size() >= choice.n)
+    return false; // every head teacher linked: a whole draw, no choice to weigh
+  TBatchWeighing weighing = weigh(choice);
+  const bool exact = weighing.weighed;
+  const DrawSearchStats stats = weighing.stats;
+  const qsizetype linked = choice.batch.size();
+  const int classes = choice.n;
+  {
+    TKeptWeighing &k = keptWeighing();
+    const QMutexLocker lock(&k.mutex);
+    k.kept.emplace(std::move(choice), std::move(weighing));
+  }
+  if (exact)
+    return false;
+  prompter().inform(
+      QStringLiteral("与学生有预设关联的班主任（%1 位，共 %2 个班级）可选的班级组合过多，"
+                     "无法在限定的计算量内逐一精确比较（%3）。\n\n"
+                     "本次分班将为这些班主任随机抽取一种满足预设条件的班级安排，"
+                     "它不一定是为其余班主任留下最多抽班可能的最佳安排。")
+          .arg(linked)
+          .arg(classes)
+          .arg(choiceTooLargeReason(stats)),
+      QStringLiteral("提示"), PromptIcon::Warning);
+  return true;
+}
+
 bool DrawLinkedTeachersFirst() {
   TInst &inst = currentInst();
-  const QList<int> batch = positionsOf(inst.Bzrs().GetArray_生预涉Haved());
+  const TLinkedChoice choice = linkedChoiceOf(inst);
+  const QList<int> &batch = choice.batch;
   if (batch.isEmpty())
     return true;
-  const int n = inst.Bzrs().Count();
-  const QList<QList<int>> candidates = allCandidates(inst);
+  const int n = choice.n;
+  const QList<QList<int>> &candidates = choice.candidates;
   const QList<T再排除CheckItem> items = BuildTeacherCheckItems(inst);
   QList<int> solution;
   bool whole = batch.size() == n; // solution is a complete assignment, not the batch's own
   if (!whole) {
-    DrawSearchStats stats;
-    const TBatchBudgets &budgets = LinkedTeachersBatchBudgets();
-    if (!TryGetBatch1Solution(n, int(batch.size()), batch, solution, items, candidates, &stats,
-                              budgets.choices, budgets.countWork)) {
-      if (!stats.budgetExhausted)
+    std::optional<TBatchWeighing> weighing;
+    {
+      TKeptWeighing &k = keptWeighing();
+      const QMutexLocker lock(&k.mutex);
+      if (k.kept && k.kept->first == choice)
+        weighing = std::move(k.kept->second);
+      k.kept.reset();
+    }
+    if (!weighing)
+      weighing = weigh(choice);
+    if (!PickBatch1Solution(*weighing, items, solution)) {
+      if (!weighing->stats.budgetExhausted)
         return false;
       // The choices could not be weighed exactly: the batch takes its classes from one
       // random admissible draw of every head teacher, which leaves the others at least one
       // complete assignment.
       qCWarning(lcTeacherDraw).noquote()
           << QStringLiteral("与学生关联的班主任（%1 位，共 %2 个班级）的班级选择未能精确计算"
-                            "（%3%4），改为一次完整抽班确定其班级")
+                            "（%3），改为一次完整抽班确定其班级")
                  .arg(batch.size())
                  .arg(n)
-                 .arg(stats.reason)
-                 .arg(stats.nodes ? QStringLiteral("；共 %1 种选择").arg(stats.nodes) : QString());
+                 .arg(choiceTooLargeReason(weighing->stats));
       whole = true;
     }
   }

@@ -50,6 +50,14 @@ bool DrawRemainingTeachers();
 // choice) leaves them without class and tells no one: the student division refuses to run then.
 bool DrawLinkedTeachersFirst();
 
+// Before a student division (not a joint run), on the window thread: when the division will
+// place the linked head teachers first and their choice of classes is too large to weigh
+// exactly, tells the operator (prompter(), once) that their classes will come from one
+// random admissible draw instead of the best choice, and why; true then. The weighing is
+// kept for the division's DrawLinkedTeachersFirst, which does not weigh the same choice
+// again and tells no one.
+bool NoticeLinkedTeachersChoice();
+
 // The budgets DrawLinkedTeachersFirst gives TryGetBatch1Solution (tests lower them).
 struct TBatchBudgets {
   std::uint64_t choices = kBatchChoiceBudget;

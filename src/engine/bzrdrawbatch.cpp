@@ -1,5 +1,7 @@
 // The batch choice of the head-teacher draw: the baskets of some players (the batch) that
-// leave the others the largest number of complete assignments.
+// leave the others the largest number of complete assignments. It is made in two steps, the
+// weighing of every set of baskets the batch can take and the pick among the best, so that
+// a choice weighed before a draw is not weighed again by the draw.
 //
 // The count a choice leaves depends only on the set of baskets it takes, so the choices
 // are weighed by their sets: the sets the batch can take are found layer by layer (batch
@@ -14,6 +16,7 @@
 #include "foundation/randomsource.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,10 +39,9 @@ QString limitText(CountLimit limit) {
 
 class BatchChoice {
 public:
-  BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates,
-              const QList<T再排除CheckItem> &items)
-      : m_baskets(n), m_batchPlayers(batchPlayers), m_items(items),
-        m_lists(std::size_t(batchPlayers.size())), m_current(batchPlayers.size(), -1) {
+  BatchChoice(int n, const QList<int> &batchPlayers, const QList<QList<int>> &candidates)
+      : m_baskets(n), m_batchPlayers(batchPlayers), m_lists(std::size_t(batchPlayers.size())),
+        m_current(batchPlayers.size(), -1) {
     // Each batch player's baskets in candidate order, without repeats.
     for (int d = 0; d < batchPlayers.size(); ++d) {
       u128 seen = 0;
@@ -82,6 +84,8 @@ public:
     return true;
   }
 
+  const QList<int> &batchPlayers() const { return m_batchPlayers; }
+
   // The sets the whole batch can take, each with its number of choices.
   const SetTable &lastLayer() const { return m_layers.back(); }
 
@@ -90,7 +94,8 @@ public:
   // every later one takes its place at even odds. Walked from the last choice backwards:
   // the last wins with odds 1/2, the one before with 1/4, and so on, the first takes what
   // is left. False when no choice passes.
-  bool pickTied(const SetTable &best, QList<int> &choice) {
+  bool pickTied(const SetTable &best, const QList<T再排除CheckItem> &items, QList<int> &choice) {
+    m_items = &items;
     const std::size_t depth = m_lists.size();
     // m_good[d]: the sets of layer d that lead to a set in best.
     m_good.assign(depth + 1, {});
@@ -115,7 +120,7 @@ public:
 
 private:
   bool fires() const {
-    for (const T再排除CheckItem &item : m_items)
+    for (const T再排除CheckItem &item : *m_items)
       if (item.Check(m_batchPlayers, m_current))
         return true;
     return false;
@@ -141,8 +146,8 @@ private:
   }
 
   int m_baskets;
-  const QList<int> &m_batchPlayers;
-  const QList<T再排除CheckItem> &m_items;
+  QList<int> m_batchPlayers;
+  const QList<T再排除CheckItem> *m_items = nullptr; // those of the pick under way
   std::vector<std::vector<int>> m_lists;
   std::vector<SetTable> m_layers;
   std::vector<SetTable> m_good;
@@ -152,12 +157,16 @@ private:
 
 } // namespace
 
-bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
-                          QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
-                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
-                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
-  if (candidates.size() != n || batchPlayers.size() != batchCount || batchCount >= n ||
-      batchCount <= 0)
+// The layers of sets a weighing built, kept for its pick.
+struct TBatchLayers {
+  BatchChoice choice;
+};
+
+TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
+                                 const QList<QList<int>> &candidates, std::uint64_t choiceBudget,
+                                 std::uint64_t countWorkBudget) {
+  const qsizetype batchCount = batchPlayers.size();
+  if (candidates.size() != n || batchCount >= n || batchCount <= 0)
     kwRaise(QStringLiteral("TryGetBatch1Solution"));
   std::vector<char> inBatch(std::size_t(n), 0);
   for (int p : batchPlayers) {
@@ -170,44 +179,47 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     if (!inBatch[std::size_t(p)])
       rest.emplace_back(candidates[p].begin(), candidates[p].end());
 
-  DrawSearchStats result;
+  TBatchWeighing result;
   auto giveUp = [&](const QString &reason) {
-    result.budgetExhausted = true;
-    result.reason = reason;
-    if (stats)
-      *stats = result;
-    return false;
-  };
-  auto finish = [&](bool found) {
-    if (stats)
-      *stats = result;
-    return found;
+    result.stats.budgetExhausted = true;
+    result.stats.reason = reason;
+    result.sets.clear();
+    return result;
   };
   if (n > 127)
     return giveUp(QStringLiteral("班级数超过 127"));
 
-  BatchChoice batch(n, batchPlayers, candidates, checkItems);
-  if (!batch.buildLayers(choiceBudget))
+  auto layers =
+      std::make_shared<TBatchLayers>(TBatchLayers{BatchChoice(n, batchPlayers, candidates)});
+  if (!layers->choice.buildLayers(choiceBudget))
     return giveUp(QStringLiteral("可选的班级组合超过 %1 种").arg(choiceBudget));
-  std::vector<u128> sets;
-  const SetTable &last = batch.lastLayer();
+  const SetTable &last = layers->choice.lastLayer();
   for (std::size_t k = 0; k < last.size(); ++k) {
-    result.nodes = addSaturated(result.nodes, last.value(k));
-    sets.push_back(last.set(k));
+    result.stats.nodes = addSaturated(result.stats.nodes, last.value(k));
+    result.sets.push_back(last.set(k));
   }
-  if (sets.empty())
-    return finish(false); // the batch cannot take distinct baskets at all
+  std::uint64_t work = countWorkBudget;
+  if (const CountLimit limit =
+          CountAssignmentsOutsideMasks(n, rest, result.sets, result.counts, &work);
+      limit != CountLimit::None)
+    return giveUp(limitText(limit));
+  result.weighed = true;
+  result.layers = std::move(layers);
+  return result;
+}
+
+bool PickBatch1Solution(const TBatchWeighing &weighing, const QList<T再排除CheckItem> &checkItems,
+                        QList<int> &batchSolution) {
+  const std::vector<u128> &sets = weighing.sets;
+  const std::vector<BigCount> &counts = weighing.counts;
+  if (!weighing.weighed || sets.empty())
+    return false; // beyond the budgets, or the batch cannot take distinct baskets at all
+  BatchChoice &batch = weighing.layers->choice;
   // Every concerned ball must be a batch player (the check raises otherwise).
   for (const T再排除CheckItem &item : checkItems)
     for (int ball : item.concernedballs)
-      if (!batchPlayers.contains(ball))
+      if (!batch.batchPlayers().contains(ball))
         kwRaise(QStringLiteral("TGX.GetIndexOf<T>"));
-
-  std::vector<BigCount> counts;
-  std::uint64_t work = countWorkBudget;
-  if (const CountLimit limit = CountAssignmentsOutsideMasks(n, rest, sets, counts, &work);
-      limit != CountLimit::None)
-    return giveUp(limitText(limit));
 
   // The sets by count, best first; the first count with an admissible choice decides. The
   // best count alone is looked for first (without check items it always decides).
@@ -216,7 +228,7 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     if (!counts[i].isZero())
       order.push_back(i);
   if (order.empty())
-    return finish(false);
+    return false;
   const std::size_t top =
       *std::max_element(order.begin(), order.end(),
                         [&](std::size_t x, std::size_t y) { return counts[x] < counts[y]; });
@@ -230,9 +242,9 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     for (; to < order.size() && counts[order[to]] == counts[order[from]]; ++to)
       best.at(sets[order[to]]);
     QList<int> choice;
-    if (batch.pickTied(best, choice)) {
+    if (batch.pickTied(best, checkItems, choice)) {
       batchSolution = choice;
-      return finish(true);
+      return true;
     }
     if (!sorted) {
       std::sort(order.begin() + std::ptrdiff_t(to), order.end(),
@@ -241,5 +253,18 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
     }
     from = to;
   }
-  return finish(false);
+  return false;
+}
+
+bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
+                          QList<int> &batchSolution, const QList<T再排除CheckItem> &checkItems,
+                          const QList<QList<int>> &candidates, DrawSearchStats *stats,
+                          std::uint64_t choiceBudget, std::uint64_t countWorkBudget) {
+  if (batchPlayers.size() != batchCount)
+    kwRaise(QStringLiteral("TryGetBatch1Solution"));
+  const TBatchWeighing weighing =
+      WeighBatchChoices(n, batchPlayers, candidates, choiceBudget, countWorkBudget);
+  if (stats)
+    *stats = weighing.stats;
+  return PickBatch1Solution(weighing, checkItems, batchSolution);
 }

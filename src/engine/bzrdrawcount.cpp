@@ -867,8 +867,88 @@ Num subsetCount(int players, const std::vector<std::uint32_t> &takers,
   return f[full];
 }
 
+// The basket-set table: with the players in a fixed order, t[U] is the number of ways in
+// which the first |U| players take exactly the baskets of U; player k adds one of its
+// baskets to a set of k. 2^m numbers for m baskets, however many sets are asked for, and
+// about 2^m times half a list of steps. A set's count is the sum of t[U] over the sets U
+// of r baskets (r players) outside it: t[U] itself when exactly r baskets are left, else
+// read after t is summed over subsets (t[U] := the sum of t[S] over S in U with |S| = r).
+constexpr int kTableBaskets = 27;
+
+struct TableWork {
+  double work = 0;
+  bool subsetSums = false; // some set leaves more than r baskets
+};
+
+TableWork tableWorkOf(int m, const std::vector<std::vector<int>> &lists,
+                      const std::vector<std::vector<int>> &sets, std::uint64_t addCost) {
+  const int r = int(lists.size());
+  TableWork w;
+  double binomial = 1; // C(m, j)
+  double steps = 0;
+  for (int j = 1; j <= r && j <= m; ++j) {
+    binomial = binomial * double(m - j + 1) / double(j);
+    // A set of j baskets holds on average j/m of player j-1's baskets.
+    steps += binomial * (1.0 + double(lists[std::size_t(j - 1)].size()) * double(j) / double(m));
+  }
+  for (const std::vector<int> &set : sets)
+    w.subsetSums = w.subsetSums || m - int(set.size()) > r;
+  w.work = std::ldexp(1.0, m) + steps * double(addCost) + double(sets.size());
+  if (w.subsetSums)
+    w.work += std::ldexp(double(m) / 2, m) * double(addCost);
+  return w;
+}
+
+template <class Num>
+void basketSetCounts(int m, const std::vector<std::vector<int>> &lists,
+                     const std::vector<std::vector<int>> &sets, bool subsetSums,
+                     std::vector<BigCount> &out) {
+  const int r = int(lists.size());
+  std::vector<std::uint32_t> allowed(std::size_t(r), 0);
+  for (int p = 0; p < r; ++p)
+    for (int b : lists[std::size_t(p)])
+      allowed[std::size_t(p)] |= std::uint32_t(1) << b;
+  const std::uint32_t full = std::uint32_t((std::uint64_t(1) << m) - 1);
+  std::vector<Num> t(std::size_t(full) + 1, numFrom<Num>(0));
+  t[0] = numFrom<Num>(1);
+  for (std::uint32_t mask = 1; mask <= full && mask != 0; ++mask) {
+    const int k = std::popcount(mask) - 1;
+    if (k >= r)
+      continue;
+    Num sum = numFrom<Num>(0);
+    for (std::uint32_t b = mask & allowed[std::size_t(k)]; b; b &= b - 1)
+      sum += t[mask ^ (b & (~b + 1))];
+    t[mask] = sum;
+  }
+  if (subsetSums) {
+    for (std::uint32_t mask = 0; mask <= full; ++mask) {
+      if (std::popcount(mask) != r)
+        t[mask] = numFrom<Num>(0);
+      if (mask == full)
+        break;
+    }
+    for (int b = 0; b < m; ++b) {
+      const std::uint32_t bit = std::uint32_t(1) << b;
+      for (std::uint32_t mask = 0; mask <= full; ++mask) {
+        if (mask & bit)
+          t[mask] += t[mask ^ bit];
+        if (mask == full)
+          break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    if (m - int(sets[i].size()) < r)
+      continue;
+    std::uint32_t left = full;
+    for (int b : sets[i])
+      left &= ~(std::uint32_t(1) << b);
+    out[i] = toBig(t[left]);
+  }
+}
+
 // The counts of one group (players sharing baskets, numbered apart: baskets 0..m-1) for
-// every set of its baskets taken (each ascending), by the cheaper of the two ways.
+// every set of its baskets taken (each ascending), by the cheapest of the three ways.
 void countGroup(int m, const std::vector<std::vector<int>> &lists,
                 const std::vector<std::vector<int>> &sets, std::vector<BigCount> &out,
                 std::uint64_t *work, CountWay way) {
@@ -895,15 +975,40 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
   const double subsetCost =
       std::ldexp(double(m) + squares, r) * double(sets.size()) * double(addCost);
 
+  // The basket-set table, where its 2^m numbers fit; it needs no plan.
+  const bool tableFits = m <= kTableBaskets && (std::size_t(1) << m) * numberSize <= kScanMemory;
+  const TableWork table = tableFits ? tableWorkOf(m, lists, sets, addCost) : TableWork{};
+  auto countByTable = [&] {
+    if (work) {
+      if (table.work > double(*work))
+        throw BeyondReach{CountLimit::Work};
+      *work -= std::uint64_t(table.work);
+    }
+    withNumber(bits, [&](auto zero) {
+      basketSetCounts<decltype(zero)>(m, lists, sets, table.subsetSums, out);
+      return 0;
+    });
+  };
+  if (tableFits && way == CountWay::BasketSets) {
+    countByTable();
+    return;
+  }
+
   std::optional<ScanPlan> plan;
   try {
     plan.emplace(m, lists, int(deepest));
   } catch (const BeyondReach &) {
-    if (!subsetFits)
+    if (!subsetFits && !tableFits)
       throw;
   }
   if (plan && plan->none())
     return; // a player without basket
+  if (tableFits && ((!plan && !subsetFits) ||
+                    (way == CountWay::Cheaper && (!subsetFits || table.work <= subsetCost) &&
+                     (!plan || table.work <= plan->cost())))) {
+    countByTable();
+    return;
+  }
   bool scan = plan.has_value();
   if (scan && subsetFits)
     scan = way == CountWay::Scan || (way == CountWay::Cheaper && plan->cost() <= subsetCost);
@@ -941,11 +1046,16 @@ void countGroup(int m, const std::vector<std::vector<int>> &lists,
       });
       return;
     } catch (const BeyondReach &) {
-      // The estimate was wrong: the subset count gets the work the scan was given.
-      if (!subsetFits)
+      // The estimate was wrong: the table or the subset count gets the work the scan was
+      // given.
+      if (!subsetFits && !tableFits)
         throw;
       if (work)
         *work = before;
+      if (!subsetFits) {
+        countByTable();
+        return;
+      }
     }
   }
 

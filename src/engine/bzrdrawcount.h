@@ -53,19 +53,20 @@ enum class CountLimit {
   Memory, // it needed more memory than a count may hold (or more than 127 baskets)
 };
 
-// Which way a group is counted: the cheaper one, or (for tests) one of the two where it
-// fits.
-enum class CountWay { Cheaper, Subsets, Scan };
+// Which way a group is counted: the cheapest one, or (for tests) one of the three where it
+// fits (the subset count over sets of players, the square scan, the table over sets of
+// baskets).
+enum class CountWay { Cheaper, Subsets, Scan, BasketSets };
 
 // For every set of taken baskets (each set without repeats), the number of ways to give
 // every player a distinct basket from its list, none of them taken: counts[i] for
 // takenSets[i]. Lists hold baskets 0..baskets-1 (repeats and baskets out of range are
 // ignored). The players fall into groups that share no basket; each group is counted
-// alone, by the subset count or the square scan, whichever is cheaper, and the counts are
-// multiplied; a group too tangled as a whole is counted set by set with the set's baskets
-// taken out first (they may be all that joined it). work (when given) is the work still allowed and
-// is spent; when the counts need more (or more memory), the result is that limit and counts is left
-// empty.
+// alone, by the subset count, the square scan or the table over sets of baskets,
+// whichever is cheapest, and the counts are multiplied; a group too tangled as a whole is counted
+// set by set with the set's baskets taken out first (they may be all that joined it). work (when
+// given) is the work still allowed and is spent; when the counts need more (or more memory), the
+// result is that limit and counts is left empty.
 CountLimit CountAssignmentsOutside(int baskets, const std::vector<std::vector<int>> &players,
                                    const std::vector<std::vector<int>> &takenSets,
                                    std::vector<BigCount> &counts, std::uint64_t *work = nullptr,

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One re-exclusion check item. dr = -1: fires when every concerned ball sits in one of the
 // concerned baskets; dr = 1: fires when every concerned basket holds one of the concerned
@@ -71,3 +73,27 @@ bool TryGetBatch1Solution(int n, int batchCount, const QList<int> &batchPlayers,
                           const QList<QList<int>> &candidates, DrawSearchStats *stats = nullptr,
                           std::uint64_t choiceBudget = kBatchChoiceBudget,
                           std::uint64_t countWorkBudget = kBatchCountWorkBudget);
+
+// TryGetBatch1Solution in its two steps.
+// The weighing: every set of baskets the batch players can take (distinct, one each from
+// its list), with the complete assignments it leaves the other players. It looks at no
+// check item. weighed is false when the choices are too many to weigh (stats tell why);
+// raises "TryGetBatch1Solution" for inconsistent sizes or a batch that is empty or holds
+// every player.
+struct TBatchLayers;
+struct TBatchWeighing {
+  bool weighed = false;
+  DrawSearchStats stats; // nodes: the number of choices (ordered, before the check items)
+  std::vector<unsigned __int128> sets;  // bit b: basket b
+  std::vector<BigCount> counts;         // counts[i]: what sets[i] leaves
+  std::shared_ptr<TBatchLayers> layers; // the sets layer by layer, for the pick
+};
+TBatchWeighing WeighBatchChoices(int n, const QList<int> &batchPlayers,
+                                 const QList<QList<int>> &candidates,
+                                 std::uint64_t choiceBudget = kBatchChoiceBudget,
+                                 std::uint64_t countWorkBudget = kBatchCountWorkBudget);
+// The pick from a weighing under the check items (every concerned ball a batch player,
+// raises "TGX.GetIndexOf<T>" otherwise): false when the weighing gave up or no admissible
+// choice leaves a complete assignment.
+bool PickBatch1Solution(const TBatchWeighing &weighing, const QList<T再排除CheckItem> &checkItems,
+                        QList<int> &batchSolution);

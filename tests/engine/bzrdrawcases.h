@@ -9,8 +9,11 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -40,9 +43,8 @@ inline QList<QList<int>> trackLists(int classes, int tracks, bool interleaved) {
   return lists;
 }
 
-// Every head teacher may take each class with odds one half.
-inline QList<QList<int>> halfLists(int classes, std::uint64_t seed) {
-  std::mt19937_64 gen(seed);
+// Every head teacher may take each class with odds one half, drawn from gen.
+inline QList<QList<int>> halfLists(int classes, std::mt19937_64 &gen) {
   QList<QList<int>> lists;
   for (int t = 0; t < classes; ++t) {
     QList<int> list;
@@ -52,6 +54,10 @@ inline QList<QList<int>> halfLists(int classes, std::uint64_t seed) {
     lists.append(list);
   }
   return lists;
+}
+inline QList<QList<int>> halfLists(int classes, std::uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  return halfLists(classes, gen);
 }
 
 // The first `linked` head teachers may take every class; every other one is kept out of
@@ -123,6 +129,48 @@ inline std::uint64_t basketSetCount(int m, const QList<QList<int>> &lists) {
   return count.back();
 }
 
+// The most complete assignments a batch choice can leave the other players, by trying
+// every choice (the batch players take distinct baskets from their lists in every way) and
+// counting the others by basketSetCount on the baskets left, each set of baskets once.
+// Fewer than 32 other players.
+inline std::uint64_t referenceBestLeft(int classes, const QList<QList<int>> &lists,
+                                       const QList<int> &batch) {
+  std::vector<int> rest;
+  for (int p = 0; p < classes; ++p)
+    if (!batch.contains(p))
+      rest.push_back(p);
+  std::map<std::uint64_t, std::uint64_t> known;
+  std::uint64_t best = 0;
+  std::function<void(qsizetype, std::uint64_t)> walk = [&](qsizetype d, std::uint64_t taken) {
+    if (d == batch.size()) {
+      auto [at, fresh] = known.try_emplace(taken, 0);
+      if (fresh) {
+        std::vector<int> number(std::size_t(classes), -1);
+        int left = 0;
+        for (int b = 0; b < classes; ++b)
+          if (!(taken >> b & 1))
+            number[std::size_t(b)] = left++;
+        QList<QList<int>> restLists;
+        for (int p : rest) {
+          QList<int> list;
+          for (int b : lists[p])
+            if (number[std::size_t(b)] >= 0)
+              list.append(number[std::size_t(b)]);
+          restLists.append(list);
+        }
+        at->second = basketSetCount(int(rest.size()), restLists);
+      }
+      best = std::max(best, at->second);
+      return;
+    }
+    for (int b : lists[batch[d]])
+      if (!(taken >> b & 1))
+        walk(d + 1, taken | std::uint64_t(1) << b);
+  };
+  walk(0, 0);
+  return best;
+}
+
 enum class Kind { Count, Batch, Draw };
 
 struct Case {
@@ -132,6 +180,7 @@ struct Case {
   QList<QList<int>> lists;
   QList<int> batch;              // Batch: the linked head teachers
   QList<T再排除CheckItem> items; // Draw
+  bool referenced = false;       // Batch: small enough to weigh every choice by basketSetCount
 };
 
 // The shapes a school has, at their full sizes.
@@ -156,6 +205,16 @@ inline std::vector<Case> schoolTable() {
       {QStringLiteral("batch5of23"), Kind::Batch, 23, mustNotLists(23, 5, 3, 23), firstOf(5), {}});
   table.push_back(
       {QStringLiteral("batch5of30"), Kind::Batch, 30, mustNotLists(30, 5, 3, 30), firstOf(5), {}});
+  // Restrictive lists: every head teacher, the linked ones too, may take a random half of
+  // the classes.
+  for (const auto &[linked, seed] : {std::pair{3, 4}, {3, 5}, {5, 4}, {5, 5}})
+    table.push_back({QStringLiteral("half20-batch%1-s%2").arg(linked).arg(seed),
+                     Kind::Batch,
+                     20,
+                     halfLists(20, std::uint64_t(seed)),
+                     firstOf(linked),
+                     {},
+                     true});
   table.push_back({QStringLiteral("keptout200-draw"),
                    Kind::Draw,
                    30,

@@ -476,3 +476,40 @@ TEST(TeacherDraw, LinkedTeachersBeyondTheBudgetsAreDrawnWholeAndLogged) {
   EXPECT_TRUE(g_logged[0].contains(QStringLiteral("未能精确计算（可选的班级组合超过 1 种")))
       << g_logged[0].toStdString();
 }
+
+// Before a student division whose linked head teachers cannot be weighed exactly, the
+// operator is told once, with the reason, and the division then places them without a
+// second notice; within the budgets, or once the head teachers are drawn, nothing is
+// shown.
+TEST(TeacherDraw, LinkedTeachersFallbackIsNoticedOnceBeforeTheDivision) {
+  DrawTask t(4, {"", "", "", ""}, {"师A", "-师B"}, 6);
+  {
+    ScriptedPrompter prompts;
+    EXPECT_FALSE(NoticeLinkedTeachersChoice());
+    EXPECT_TRUE(prompts.shown().isEmpty());
+  }
+  LinkedTeachersBatchBudgets().choices = 1;
+  ScriptedPrompter prompts;
+  const bool noticed = NoticeLinkedTeachersChoice();
+  ExecuteStudentDivision(false);
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  EXPECT_TRUE(noticed);
+  ASSERT_EQ(prompts.shown().size(), 1);
+  const ShownPrompt &shown = prompts.shown().first();
+  EXPECT_EQ(shown.caption, QStringLiteral("提示"));
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("与学生有预设关联的班主任（2 位，共 4 个班级）")))
+      << shown.text.toStdString();
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("可选的班级组合超过 1 种")));
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("不一定是")));
+  EXPECT_NE(t.placement()[0], -1);
+  EXPECT_NE(t.placement()[1], -1);
+  EXPECT_TRUE(t.inst->生Execinfo.Executed);
+
+  // Head teachers already drawn: the division places no one first, so nothing to say.
+  t.inst->师Execinfo.Executed = true;
+  LinkedTeachersBatchBudgets().choices = 1;
+  prompts.clear();
+  EXPECT_FALSE(NoticeLinkedTeachersChoice());
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  EXPECT_TRUE(prompts.shown().isEmpty());
+}

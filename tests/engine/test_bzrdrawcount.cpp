@@ -81,7 +81,7 @@ TEST(BzrDrawCount, SchoolShapesAreCountedExactly) {
 }
 
 // Groups that share no basket, with taken baskets and with more baskets than players, by
-// either way of counting, against trying every assignment.
+// every way of counting, against trying every assignment.
 TEST(BzrDrawCount, TakenSetsByEitherWayMatchTryingEvery) {
   std::mt19937_64 gen(32);
   for (int round = 0; round < 120; ++round) {
@@ -112,7 +112,8 @@ TEST(BzrDrawCount, TakenSetsByEitherWayMatchTryingEvery) {
           set.push_back(b);
       sets.push_back(set);
     }
-    for (const CountWay way : {CountWay::Cheaper, CountWay::Subsets, CountWay::Scan}) {
+    for (const CountWay way :
+         {CountWay::Cheaper, CountWay::Subsets, CountWay::Scan, CountWay::BasketSets}) {
       std::vector<BigCount> counts;
       ASSERT_EQ(CountAssignmentsOutside(baskets, asVectors(lists), sets, counts, nullptr, way),
                 CountLimit::None);

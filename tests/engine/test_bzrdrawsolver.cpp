@@ -395,8 +395,9 @@ BigCount fallingCount(int n, int k) {
 
 // The school shapes at their full sizes: counts exact (closed forms, or the table over sets
 // of baskets), batch choices weighed exactly over every choice (none gives up, the one
-// chosen leaves at least as many assignments as any other tried), and draws whose limits
-// come as single-teacher check items solved at once.
+// chosen leaves at least as many assignments as any other tried, on restrictive lists of
+// three linked head teachers the most any choice leaves), and draws whose limits come as
+// single-teacher check items solved at once.
 TEST(BzrDrawSolver, SchoolShapesAreExactWithoutFallback) {
   using namespace bzrdrawcases;
   std::mt19937_64 gen(11);
@@ -424,6 +425,29 @@ TEST(BzrDrawSolver, SchoolShapesAreExactWithoutFallback) {
         // Head teacher 0 keeps to the first track: every class of it leaves 13! 14!.
         EXPECT_EQ(stats.nodes, 14u);
         EXPECT_EQ(chosen, factorial(13) * factorial(14));
+        continue;
+      }
+      if (c.referenced && k <= 3) {
+        // Restrictive lists: the best over every choice (each set of classes once, by the
+        // table over sets of baskets; the bench checks the larger batches so).
+        EXPECT_EQ(chosen, BigCount(referenceBestLeft(c.classes, c.lists, c.batch)));
+        continue;
+      }
+      if (c.referenced) {
+        // No choice within the lists tried leaves more.
+        for (int i = 0; i < 30; ++i) {
+          QList<int> other;
+          for (int d = 0; d < k; ++d) {
+            const QList<int> &list = c.lists[c.batch[d]];
+            const int b = list[qsizetype(gen() % std::uint64_t(list.size()))];
+            if (other.contains(b))
+              break;
+            other.append(b);
+          }
+          if (other.size() == k) {
+            EXPECT_LE(CountRemainingAssignments(c.classes, k, c.batch, c.lists, other), chosen);
+          }
+        }
         continue;
       }
       EXPECT_EQ(BigCount(stats.nodes), fallingCount(c.classes, k));
@@ -538,6 +562,9 @@ TEST(BzrDrawSolver, SmallSchoolBatchesMatchTryingEvery) {
       {"9 classes in three interleaved tracks, 2 linked", 9, trackLists(9, 3, true), 2},
       {"10 classes, 5 linked, the others kept out of up to 3", 10, mustNotLists(10, 5, 3, 10), 5},
       {"9 classes, 5 linked, the others kept out of up to 3", 9, mustNotLists(9, 5, 3, 4), 5},
+      {"10 classes with half lists, 3 linked", 10, halfLists(10, 2), 3},
+      {"11 classes with half lists, 5 linked", 11, halfLists(11, 5), 5},
+      {"12 classes with half lists, 4 linked", 12, halfLists(12, 3), 4},
   };
   for (const Case &c : cases) {
     QList<int> batchPlayers;

@@ -4,6 +4,7 @@
 // order, a failing engine, Esc and close by state, the controls by state, the bulletin's
 // buttons, links, wheel and progress bar, boxes parented to the screen, and RunLiveDraw.
 
+#include "engine/bzrdraw.h"
 #include "foundation/kwerror.h"
 #include "foundation/prompter.h"
 #include "model/ban.h"
@@ -123,6 +124,7 @@ private slots:
   void presentResultRestsAndOpensTheBulletinLater();
   void delayedBulletinReleasesAListPressedMeanwhile();
   void runPassesTheStatesInOrderAfterTheFloor();
+  void linkedTeachersFallbackNoticedOnceBeforeTheCountdown();
   void confirmReportsOnceThenBulletinHooksAndToolBar();
   void teacherDrawAloneReportsWithoutAStudentResult();
   void throwingEngineFailsBackToTheStart();
@@ -272,6 +274,28 @@ void TestLiveDraw::runPassesTheStatesInOrderAfterTheFloor() {
   // The pairings flash: every student once, each with a class.
   QTRY_VERIFY(s->movieScreen()->cells().cell(0).Ban || s->movieScreen()->cells().cell(1).Ban);
   QVERIFY(everyItemOnce(s->movieScreen()->cells(), m_items.count()));
+}
+
+// A student division whose linked head teachers cannot be weighed exactly: the operator is
+// told when "开     始" is pressed, before the countdown, and not again by the run.
+void TestLiveDraw::linkedTeachersFallbackNoticedOnceBeforeTheCountdown() {
+  m_engine.execute = [this](TLiveDrawKind k) { return m_engine.TLiveDrawEngine::Execute(k); };
+  TInst *inst = MakeFixtureTask(options(false));
+  inst->Students()[30]->预涉BzrAdd(inst->Bzrs()[0], 1, true);
+  LinkedTeachersBatchBudgets().choices = 1;
+  TfmExecVFX *s = open(1);
+  int shownAtCountdown = -1;
+  connect(s, &TfmExecVFX::stateEntered, this, [&](int st) {
+    if (st == st321)
+      shownAtCountdown = int(m_prompts->shown().size());
+  });
+  runToWaiting();
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  QCOMPARE(shownAtCountdown, 1);
+  QCOMPARE(m_prompts->shown().size(), 1);
+  QVERIFY(m_prompts->lastText().contains(QStringLiteral("不一定是")));
+  QVERIFY(inst->Bzrs()[0]->SettledBan);
+  QCOMPARE(inst->Students()[30]->SettledBan, inst->Bzrs()[0]->SettledBan);
 }
 
 void TestLiveDraw::confirmReportsOnceThenBulletinHooksAndToolBar() {

@@ -3,6 +3,7 @@
 // bounded report retries, the joint mode's hooks, the live draw switch and the clear and
 // undo-reset commands.
 
+#include "engine/bzrdraw.h"
 #include "engine/evo.h"
 #include "foundation/kwerror.h"
 #include "model/ban.h"
@@ -101,6 +102,7 @@ private slots:
   void teacherDrawAnnounced();
   void runThatRaises();
   void clearQuestionBeforeARun();
+  void linkedTeachersFallbackNoticedOnceBeforeTheRun();
   void reportRetriesAreBounded_data();
   void reportRetriesAreBounded();
   void jointModeRaisesBothHooksStudentsFirst();
@@ -246,6 +248,40 @@ void TestRunCommands::runThatRaises() {
   QVERIFY(!inst->生Execinfo.Executed);
   QCOMPARE(inst->生Execinfo.ll已抽次数, 0);
   QVERIFY(m_host->allEnabled());
+}
+
+// A student division whose linked head teachers cannot be weighed exactly: one notice,
+// shown before the window is disabled and before anyone is placed; nothing more.
+void TestRunCommands::linkedTeachersFallbackNoticedOnceBeforeTheRun() {
+  TInst *inst = openTask(undivided());
+  inst->Students()[30]->预涉BzrAdd(inst->Bzrs()[1], 1, true);
+  LinkedTeachersBatchBudgets().choices = 1;
+  struct Recorder final : Prompter {
+    CommandHostStub *host;
+    TInst *inst;
+    QStringList texts;
+    bool beforeTheRun = true;
+    PromptAnswer ask(const QString &text, const QString &, PromptIcon,
+                     PromptButtons buttons) override {
+      texts.append(text);
+      beforeTheRun = beforeTheRun && host->allEnabled() && !inst->生Execinfo.Executed &&
+                     !inst->Bzrs()[1]->SettledBan;
+      return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    }
+  } recorder;
+  recorder.host = m_host.get();
+  recorder.inst = inst;
+  {
+    const PrompterScope scope(&recorder);
+    Notices notices;
+    Do执行学生分班(*m_host);
+  }
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  QCOMPARE(recorder.texts.size(), 1);
+  QVERIFY(recorder.texts.first().contains(u"可选的班级组合超过 1 种"_s));
+  QVERIFY(recorder.beforeTheRun);
+  QVERIFY(everyStudentPlaced(*inst));
+  QCOMPARE(inst->Students()[30]->SettledBan, inst->Bzrs()[1]->SettledBan);
 }
 
 void TestRunCommands::clearQuestionBeforeARun() {

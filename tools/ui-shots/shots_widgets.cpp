@@ -2,6 +2,9 @@
 
 #include "uishot.h"
 
+#include "engine/bzrdraw.h"
+#include "model/instmanager.h"
+#include "support/fixturetask.h"
 #include "ui/widgets/messageboxprompter.h"
 #include "ui/widgets/partsbar.h"
 #include "ui/widgets/progressform.h"
@@ -51,6 +54,33 @@ UiShot questionShot("messagebox-question", [] {
 UiShot informationShot("messagebox-information", [] {
   return MessageBoxPrompter::makeBox(QStringLiteral("当前没有分班任务！"), QStringLiteral("提示"),
                                      PromptIcon::Information, PromptButtons::Ok, nullptr);
+});
+
+// The warning before a student division whose linked head teachers cannot be weighed
+// exactly, with the engine's own text (on a fixture task, its budgets lowered).
+UiShot linkedChoiceShot("messagebox-linked-choice", [] {
+  struct Capture final : Prompter {
+    QString text, caption;
+    PromptIcon icon = PromptIcon::None;
+    PromptAnswer ask(const QString &t, const QString &c, PromptIcon i, PromptButtons) override {
+      text = t;
+      caption = c;
+      icon = i;
+      return PromptAnswer::Ok;
+    }
+  } capture;
+  FixtureTaskOptions o;
+  o.divide = false;
+  TInst *inst = MakeFixtureTask(o);
+  LinkedTeachersBatchBudgets().countWork = 0;
+  {
+    const PrompterScope scope(&capture);
+    NoticeLinkedTeachersChoice();
+  }
+  LinkedTeachersBatchBudgets() = TBatchBudgets();
+  InstManager()->RemoveInst(inst);
+  return MessageBoxPrompter::makeBox(capture.text, capture.caption, capture.icon, PromptButtons::Ok,
+                                     nullptr);
 });
 
 // Every text of the message box table, as the program shows it.

@@ -394,6 +394,7 @@ void TfmExecVFX::btndoClick() {
     switch (FState) {
     case stbefore:
       if (preRunStep()) {
+        FEngine.BeforeRun(FKinds.kind);
         StateTurnTo(st321);
         theTimer321.start();
       }

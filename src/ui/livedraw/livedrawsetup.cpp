@@ -87,6 +87,11 @@ void TLiveDrawEngine::ClearResult(TLiveDrawKind kind) {
   }
 }
 
+void TLiveDrawEngine::BeforeRun(TLiveDrawKind kind) {
+  if (kind == TLiveDrawKind::Students)
+    NoticeLinkedTeachersChoice();
+}
+
 bool TLiveDrawEngine::Execute(TLiveDrawKind kind) {
   switch (kind) {
   case TLiveDrawKind::Students:

@@ -68,8 +68,8 @@ TLiveItems BuildLiveItems(const TInst &inst, const TLiveDrawKinds &kinds);
 QColor LiveStudentColour(int position);
 
 // The engine operations of the screen by run kind. The program uses the engine (the
-// default); tests install a fake. Confirm, ConfirmClear and ClearResult run on the window
-// thread, Execute on the worker.
+// default); tests install a fake. Confirm, ConfirmClear, ClearResult and BeforeRun run on
+// the window thread, Execute on the worker.
 class TLiveDrawEngine {
 public:
   virtual ~TLiveDrawEngine() = default;
@@ -79,6 +79,9 @@ public:
   virtual bool ConfirmClear(TLiveDrawKind kind);
   // ClearStudentDivisionResult / ClearTeacherDrawResult / ClearJointDrawResult.
   virtual void ClearResult(TLiveDrawKind kind);
+  // After the pre-run step said yes, before the countdown: NoticeLinkedTeachersChoice for
+  // a student division.
+  virtual void BeforeRun(TLiveDrawKind kind);
   // ExecuteStudentDivision(false) / ExecuteTeacherDraw / ExecuteJointDraw(false) on the
   // current task. False when the draw found nothing (the engine has told the operator and
   // changed nothing); exceptions go on to the caller.

@@ -275,6 +275,8 @@ void Do执行学生分班(TMainCommandHost &host) {
             : (joint ? ConfirmJointDraw() : ConfirmStudentDivision());
     if (!go)
       return;
+    if (!joint)
+      NoticeLinkedTeachersChoice();
 
     TRunBusy busy(host);
     const TRunOutcome run = runEngine([joint] {
