@@ -739,8 +739,8 @@ TEST_P(EndedSessions, AreToldSoCountNoWrongPasswordAndTheirTicketsBindNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndedSessions,
-                         ::testing::Values(Ending::Logout, Ending::PasswordChange,
-                                           Ending::Recovery, Ending::Expiry),
+                         ::testing::Values(Ending::Logout, Ending::PasswordChange, Ending::Recovery,
+                                           Ending::Expiry),
                          [](const ::testing::TestParamInfo<Ending> &info) {
                            switch (info.param) {
                            case Ending::Logout:

@@ -6,9 +6,9 @@
 
 #include "app/loginform.h"
 #include "app/logininputs.h"
+#include "app/reloginform.h"
 #include "app/setpwform.h"
 #include "app/tabpager.h"
-#include "app/reloginform.h"
 #include "foundation/basics.h"
 #include "localservice/localisr.h"
 #include "localservice/sqlitedb.h"
@@ -327,7 +327,8 @@ void TestSessionRenewal::renewerUsesOnlyTheAccountsOwnRememberedLogin() {
   }
   // The account was not held back by the renewer's tries.
   QString notice;
-  QVERIFY(!m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty());
+  QVERIFY(
+      !m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty());
 }
 
 void TestSessionRenewal::staleTokenRenewedSilently_data() {

@@ -557,9 +557,8 @@ void WizardCreationTest::serverRetriedThenRefused() {
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 3);
   QString used;
   QVERIFY(!RegisterNewInst(*a.inst, u'网', u"四年级"_s, used, nullptr));
-  QCOMPARE(texts(prompts),
-           (QStringList{kTransportFailureText, kTransportFailureText, kTransportFailureText,
-                        UnconfirmedTaskText(u"四年级"_s)}));
+  QCOMPARE(texts(prompts), (QStringList{kTransportFailureText, kTransportFailureText,
+                                        kTransportFailureText, UnconfirmedTaskText(u"四年级"_s)}));
 
   // Two failures, then the third attempt goes through.
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 2);
