@@ -204,6 +204,10 @@ void LocalIsr::createSchema() {
             "ALTER TABLE accounts ADD COLUMN must_change INTEGER NOT NULL DEFAULT 0");
   addColumn("sessions", u"restricted"_s,
             "ALTER TABLE sessions ADD COLUMN restricted INTEGER NOT NULL DEFAULT 0");
+  // A session that ended before its time (logout, password change, recovery) is marked,
+  // not forgotten: its calls are told so instead of being taken for wrong passwords.
+  addColumn("sessions", u"ended"_s,
+            "ALTER TABLE sessions ADD COLUMN ended INTEGER NOT NULL DEFAULT 0");
 }
 
 bool LocalIsr::isSeeded() {
@@ -306,14 +310,36 @@ void LocalIsr::setPassword(const QString &userCode, const QString &password, boo
 LocalIsr::Token LocalIsr::tokenState(const QString &userCode, const QString &token) {
   // A stale token stays known (kStaleTokenMemorySecs), so that the open program of a user
   // who worked past its lifetime is told so and not taken for someone guessing.
-  auto s = m_db->prepare(
-      "SELECT created, restricted FROM sessions WHERE token_hash = ?1 AND usercode = ?2");
+  auto s = m_db->prepare("SELECT created, restricted, ended FROM sessions "
+                         "WHERE token_hash = ?1 AND usercode = ?2");
   if (!s.bind(1, Secrets::sha256Hex(token)).bind(2, userCode).step())
     return Token::Unknown;
   const QDateTime created = QDateTime::fromString(s.text(0), Qt::ISODateWithMs);
   if (!created.isValid() || nowSecs() - created.toSecsSinceEpoch() >= kTokenLifetimeSecs)
     return Token::Stale;
+  if (s.integer(2) != 0)
+    return Token::Ended;
   return s.integer(1) != 0 ? Token::Restricted : Token::Valid;
+}
+
+void LocalIsr::endSessions(const QString &userCode, const QString &keepToken) {
+  const QString keep = keepToken.isEmpty() ? QString() : Secrets::sha256Hex(keepToken);
+  m_db->prepare("UPDATE sessions SET ended = 1 WHERE usercode = ?1 AND token_hash <> ?2")
+      .bind(1, userCode)
+      .bind(2, keep)
+      .run();
+  // Their logins' verification tickets go with them.
+  m_pendingVerification.removeIf([&](const auto &it) {
+    return it.value().userCode == userCode && it.value().sessionHash != keep;
+  });
+}
+
+void LocalIsr::raiseIfOver(Token state) {
+  // Not a wrong password: the client logs in again. Nothing is counted.
+  if (state == Token::Stale)
+    throw SoapFaultError(kSessionExpiredFaultCode, kSessionExpiredText);
+  if (state == Token::Ended)
+    throw SoapFaultError(kSessionEndedFaultCode, kSessionEndedText);
 }
 
 bool LocalIsr::throttled(const Attempts &a) const {
@@ -402,14 +428,16 @@ LocalIsr::Auth LocalIsr::checkPassword(Lock &lock, const QString &userCode, cons
   if (userCode.isEmpty() || pw.isEmpty())
     return Auth::Refused;
   if (acceptToken) {
-    switch (tokenState(userCode, pw)) {
+    const Token state = tokenState(userCode, pw);
+    switch (state) {
     case Token::Valid:
       return Auth::Ok;
     case Token::Restricted:
       return Auth::MustChange;
     case Token::Stale:
-      // Not a wrong password: the client logs in again. Nothing is counted.
-      throw SoapFaultError(kSessionExpiredFaultCode, kSessionExpiredText);
+    case Token::Ended:
+      raiseIfOver(state);
+      break;
     case Token::Unknown:
       break;
     }
@@ -560,13 +588,13 @@ QJsonObject LocalIsr::profile(const QString &userCode) {
   return QJsonDocument::fromJson(q.text(0).toUtf8()).object();
 }
 
-QByteArray LocalIsr::loginReply(const QString &userCode, const QJsonObject &extra,
-                                bool restricted) {
+QByteArray LocalIsr::loginReply(const QString &userCode, const QString &token,
+                                const QJsonObject &extra) {
   QJsonObject user = profile(userCode);
   for (auto it = extra.begin(); it != extra.end(); ++it)
     user.insert(it.key(), it.value());
   user.insert(u"UserCode"_s, userCode);
-  user.insert(u"PW"_s, issueToken(userCode, restricted));
+  user.insert(u"PW"_s, token);
   auto array = [&](const char *key) {
     return QJsonDocument::fromJson(setting(key).value_or(QByteArray())).array();
   };
@@ -724,7 +752,7 @@ bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
   // login with it.
   const QString password = Secrets::newPassword();
   setPassword(user, password, true);
-  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1").bind(1, user).run();
+  endSessions(user);
   // The owner has proved the number: earlier wrong passwords no longer hold the account.
   if (const auto it = m_logins.find(user); it != m_logins.end())
     it->count = 0;
@@ -757,8 +785,12 @@ bool LocalIsr::SubmitMP(const QString &enct) {
   const QString ticket = payload.value(kPayloadTicketKey).toString();
   const QString ticketHash = ticket.isEmpty() ? QString() : Secrets::sha256Hex(ticket);
   const auto pending = m_pendingVerification.constFind(ticketHash);
+  // The login's session must still live: its logout, a password change or a recovery ended
+  // the ticket with it.
+  auto session = m_db->prepare("SELECT 1 FROM sessions WHERE token_hash = ?1 AND ended = 0");
   if (ticket.isEmpty() || pending == m_pendingVerification.cend() || pending->userCode != user ||
-      nowSecs() - pending->secs > kPendingVerificationSecs) {
+      nowSecs() - pending->secs > kPendingVerificationSecs ||
+      !session.bind(1, pending->sessionHash).step()) {
     m_config.log(u"SubmitMP: refused for %1, no ticket of a password login"_s.arg(user));
     return false;
   }
@@ -829,22 +861,24 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
     return {};
   }
   notice.clear();
+  // A recovered password: this login's session can only set a new one.
+  const bool mustChange = auth == Auth::MustChange;
+  const QString token = issueToken(user, mustChange);
   QJsonObject extra;
   if (profile(user).value(u"ForceSubmitMP"_s).toBool()) {
     const qint64 now = nowSecs();
     m_pendingVerification.removeIf(
         [now](const auto &it) { return now - it.value().secs > kPendingVerificationSecs; });
     const QString ticket = Secrets::newToken();
-    m_pendingVerification.insert(Secrets::sha256Hex(ticket), {user, now});
+    m_pendingVerification.insert(Secrets::sha256Hex(ticket),
+                                 {user, Secrets::sha256Hex(token), now});
     extra.insert(kSubmitMPTicketKey, ticket);
   }
-  // A recovered password: this login's session can only set a new one.
-  const bool mustChange = auth == Auth::MustChange;
   if (mustChange)
     extra.insert(kMustChangePasswordKey, true);
   writeLog(user, u"login"_s, u"帐号登录"_s);
   m_config.log(u"Login: %1"_s.arg(user));
-  return loginReply(user, extra, mustChange);
+  return loginReply(user, token, extra);
 }
 
 bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs, const QString &MP,
@@ -873,7 +907,7 @@ bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs
   aQueryRetKind = -1;
   writeLog(user, u"login"_s, u"手机登录"_s);
   m_config.log(u"Login2023手机: %1"_s.arg(user));
-  attachment = loginReply(user);
+  attachment = loginReply(user, issueToken(user, false));
   return true;
 }
 
@@ -882,7 +916,13 @@ void LocalIsr::Logout(const QString &UserCode, const QString &PW) {
   if (refused(u"Logout"_s))
     refuse(u"服务拒绝"_s);
   requireAuth(lock, UserCode, PW, true);
-  m_db->prepare("DELETE FROM sessions WHERE token_hash = ?1").bind(1, Secrets::sha256Hex(PW)).run();
+  // The session ends (with its verification ticket); its token stays known as ended.
+  m_db->prepare("UPDATE sessions SET ended = 1 WHERE token_hash = ?1 AND usercode = ?2")
+      .bind(1, Secrets::sha256Hex(PW))
+      .bind(2, UserCode)
+      .run();
+  m_pendingVerification.removeIf(
+      [hash = Secrets::sha256Hex(PW)](const auto &it) { return it.value().sessionHash == hash; });
   m_verified.remove(UserCode);
   writeLog(UserCode, u"logout"_s, QString());
 }
@@ -898,10 +938,7 @@ void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const
   setPassword(UserCode, PW2);
   // Every other session of the account ends; the one that made the change goes on, now
   // without restriction.
-  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND token_hash <> ?2")
-      .bind(1, UserCode)
-      .bind(2, Secrets::sha256Hex(PW1))
-      .run();
+  endSessions(UserCode, PW1);
   m_db->prepare("UPDATE sessions SET restricted = 0 WHERE token_hash = ?1")
       .bind(1, Secrets::sha256Hex(PW1))
       .run();

@@ -18,14 +18,18 @@
 // - a caller (address) that keeps sending wrong passwords, for any names, gets
 //   LoginLimits::callerFreeFailures of them and then one per callerRefillSecs;
 // - an unknown account costs the same hashing as a known one;
-// - a stale token is answered with the session-expired fault and counts as nothing;
+// - a session's token is never held back for others' wrong passwords; a stale token is
+//   answered with the session-expired fault, the token of a session that ended (logout,
+//   password change, recovery) with the session-ended fault, and neither counts as a wrong
+//   password;
 // - SubmitMP binds a number only with the one-time ticket that the password login which
-//   asked for the forced verification handed out, within kPendingVerificationSecs;
+//   asked for the forced verification handed out, within kPendingVerificationSecs and while
+//   that login's session lives;
 // - a recovered account gets a random password of its own, sent like a code, and must
 //   change it: until then a login with it gives a session that can only change it;
 // - SMS codes: per number as above, at most LoginLimits::smsPerMinute for all numbers
 //   together; codes past their lifetime leave the store;
-// - a password change revokes every token of the account but the one it was made with.
+// - a password change ends every session of the account but the one it was made with.
 
 #include "localservice/sqlitedb.h"
 #include "service/isr.h"
@@ -116,8 +120,8 @@ public:
   // "run-failure", "save-task", ...), oldest first (test hook).
   QStringList usageLog(const QString &kind);
   // Whether the user code and password (or session token) are an account's: the check the
-  // service makes before it reads a task attachment. Raises the session-expired fault for a
-  // stale token.
+  // service makes before it reads a task attachment. Raises the session-expired or
+  // session-ended fault for the token of a session that is over.
   bool checkCredentials(const QString &userCode, const QString &pw);
   // The caller of the requests served on the calling thread (its address), for the bounds
   // per caller; empty: none.
@@ -184,7 +188,7 @@ private:
   using Lock = std::unique_lock<std::recursive_mutex>;
   // MustChange: right, but the account must set a new password before anything else.
   enum class Auth { Ok, Refused, Throttled, MustChange };
-  enum class Token { Unknown, Valid, Restricted, Stale };
+  enum class Token { Unknown, Valid, Restricted, Stale, Ended };
   struct Attempts {
     int count = 0;
     qint64 lastSecs = 0;
@@ -196,6 +200,7 @@ private:
   };
   struct PendingVerification {
     QString userCode;
+    QString sessionHash; // SHA-256 of the token of the login that asked for it
     qint64 secs = 0;
   };
 
@@ -215,6 +220,10 @@ private:
   // A new password (must_change: only a new password may be set with it, after a recovery).
   void setPassword(const QString &userCode, const QString &password, bool mustChange = false);
   Token tokenState(const QString &userCode, const QString &token);
+  // Ends the account's live sessions (all but the one of keepToken, when given) and the
+  // verification tickets of their logins. An ended session's token stays known (until it
+  // would have been forgotten anyway), so that its calls are told the session is over.
+  void endSessions(const QString &userCode, const QString &keepToken = {});
   // Checks a password (and, with acceptToken, a session token; a stale one raises the
   // session-expired fault). Called with lock held once; the lock is let go while the
   // password is hashed.
@@ -233,9 +242,12 @@ private:
   bool smsHeldBack(const Attempts &a) const;
   void forgetOldAttempts();
   QString issueToken(const QString &userCode, bool restricted);
+  // Raises the fault of a session that is over (expired or ended) for a token of that state.
+  static void raiseIfOver(Token state);
   bool takeSmsCode(const QString &mp, const QString &purpose, const QString &code);
-  QByteArray loginReply(const QString &userCode, const QJsonObject &extra = {},
-                        bool restricted = false);
+  // The login reply of a new session with token (issueToken).
+  QByteArray loginReply(const QString &userCode, const QString &token,
+                        const QJsonObject &extra = {});
   QString accountBrand(const QString &userCode);
   QString accountByMobile(const QString &brand, const QString &mp);
   QJsonObject profile(const QString &userCode);

@@ -208,13 +208,20 @@ void LocalService::start() {
   }
 
   const std::string host = toStd(m_options.listen.toUtf8());
+  // SO_REUSEADDR only (a restart may bind at once), never SO_REUSEPORT: a second service on
+  // a port in use must fail instead of sharing the port and splitting the calls between two
+  // stores.
+  m_server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   if (m_options.port == 0) {
     m_port = m_server->bind_to_any_port(host);
     if (m_port <= 0)
       kwRaise(u"无法监听 %1"_s.arg(m_options.listen));
   } else {
     if (!m_server->bind_to_port(host, m_options.port))
-      kwRaise(u"无法监听 %1:%2"_s.arg(m_options.listen).arg(m_options.port));
+      kwRaise(u"无法监听 %1:%2（端口已被占用？）"_s.arg(m_options.listen).arg(m_options.port));
     m_port = m_options.port;
   }
   m_stopping = false;
@@ -306,7 +313,19 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   QString detail;
   QString faultCode;
   bool userKnown = kind != IsrRequestKind::TaskUpload;
+  // The upload of a session that is over: the rest of the body is read and dropped, and the
+  // fault told after it, so that the client sees the fault and not a broken connection.
+  bool draining = false;
+  qint64 drained = 0;
   const bool read = reader([&](const char *data, size_t size) {
+    if (draining) {
+      drained += qint64(size);
+      if (drained > whole) {
+        refusal = Refusal::TooLarge;
+        return false;
+      }
+      return true;
+    }
     if (body.size() + qint64(size) > (userKnown ? whole : first)) {
       refusal = Refusal::TooLarge;
       return false;
@@ -326,10 +345,19 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
           GuardedServer::holdConnection();
         }
       } catch (const SoapFaultError &e) {
-        // An unreadable envelope, or the stale token of a known user.
-        refusal = Refusal::Malformed;
         detail = e.message();
         faultCode = e.faultCode();
+        if (isSessionOver(e)) {
+          // The token of a known user whose session is over.
+          draining = true;
+          drained = body.size();
+          body.clear();
+          GuardedServer::allowBody(whole);
+          GuardedServer::holdConnection();
+          return true;
+        }
+        // An unreadable envelope.
+        refusal = Refusal::Malformed;
         return false;
       }
     }
@@ -367,6 +395,11 @@ bool LocalService::readSoapBody(const httplib::Request &req, httplib::Response &
   }
   if (!read) {
     refuseUnread(res, 400, "request incomplete");
+    return false;
+  }
+  if (draining) {
+    m_log(u"%1: %2"_s.arg(operation, detail));
+    sendSoap(res, 500, SoapMessage::makeFault(faultCode, detail));
     return false;
   }
   return true;

@@ -46,6 +46,10 @@ QString AccountServiceContactFor(const TClientUser &profile) {
 }
 
 void SetLoggedInState(const QString &userCode, const QString &password) {
-  SetCurrentAccount(userCode, password);
+  const QString token = ClientUser().PW;
+  if (token.isEmpty())
+    SetCurrentAccount(userCode, password);
+  else
+    SetCurrentSession(userCode, token);
   ProgramState().AccountServiceContact = AccountServiceContactFor(ClientUser());
 }

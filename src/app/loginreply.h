@@ -19,5 +19,8 @@ void ApplyLoginReply(const QByteArray &attachment);
 // ServiceContact2.
 QString AccountServiceContactFor(const TClientUser &profile);
 
-// Sets CurrentUserCode, CurrentPassword and AccountServiceContact (from the profile).
+// Sets CurrentUserCode, CurrentPassword and AccountServiceContact (from the profile). The
+// session's token (the profile's "PW") stands in for the typed password: the calls of a
+// session are then never held back for other callers' wrong passwords, and a session ended
+// elsewhere is told as such. Without a token the typed password is used.
 void SetLoggedInState(const QString &userCode, const QString &password);

@@ -56,6 +56,14 @@ QString rememberedMobile() {
   return remembered.RememberMobilephone ? remembered.RememberedMobilephone : QString();
 }
 
+// The session of a login reply of this account: its token, else the typed password.
+void SetSessionOf(const TClientUser &account, const QString &password) {
+  if (account.PW.isEmpty())
+    SetCurrentAccount(CurrentUserCode(), password);
+  else
+    SetCurrentSession(CurrentUserCode(), account.PW);
+}
+
 // A login of another account must not take over this session.
 bool isThisAccount(const TClientUser &account) {
   if (account.UserCode == CurrentUserCode())
@@ -142,7 +150,7 @@ void TfmRelogin::onOkClicked() {
       const TClientUser account = replyAccount(attachment);
       if (!isThisAccount(account))
         return;
-      SetCurrentAccount(CurrentUserCode(), account.PW);
+      SetCurrentSession(CurrentUserCode(), account.PW);
       accept();
       return;
     }
@@ -158,9 +166,10 @@ void TfmRelogin::onOkClicked() {
       prompter().inform(notice, kPromptCaption, PromptIcon::Warning);
       return;
     }
-    if (!isThisAccount(replyAccount(attachment)))
+    const TClientUser account = replyAccount(attachment);
+    if (!isThisAccount(account))
       return;
-    SetCurrentAccount(CurrentUserCode(), password);
+    SetSessionOf(account, password);
     accept();
   });
 }
@@ -180,10 +189,17 @@ void TfmRelogin::onTimerTick() {
 
 namespace {
 
+// The silent login with the remembered password failed in this run of the program: it is
+// not tried again (a stale remembered password must not hold the account back), the
+// operator is asked instead.
+bool g_silentLoginFailed = false;
+
 // Logs the logged-in account in again with the remembered user code and password of the
-// settings file; true when they are its own and the service took them (CurrentPassword is
-// then the password).
+// settings file, only when they are its own and no such login failed before; true when the
+// service took them (CurrentPassword is then the new session's token).
 bool RenewSessionWithRememberedLogin() {
+  if (g_silentLoginFailed)
+    return false;
   TCulinfoRemember remembered;
   try {
     LoadRememberedLogin(remembered);
@@ -193,16 +209,21 @@ bool RenewSessionWithRememberedLogin() {
   }
   const QString userCode = RemoveBlanks(remembered.RememberedUserCode);
   const QString password = RemoveBlanks(remembered.RememberedPassword);
-  if (!remembered.RememberUserCode || !remembered.RememberPassword || userCode.isEmpty() ||
-      password.isEmpty())
+  // Another account's remembered login (or a mobile number) is never used: a login speaks
+  // for the account it names.
+  if (!remembered.RememberUserCode || !remembered.RememberPassword ||
+      userCode != CurrentUserCode() || password.isEmpty())
     return false;
   QString notice;
   const QByteArray attachment =
       GetISr()->Login(Culinfo().BrandNameCH, userCode, password, QString(), QString(), notice);
-  // The remembered values may be a mobile number's or another account's: the reply tells.
-  if (attachment.isEmpty() || replyAccount(attachment).UserCode != CurrentUserCode())
+  const TClientUser account = replyAccount(attachment);
+  if (attachment.isEmpty() || account.UserCode != CurrentUserCode()) {
+    qWarning().noquote() << "silent login with the remembered password failed:" << notice;
+    g_silentLoginFailed = true;
     return false;
-  SetCurrentAccount(CurrentUserCode(), password);
+  }
+  SetSessionOf(account, password);
   return true;
 }
 
@@ -220,5 +241,6 @@ bool RenewExpiredSession() {
 } // namespace
 
 void InstallSessionRenewer() {
+  g_silentLoginFailed = false;
   setSessionRenewer(RenewExpiredSession);
 }

@@ -38,6 +38,8 @@ public slots:
 };
 
 // Installs the session renewer of the desktop program: a login with the remembered user code
-// and password of the settings file when they are the account's own, else TfmRelogin
-// (application-modal, without owner: the window of the waiting command is disabled).
+// and password of the settings file when the remembered code is the logged-in account's
+// (never another account's; after one failure not again in this run), else TfmRelogin
+// (application-modal, without owner: the window of the waiting command is disabled). The
+// new session's token becomes CurrentPassword.
 void InstallSessionRenewer();

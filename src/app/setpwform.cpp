@@ -65,7 +65,10 @@ void TfmSetPW::onOkClicked() {
       prompter().inform(e.message(), u"提示"_s, PromptIcon::Error);
       return;
     }
-    SetCurrentAccount(CurrentUserCode(), first);
+    // The session that made the change goes on with its token; a password in its place
+    // gives way to the new one.
+    if (!CurrentPasswordIsSessionToken())
+      SetCurrentAccount(CurrentUserCode(), first);
     prompter().ask(u"密码设置成功！"_s, QString(), PromptIcon::None, PromptButtons::Ok);
     accept();
   });

@@ -46,9 +46,9 @@ const QString &checkedTaskFileName(const QString &name) {
 
 } // namespace
 
-QString AccountTaskFolder(const QString &userCode) {
-  if (userCode.isEmpty())
-    kwRaise(QStringLiteral("AccountTaskFolder"));
+namespace {
+
+QString accountFolderName(const QString &userCode) {
   QString folder;
   for (const char32_t cp : userCode.toUcs4()) {
     const QString ch = QString::fromUcs4(&cp, 1);
@@ -59,7 +59,21 @@ QString AccountTaskFolder(const QString &userCode) {
     for (const char byte : ch.toUtf8())
       folder += u"%%1"_s.arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
   }
-  return AppPaths::datasFolder() + folder + QLatin1Char('/');
+  return folder;
+}
+
+} // namespace
+
+bool UserCodeFitsFolder(const QString &userCode) {
+  return !userCode.isEmpty() && accountFolderName(userCode).toUtf8().size() <= kMaxFolderNameBytes;
+}
+
+QString AccountTaskFolder(const QString &userCode) {
+  if (userCode.isEmpty())
+    kwRaise(QStringLiteral("AccountTaskFolder"));
+  if (!UserCodeFitsFolder(userCode))
+    kwRaise(kUserCodeTooLongText);
+  return AppPaths::datasFolder() + accountFolderName(userCode) + QLatin1Char('/');
 }
 
 QString MakeAccountTaskFolder() {

@@ -19,8 +19,15 @@ QString RemoveBlanks(const QString &text);
 // account, so that two accounts on one installation never write each other's files). The
 // user code keeps its word characters, "-" and "_"; every other character is written as
 // "%" and two hexadecimal digits per UTF-8 byte, so no code leads out of the task folder and
-// two codes never share a folder. An empty user code raises a KwError.
+// two codes never share a folder. An empty user code raises a KwError, and so does one
+// whose folder name would pass kMaxFolderNameBytes (kUserCodeTooLongText).
 QString AccountTaskFolder(const QString &userCode);
+// The longest file name the file systems take, in bytes.
+inline constexpr qsizetype kMaxFolderNameBytes = 255;
+inline const QString kUserCodeTooLongText =
+    QStringLiteral("帐号名称过长，无法建立本地任务文件夹，请改用网络存储！");
+// Whether the user code's task folder name fits (an empty code fits nothing).
+bool UserCodeFitsFolder(const QString &userCode);
 // Creates the logged-in account's task folder when it is missing and makes it and the task
 // folder owner-only (0700); gives it, with a trailing "/". Raises a KwError when it cannot.
 QString MakeAccountTaskFolder();

@@ -4,6 +4,7 @@ namespace {
 struct Account {
   QString userCode;
   QString password;
+  bool token = false;
 };
 Account &account() {
   static Account a;
@@ -20,7 +21,15 @@ QString CurrentPassword() {
 }
 
 void SetCurrentAccount(const QString &userCode, const QString &password) {
-  account() = {userCode, password};
+  account() = {userCode, password, false};
+}
+
+void SetCurrentSession(const QString &userCode, const QString &token) {
+  account() = {userCode, token, true};
+}
+
+bool CurrentPasswordIsSessionToken() {
+  return account().token;
 }
 
 void ClearCurrentAccount() {

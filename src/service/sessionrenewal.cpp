@@ -209,9 +209,9 @@ private:
     try {
       return call(pw);
     } catch (const SoapFaultError &e) {
-      if (!isSessionExpired(e) || !renewSession(userCode, pw))
+      if (!isSessionOver(e) || !renewSession(userCode, pw))
         throw;
-      qInfo().noquote() << "session expired: logged in again, the call is repeated";
+      qInfo().noquote() << "session over: logged in again, the call is repeated";
     }
     return call(CurrentPassword());
   }

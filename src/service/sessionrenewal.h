@@ -1,10 +1,10 @@
 #pragma once
 // A login token lives a working day; an operator who keeps the program open longer must not
 // lose the save or export at hand to it. When the service answers a call with the fault
-// kSessionExpiredFaultCode (soaperror.h), the proxies of GetISr() ask the session renewer
-// the program installed to log in again (with the remembered credentials, or by asking the
-// operator), which sets the new CurrentPassword; the call is then made once more with it.
-// Nothing of the command's work is dropped on the way: the call simply waits for the login.
+// kSessionExpiredFaultCode or kSessionEndedFaultCode (soaperror.h), the proxies of GetISr() ask the
+// session renewer the program installed to log in again (with the remembered credentials, or by
+// asking the operator), which sets the new CurrentPassword; the call is then made once more with
+// it. Nothing of the command's work is dropped on the way: the call simply waits for the login.
 //
 // Calls made before the login (start-up configuration, login, SMS codes, recovery) and the
 // logout are passed through unchanged.

@@ -40,3 +40,14 @@ inline const QString kSessionExpiredText = QStringLiteral("登录已过期，请
 inline bool isSessionExpired(const SoapFaultError &e) {
   return e.faultCode() == kSessionExpiredFaultCode;
 }
+
+// The fault of a call made with the token of a session that has ended before its time: it
+// logged out, or the account's password was changed or recovered elsewhere. No wrong
+// password either: the client asks for a login as for an expired one.
+inline const QString kSessionEndedFaultCode = QStringLiteral("SOAP-ENV:Client.SessionEnded");
+inline const QString kSessionEndedText = QStringLiteral("登录已失效，请重新登录");
+
+// The call's session is over (expired or ended): only a new login helps.
+inline bool isSessionOver(const SoapFaultError &e) {
+  return isSessionExpired(e) || e.faultCode() == kSessionEndedFaultCode;
+}

@@ -428,7 +428,7 @@ bool callWithRetry(int attempts, const std::function<void()> &call,
       if (onFailure)
         onFailure(e);
       // The operator declined to log in again: asking again at once helps nobody.
-      if (isSessionExpired(e))
+      if (isSessionOver(e))
         return false;
     } catch (const KwError &e) {
       if (onFailure)

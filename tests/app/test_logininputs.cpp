@@ -150,10 +150,21 @@ TEST_F(LoginReplyTest, AReplyThatCannotBeReadChangesNothing) {
 
 TEST_F(LoginReplyTest, LoggedInStateAndTheAccountsContact) {
   ProgramState().ServiceContact2 = u"20001"_s;
+  // The session's token stands in for the typed password; a reply without one leaves the
+  // password.
   ApplyLoginReply(JsonToAttachment(reply(u"a"_s, {}, {})));
   SetLoggedInState(u"a"_s, u"pw"_s);
   EXPECT_EQ(CurrentUserCode(), u"a"_s);
+  EXPECT_EQ(CurrentPassword(), u"token"_s);
+  EXPECT_TRUE(CurrentPasswordIsSessionToken());
+  QJsonObject noToken = reply(u"a"_s, {}, {});
+  QJsonObject user = noToken.value(u"ClientUser"_s).toObject();
+  user.remove(u"PW"_s);
+  noToken.insert(u"ClientUser"_s, user);
+  ApplyLoginReply(JsonToAttachment(noToken));
+  SetLoggedInState(u"a"_s, u"pw"_s);
   EXPECT_EQ(CurrentPassword(), u"pw"_s);
+  EXPECT_FALSE(CurrentPasswordIsSessionToken());
   EXPECT_EQ(ProgramState().AccountServiceContact, u"20001"_s);
   TClientUser admin;
   admin.Template = u"Admin"_s;

@@ -112,10 +112,16 @@ TEST_F(IsrTest, AccountLoginReplyLoadsAndTokenStandsForThePassword) {
   EXPECT_EQ(readings.Get姓名默认读音(u"单"_s), u"SHan"_s);
   EXPECT_EQ(readings.Get姓名默认读音(u"区"_s), u"ou"_s); // a syllable without initial
 
-  // The token is accepted in place of the password until the logout.
+  // The token is accepted in place of the password until the logout; then its session has
+  // ended.
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, user.PW, true));
   isr->Logout(u"demo"_s, user.PW);
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, user.PW, true));
+  try {
+    isr->UpdateIV_M(u"demo"_s, user.PW, true);
+    ADD_FAILURE() << "the token of a session that logged out was taken";
+  } catch (const SoapFaultError &e) {
+    EXPECT_EQ(e.faultCode(), kSessionEndedFaultCode);
+  }
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, kPassword, true));
   for (const QString &line : log()) {
     EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();

@@ -5,6 +5,7 @@
 
 #include "foundation/aestextcodec.h"
 #include "isrfixture.h"
+#include "localservice/secrets.h"
 #include "localservice/sqlitedb.h"
 #include "service/clientuser.h"
 #include "service/soaperror.h"
@@ -363,18 +364,24 @@ TEST_F(ServiceLimits, TokensExpireAndAPasswordChangeEndsTheOtherSessions) {
   // The dialog asks no old password: the session's token stands for it.
   isr->ChangePassword(u"demo"_s, a, u"新密码1"_s);
   EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, a, true)) << "the session that changed it goes on";
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, b, true));
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, c, true));
-  EXPECT_THROW(isr->ChangePassword(u"demo"_s, b, u"x"_s), SoapFaultError);
+  auto ended = [&](const std::function<void()> &call) {
+    try {
+      call();
+    } catch (const SoapFaultError &f) {
+      return f.faultCode() == kSessionEndedFaultCode;
+    }
+    return false;
+  };
+  EXPECT_TRUE(ended([&] { isr->UpdateIV_M(u"demo"_s, b, true); }));
+  EXPECT_TRUE(ended([&] { isr->UpdateIV_M(u"demo"_s, c, true); }));
+  EXPECT_TRUE(ended([&] { isr->ChangePassword(u"demo"_s, b, u"x"_s); }));
   EXPECT_TRUE(login(*isr).isEmpty());
 
-  // A change made with the password ends every session. (The five refusals above hold the
-  // account back for a second.)
-  advance(1);
+  // A change made with the password ends every session.
   const QString d = tokenOf(login(*isr, u"新密码1"_s));
   isr->ChangePassword(u"demo"_s, u"新密码1"_s, u"新密码2"_s);
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, a, true));
-  EXPECT_FALSE(isr->UpdateIV_M(u"demo"_s, d, true));
+  EXPECT_TRUE(ended([&] { isr->UpdateIV_M(u"demo"_s, a, true); }));
+  EXPECT_TRUE(ended([&] { isr->UpdateIV_M(u"demo"_s, d, true); }));
 
   const QString e = tokenOf(login(*isr, u"新密码2"_s));
   advance(kTokenLifetimeSecs - 60);
@@ -645,4 +652,191 @@ TEST_F(ServiceLimits, DataFolderAndStoreAreTheOwnersAlone) {
   EXPECT_EQ(modeOf(store), 0600);
   EXPECT_EQ(modeOf(data), 0700);
   again.stop();
+}
+
+namespace {
+
+// How the session of a second program of the account ends.
+enum class Ending { Logout, PasswordChange, Recovery, Expiry };
+
+class EndedSessions : public IsrFixture, public ::testing::WithParamInterface<Ending> {};
+
+// The fault code of a call, empty when it went through.
+QString faultOf(const std::function<void()> &call) {
+  try {
+    call();
+  } catch (const SoapFaultError &e) {
+    return e.faultCode();
+  }
+  return {};
+}
+
+} // namespace
+
+TEST_P(EndedSessions, AreToldSoCountNoWrongPasswordAndTheirTicketsBindNothing) {
+  m_service->isr().setProfileValue(u"demo"_s, u"ForceSubmitMP"_s, true);
+  auto isr = client();
+  // Two programs of the account, both logged in with the typed password.
+  const QJsonObject operatorLogin = login(*isr);
+  const QJsonObject secondLogin = login(*isr);
+  const QString operatorToken = tokenOf(operatorLogin), token = tokenOf(secondLogin);
+  ASSERT_FALSE(operatorToken.isEmpty() || token.isEmpty());
+  int numbers = 0;
+  auto submit = [&](const QString &ticket) {
+    const QString mp = u"139123456%1"_s.arg(++numbers, 2, 10, QChar(u'0'));
+    return isr->SubmitMP(payload(u"demo"_s, mp, sendCode(*isr, mp, u"SubmitMP"_s), ticket));
+  };
+
+  QString password = kFixturePassword;
+  QString fault = kSessionEndedFaultCode;
+  bool operatorGoesOn = true;
+  switch (GetParam()) {
+  case Ending::Logout:
+    isr->Logout(u"demo"_s, token);
+    break;
+  case Ending::PasswordChange:
+    // In the operator's program.
+    password = u"新密码1"_s;
+    isr->ChangePassword(u"demo"_s, operatorToken, password);
+    break;
+  case Ending::Recovery: {
+    QString user;
+    qint32 kind = -1;
+    ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
+                                  sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
+    password = recoveredPassword(kFixtureMobile);
+    operatorGoesOn = false;
+    break;
+  }
+  case Ending::Expiry:
+    advance(kTokenLifetimeSecs);
+    fault = kSessionExpiredFaultCode;
+    operatorGoesOn = false;
+    break;
+  }
+
+  // The second program goes on working, as often as wrong passwords would hold the account
+  // back: each call is told its session is over, an upload too.
+  for (int i = 0; i < 3 * kFreeLoginFailures; ++i)
+    EXPECT_EQ(faultOf([&] { isr->WriteUserLog(u"demo"_s, token, u"导出结果"_s, u"x"_s); }), fault);
+  QString ret;
+  EXPECT_EQ(faultOf([&] {
+              isr->SaveInstSvr(u"demo"_s, token, u"一年级"_s, QByteArray(40000, 'x'), ret);
+            }),
+            fault);
+  // Its login's verification ticket binds nothing any more.
+  EXPECT_FALSE(submit(ticketOf(secondLogin)));
+  if (GetParam() == Ending::Logout) {
+    EXPECT_TRUE(submit(ticketOf(operatorLogin))) << "the live session's ticket still binds";
+  }
+  // Nothing was counted: the password is taken at once, and the operator goes on.
+  EXPECT_FALSE(login(*isr, password).isEmpty());
+  if (operatorGoesOn) {
+    EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, operatorToken, true));
+  }
+  for (const QString &line : log())
+    EXPECT_FALSE(line.contains(u"held back"_s)) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndedSessions,
+                         ::testing::Values(Ending::Logout, Ending::PasswordChange, Ending::Recovery,
+                                           Ending::Expiry),
+                         [](const ::testing::TestParamInfo<Ending> &info) {
+                           switch (info.param) {
+                           case Ending::Logout:
+                             return "Logout";
+                           case Ending::PasswordChange:
+                             return "PasswordChange";
+                           case Ending::Recovery:
+                             return "Recovery";
+                           case Ending::Expiry:
+                             return "Expiry";
+                           }
+                           return "";
+                         });
+
+TEST_F(ServiceLimits, AFloodOfWrongPasswordsFromTheOperatorsAddressNeitherStopsNorSpeedsUp) {
+  // The operator logged in with the typed password; the flood comes from the same address
+  // (a school's PCs behind one router): made-up names and the operator's own account, a try
+  // every few seconds, for ten minutes of the service's clock with the default bounds.
+  auto isr = client();
+  const QString token = tokenOf(login(*isr));
+  ASSERT_FALSE(token.isEmpty());
+  const QByteArray task = JsonToAttachment(QJsonObject{{u"Name"_s, u"一年级"_s}});
+  QString ret;
+  ASSERT_TRUE(isr->NewInstSvr(u"demo"_s, token, u"一年级"_s, 12, 600, task));
+  auto flood = client();
+  QString notice;
+  int refusedToOperator = 0;
+  const LoginLimits limits;
+  const qint64 floodSecs = 10 * 60;
+  const qint64 stepSecs = 2;
+  for (qint64 t = 0; t < floodSecs; t += stepSecs) {
+    flood->Login(u"Pelsa"_s, u"colleague-%1"_s.arg(t), u"typo"_s, {}, {}, notice);
+    flood->Login(u"Pelsa"_s, u"demo"_s, u"guess-%1"_s.arg(t), {}, {}, notice);
+    // The operator's work goes on: logs (the export), a save, a list.
+    try {
+      isr->WriteUserLog(u"demo"_s, token, u"导出结果@网络"_s, u"一年级"_s);
+      if (t % 60 == 0 && !isr->SaveInstSvr(u"demo"_s, token, u"一年级"_s, task, ret))
+        ++refusedToOperator;
+      if (!isr->QueryInstNamesLike(u"demo"_s, token, u'网', u"一年级"_s).contains(u"一年级"_s))
+        ++refusedToOperator;
+    } catch (const KwError &e) {
+      ADD_FAILURE() << e.message().toStdString();
+      ++refusedToOperator;
+    }
+    advance(stepSecs);
+  }
+  int checked = 0;
+  int heldBack = 0;
+  for (const QString &line : log()) {
+    checked += line.contains(u"wrong user or password"_s);
+    heldBack += line.contains(u"held back"_s);
+  }
+  const double perHour = double(checked - limits.callerFreeFailures) * 3600 / double(floodSecs);
+  std::printf("flood of %lld tries: %d checked, %d held back unchecked; calls refused to the "
+              "operator: %d; guesses an hour after the free ones: %.0f\n",
+              2 * floodSecs / stepSecs, checked, heldBack, refusedToOperator, perHour);
+  EXPECT_EQ(refusedToOperator, 0);
+  // No faster than the caller's budget: the free ones, then one per refill.
+  EXPECT_LE(checked, limits.callerFreeFailures + floodSecs / limits.callerRefillSecs + 1);
+  // The operator's session still works and the account's own password is still taken after
+  // the waits of the guesses.
+  advance(kLoginMaxDelaySecs);
+  EXPECT_TRUE(isr->UpdateIV_M(u"demo"_s, token, true));
+}
+
+TEST_F(ServiceLimits, StaleTokensOnUploadsAreToldExpiredNeverACutConnection) {
+  // A task upload with the token of a session past its lifetime: the service reads (and
+  // drops) the whole body before it answers, so the client sees the fault.
+  auto isr = client();
+  const QString token = tokenOf(login(*isr));
+  advance(kTokenLifetimeSecs + 1);
+  int uploads = 0;
+  int transportFailures = 0;
+  int expired = 0;
+  for (const int kib : {5, 39, 64, 127, 256, 507}) {
+    const QByteArray attachment = Secrets::randomBytes(kib * 1024);
+    for (int i = 0; i < 20; ++i) {
+      ++uploads;
+      QString ret;
+      try {
+        if (i % 2)
+          isr->SaveInstSvr(u"demo"_s, token, u"一年级"_s, attachment, ret);
+        else
+          isr->NewInstSvr(u"demo"_s, token, u"一年级"_s, 12, 2000, attachment);
+      } catch (const SoapTransportError &e) {
+        ++transportFailures;
+        ADD_FAILURE() << kib << " KiB: " << e.detail().toStdString();
+      } catch (const SoapFaultError &e) {
+        expired += isSessionExpired(e);
+      }
+    }
+  }
+  std::printf("stale uploads of 5 to 507 KiB: %d transport failures of %d\n", transportFailures,
+              uploads);
+  EXPECT_EQ(transportFailures, 0);
+  EXPECT_EQ(expired, uploads);
+  // The same connection's next call is served.
+  EXPECT_FALSE(login(*isr).isEmpty());
 }

@@ -1,5 +1,5 @@
 // The kw-localservice program itself: starts on a free loopback port, says where it listens,
-// answers, and stops cleanly on SIGTERM.
+// answers, keeps a second service off its port, and stops cleanly on SIGTERM.
 
 #include "service/soapisr.h"
 #include "support/testenv.h"
@@ -37,6 +37,20 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
   ASSERT_TRUE(m.hasMatch()) << out.toStdString();
   EXPECT_TRUE(out.contains(u"demonstration account demo"_s)) << "printed on first start";
   EXPECT_TRUE(out.contains(u"the password given by --seed-password"_s)) << out.toStdString();
+
+  // A second service on the port in use refuses to start, and says why: the calls are never
+  // split between two stores.
+  {
+    QTemporaryDir other;
+    QProcess second;
+    second.setProgram(program);
+    second.setArguments(
+        {u"--port"_s, QString::number(QUrl(m.captured(1)).port()), u"--data"_s, other.path()});
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(u"端口已被占用"_s));
+  }
 
   SoapIsr isr{QUrl(m.captured(1))};
   QByteArray a;

@@ -141,11 +141,17 @@ private slots:
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QCOMPARE(s.prompter().lastText(), u"密码设置成功！"_s);
     QCOMPARE(s.prompter().shown().last().icon, PromptIcon::None);
-    QCOMPARE(CurrentPassword(), u"newpw"_s);
     QString notice;
     QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"newpw"_s, {}, {}, notice).isEmpty());
-    // The session that changed it goes on; the new password works for the calls after it.
+    // The session that changed it goes on with its token.
+    QCOMPARE(CurrentPassword(), token);
     QVERIFY(s.isr().UpdateIV_M(u"demo"_s, token, true));
+    // A password in the token's place (a reply without one) gives way to the new password.
+    SetCurrentAccount(u"demo"_s, u"newpw"_s);
+    f.ed1->setText(u"newpw2"_s);
+    f.ed2->setText(u"newpw2"_s);
+    f.btnOK->click();
+    QCOMPARE(CurrentPassword(), u"newpw2"_s);
     QVERIFY(s.isr().UpdateIV_M(u"demo"_s, CurrentPassword(), true));
   }
 

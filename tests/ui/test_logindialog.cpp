@@ -296,7 +296,9 @@ private slots:
     dlg.BtnOK->click();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(CurrentUserCode(), u"demo"_s);
-    QCOMPARE(CurrentPassword(), LoginService::kPassword);
+    // The calls after the login carry the session's token.
+    QCOMPARE(CurrentPassword(), ClientUser().PW);
+    QVERIFY(CurrentPassword() != LoginService::kPassword);
     QCOMPARE(ProgramState().AccountServiceContact, u"800067890"_s);
     QCOMPARE(remembered().DefaultLoginVerifyMode, TLoginVerifyMode::lvm帐号);
   }
@@ -388,7 +390,9 @@ private slots:
       QCOMPARE(s.prompter().shown().first().text, u"密码已重置，请先设置新密码！"_s);
       QCOMPARE(dlg.result(), set ? int(QDialog::Accepted) : 0);
     }
-    QCOMPARE(CurrentPassword(), u"我的新密码"_s);
+    // The session that set it goes on, no longer restricted.
+    QCOMPARE(CurrentPassword(), ClientUser().PW);
+    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, CurrentPassword(), true));
     QString notice;
     QVERIFY(s.isr().Login(u"Pelsa"_s, u"demo"_s, recovered, {}, {}, notice).isEmpty());
     QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"我的新密码"_s, {}, {}, notice).isEmpty());

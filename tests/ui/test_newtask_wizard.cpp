@@ -526,7 +526,7 @@ void NewTaskWizardTest::serverRetriedThenCancelled() {
   QStringList expected;
   for (int i = 0; i < attempts; ++i)
     expected.append(u"服务连接失败，请检查网络"_s);
-  expected << u"创建任务失败！"_s << u"当前网络保护，服务被拒绝，请重新尝试!！"_s;
+  expected << UnconfirmedTaskText(u"retry"_s) << u"当前网络保护，服务被拒绝，请重新尝试!！"_s;
   QCOMPARE(texts(prompts), expected);
   QCOMPARE(InstManager()->Count(), open);
   QCOMPARE(CurrentInst(), before);

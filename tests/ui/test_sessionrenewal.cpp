@@ -4,10 +4,14 @@
 // task is lost, also when the operator declines. Most cases have the service answer with the
 // fault; one lets a real token outlive its lifetime on the service's moved clock.
 
+#include "app/loginform.h"
 #include "app/logininputs.h"
 #include "app/reloginform.h"
+#include "app/setpwform.h"
+#include "app/tabpager.h"
 #include "foundation/basics.h"
 #include "localservice/localisr.h"
+#include "localservice/sqlitedb.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
 #include "service/brandinfo.h"
@@ -61,13 +65,17 @@ private slots:
   void operatorLogsInAgainForTheExport();
   void declinedLoginKeepsTheTaskAndSaysWhy();
   void operatorLogsInAgainByTextedCode();
-  void anotherAccountsRememberedLoginIsNotUsed();
+  void renewerUsesOnlyTheAccountsOwnRememberedLogin_data();
+  void renewerUsesOnlyTheAccountsOwnRememberedLogin();
   void staleTokenRenewedSilently_data();
   void staleTokenRenewedSilently();
+  void floodFromTheOperatorsAddressStopsNeitherSaveNorExport();
+  void twoProgramsOfOneAccountWithAPasswordChange();
 
 private:
   // The settings file, with the remembered login lines given (as the file stores them).
   void remember(const QByteArray &lines) {
+    m_settings.reset();
     m_settings = std::make_unique<ClientSettingsScope>(lines, m_session->service().endpoint());
     QVERIFY(m_settings->loaded());
   }
@@ -75,8 +83,24 @@ private:
     return "RememberedUserCode=" + ClientSettingsScope::coded(userCode) +
            "\nRememberedPassword=" + ClientSettingsScope::coded(password) + "\n";
   }
-  TInst *openRegistered(QChar storage) {
-    TInst *inst = MakeFixtureTask();
+  // Logs the demonstration account in as the operator does: the login dialog's account tab
+  // with the typed password (nothing remembered).
+  bool logInByTypedPassword() {
+    remember({});
+    TfmLogin2022 dlg;
+    dlg.TabPager->SetActivePageIndex(1);
+    dlg.edUserCode->setText(u"demo"_s);
+    dlg.edPassword->setText(u"pelsa-demo"_s);
+    ScriptedPrompter quiet;
+    dlg.BtnOK->click();
+    return dlg.result() == QDialog::Accepted && CurrentUserCode() == u"demo"_s &&
+           CurrentPasswordIsSessionToken();
+  }
+  TInst *openRegistered(QChar storage, int students = 120) {
+    FixtureTaskOptions options;
+    options.students = students;
+    options.classes = students / 30;
+    TInst *inst = MakeFixtureTask(options);
     ClientUser().存储位置 = u'■';
     QString name;
     {
@@ -91,9 +115,9 @@ private:
   }
   // The demo account's password remembered, and a registered task of storage open with a
   // change not saved yet (the students and head teachers drawn together).
-  TInst *openChangedWithRememberedLogin(QChar storage) {
+  TInst *openChangedWithRememberedLogin(QChar storage, int students = 120) {
     remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
-    TInst *inst = openRegistered(storage);
+    TInst *inst = openRegistered(storage, students);
     if (inst)
       inst->生师ExecTogether = true;
     return inst;
@@ -137,7 +161,9 @@ void TestSessionRenewal::rememberedPasswordRenewsTheSaveSilently() {
   QCOMPARE(requests(u"Login"_s), logins + 1);
   QCOMPARE(requests(operation), saves + 2);
   QCOMPARE(CurrentUserCode(), u"demo"_s);
-  QCOMPARE(CurrentPassword(), u"pelsa-demo"_s);
+  // The new session's token.
+  QVERIFY(CurrentPasswordIsSessionToken());
+  QVERIFY(CurrentPassword() != m_token);
   if (storage == u'地') {
     // The file the service approved is the one in place.
     const QString path = TaskFilePath(inst->Name);
@@ -179,7 +205,8 @@ void TestSessionRenewal::operatorLogsInAgainForTheExport() {
   QVERIFY(QFile::exists(chooser.saveAnswer));
   QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).last(),
            u"导出结果@本地\t"_s + inst->Name);
-  QCOMPARE(CurrentPassword(), u"pelsa-demo"_s);
+  QVERIFY(CurrentPasswordIsSessionToken());
+  QVERIFY(CurrentPassword() != m_token);
 }
 
 void TestSessionRenewal::declinedLoginKeepsTheTaskAndSaysWhy() {
@@ -243,10 +270,34 @@ void TestSessionRenewal::operatorLogsInAgainByTextedCode() {
   BrandInfo() = TBrandInfo{};
 }
 
-void TestSessionRenewal::anotherAccountsRememberedLoginIsNotUsed() {
-  // The settings file remembers another account (here: a code the service does not know):
-  // no silent login of it; the operator is asked for this account's password.
-  remember(rememberedLogin(u"someone-else"_s, u"pelsa-demo"_s));
+void TestSessionRenewal::renewerUsesOnlyTheAccountsOwnRememberedLogin_data() {
+  QTest::addColumn<QString>("code");
+  QTest::addColumn<QString>("password");
+  // Logins the renewer makes before it asks, at the first expiry and at a second one.
+  QTest::addColumn<int>("firstSilent");
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<int>("secondSilent");
+  QTest::newRow("this account") << u"demo"_s << u"pelsa-demo"_s << 1 << false << 1;
+  QTest::newRow("another account") << u"teacher2"_s << u"pelsa-demo"_s << 0 << true << 0;
+  QTest::newRow("an unknown code") << u"someone-else"_s << u"pelsa-demo"_s << 0 << true << 0;
+  QTest::newRow("a stale password") << u"demo"_s << u"old-password"_s << 1 << true << 0;
+}
+
+void TestSessionRenewal::renewerUsesOnlyTheAccountsOwnRememberedLogin() {
+  // The operator logged in with the typed password; the installation remembers a login (of
+  // this account, another one with the same password, or a password changed since). The
+  // session's real token outlives its lifetime twice while a task is saved.
+  QFETCH(QString, code);
+  QFETCH(QString, password);
+  QFETCH(int, firstSilent);
+  QFETCH(bool, asked);
+  QFETCH(int, secondSilent);
+  SqliteDb(m_session->dataFolder() + u"/localservice.sqlite"_s)
+      .exec("INSERT INTO accounts(usercode, brand, mp, salt, hash, iterations, profile) "
+            "SELECT 'teacher2', brand, '13900139000', salt, hash, iterations, profile "
+            "FROM accounts WHERE usercode = 'demo'");
+  QVERIFY(logInByTypedPassword());
+  remember(rememberedLogin(code, password));
   TInst *inst = openRegistered(u'网');
   QVERIFY(inst);
   int dialogs = 0;
@@ -259,28 +310,47 @@ void TestSessionRenewal::anotherAccountsRememberedLoginIsNotUsed() {
     dlg->BtnOK->click();
     return dlg->result();
   });
-  m_session->service().injectFault(u"SaveInstSvr"_s, FaultKind::Expired);
-  ScriptedPrompter prompts;
-  SaveActiveTask(*m_host);
-  QCOMPARE(dialogs, 1);
-  QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
-  QCOMPARE(CurrentUserCode(), u"demo"_s);
+  for (const int silent : {firstSilent, secondSilent}) {
+    m_session->advance(kTokenLifetimeSecs + 60);
+    dialogs = 0;
+    const int logins = requests(u"Login"_s);
+    inst->生师ExecTogether = !inst->生师ExecTogether;
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+    const bool dialogAsked = dialogs == 1;
+    QCOMPARE(dialogAsked, asked || silent == 0);
+    // The renewer's own logins, then the dialog's: never one of another account.
+    QCOMPARE(requests(u"Login"_s) - logins, silent + dialogs);
+    QCOMPARE(CurrentUserCode(), u"demo"_s);
+    QVERIFY(CurrentPasswordIsSessionToken());
+  }
+  // The account was not held back by the renewer's tries.
+  QString notice;
+  QVERIFY(
+      !m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty());
 }
 
 void TestSessionRenewal::staleTokenRenewedSilently_data() {
   QTest::addColumn<QChar>("storage");
   QTest::addColumn<bool>("exporting");
-  QTest::newRow("save server task") << QChar(u'网') << false;
-  QTest::newRow("save local task") << QChar(u'地') << false;
-  QTest::newRow("export server task") << QChar(u'网') << true;
-  QTest::newRow("export local task") << QChar(u'地') << true;
+  QTest::addColumn<int>("students");
+  QTest::newRow("save server task") << QChar(u'网') << false << 120;
+  QTest::newRow("save local task") << QChar(u'地') << false << 120;
+  QTest::newRow("export server task") << QChar(u'网') << true << 120;
+  QTest::newRow("export local task") << QChar(u'地') << true << 120;
+  QTest::newRow("save server task of 2000") << QChar(u'网') << false << 2000;
+  QTest::newRow("export server task of 2000") << QChar(u'网') << true << 2000;
 }
 
 void TestSessionRenewal::staleTokenRenewedSilently() {
   // No injected fault: the session's token (the real login's) outlives its lifetime.
   QFETCH(QChar, storage);
   QFETCH(bool, exporting);
-  TInst *inst = openChangedWithRememberedLogin(storage);
+  QFETCH(int, students);
+  QVERIFY(logInByTypedPassword());
+  m_token = CurrentPassword();
+  TInst *inst = openChangedWithRememberedLogin(storage, students);
   QVERIFY(inst);
   QVERIFY(m_token != u"pelsa-demo"_s);
   int dialogs = 0;
@@ -319,7 +389,7 @@ void TestSessionRenewal::staleTokenRenewedSilently() {
   QCOMPARE(dialogs, 0);
   QCOMPARE(requests(u"Login"_s), logins + 1);
   QCOMPARE(CurrentUserCode(), u"demo"_s);
-  QCOMPARE(CurrentPassword(), u"pelsa-demo"_s);
+  QVERIFY(CurrentPassword() != m_token);
   // The stale token, sent as often as wrong passwords would hold the account back, is told
   // expired each time and counts as no failure: the password login is still taken.
   SoapIsr service{QUrl(m_session->service().endpoint()), 20000};
@@ -334,6 +404,104 @@ void TestSessionRenewal::staleTokenRenewedSilently() {
   QString notice;
   QVERIFY2(!service.Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty(),
            qPrintable(notice));
+}
+
+void TestSessionRenewal::floodFromTheOperatorsAddressStopsNeitherSaveNorExport() {
+  // A colleague's typos and someone guessing, from the operator's own address (a school's
+  // PCs share one behind the router), before and during a save and an export.
+  QVERIFY(logInByTypedPassword());
+  TInst *inst = openRegistered(u'网');
+  QVERIFY(inst);
+  inst->生师ExecTogether = true;
+  SoapIsr flood{QUrl(m_session->service().endpoint()), 20000};
+  QString notice;
+  auto floodWith = [&](int tries) {
+    for (int i = 0; i < tries; ++i) {
+      flood.Login(u"Pelsa"_s, u"colleague%1"_s.arg(i), u"typo"_s, {}, {}, notice);
+      flood.Login(u"Pelsa"_s, u"demo"_s, u"guess%1"_s.arg(i), {}, {}, notice);
+    }
+  };
+  floodWith(20);
+  int dialogs = 0;
+  ModalHookScope modal(countingRejects(dialogs));
+  {
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  }
+  floodWith(5);
+  {
+    QTemporaryDir out;
+    ScriptedFileChooser chooser;
+    chooser.saveAnswer = out.path() + u"/结果.xls"_s;
+    CaughtUrls urls;
+    ScriptedPrompter prompts;
+    ExportActiveResult(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"分班结果已成功导出!"_s});
+    QVERIFY(QFile::exists(chooser.saveAnswer));
+  }
+  QCOMPARE(dialogs, 0);
+  // The flood itself is held back: even the right password is refused it unchecked.
+  QVERIFY(flood.Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice).isEmpty());
+  QCOMPARE(notice, u"登录尝试过于频繁，请稍后再试！"_s);
+}
+
+void TestSessionRenewal::twoProgramsOfOneAccountWithAPasswordChange() {
+  // Two programs of one account, both logged in with the typed password; the first changes
+  // the password. The second's calls are told its session ended (no wrong password), and
+  // its operator logs in again with the new password; the remembered old one is tried once.
+  QVERIFY(logInByTypedPassword());
+  const QString first = CurrentPassword();
+  QString notice;
+  const QByteArray reply =
+      m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"pelsa-demo"_s, {}, {}, notice);
+  const QString second = TClientUser::CreateFromJosn(
+                             AttachmentToJson(reply).object().value(u"ClientUser"_s).toObject())
+                             .PW;
+  QVERIFY(!second.isEmpty());
+  {
+    ScriptedPrompter prompts;
+    TfmSetPW f(nullptr);
+    f.ed1->setText(u"新密码"_s);
+    f.ed2->setText(u"新密码"_s);
+    f.btnOK->click();
+    QCOMPARE(texts(prompts), QStringList{u"密码设置成功！"_s});
+  }
+  QCOMPARE(CurrentPassword(), first); // the first goes on with its session
+  TInst *inst = openRegistered(u'网');
+  QVERIFY(inst);
+
+  // Now the second program, whose installation remembers the old password.
+  remember(rememberedLogin(u"demo"_s, u"pelsa-demo"_s));
+  SetCurrentSession(u"demo"_s, second);
+  int dialogs = 0;
+  QStringList topics;
+  ModalHookScope modal([&](QDialog &d) {
+    auto *dlg = qobject_cast<TfmRelogin *>(&d);
+    if (!dlg)
+      return int(QDialog::Accepted);
+    ++dialogs;
+    dlg->edPassword->setText(u"新密码"_s);
+    dlg->BtnOK->click();
+    return dlg->result();
+  });
+  for (const int silent : {1, 0}) {
+    dialogs = 0;
+    const int logins = requests(u"Login"_s);
+    inst->生师ExecTogether = !inst->生师ExecTogether;
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+    QCOMPARE(dialogs, 1);
+    // The remembered old password once in this run, then never again.
+    QCOMPARE(requests(u"Login"_s) - logins, silent + 1);
+    QVERIFY(CurrentPassword() != second);
+    // The second session ends again: its own logout (another operator's at the same PC).
+    m_session->isr().Logout(u"demo"_s, CurrentPassword());
+  }
+  // Nothing held the account back; the first program still works.
+  QVERIFY(!m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"新密码"_s, {}, {}, notice).isEmpty());
+  QVERIFY(m_session->isr().UpdateIV_M(u"demo"_s, first, true));
 }
 
 QTEST_MAIN(TestSessionRenewal)

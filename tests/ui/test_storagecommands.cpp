@@ -89,6 +89,7 @@ private slots:
   void exportFileNames_data();
   void exportFileNames();
   void exportKeepsAnExistingWorkbookOnNo();
+  void exportWithAFailedRecordLeavesTheOldWorkbook_data();
   void exportWithAFailedRecordLeavesTheOldWorkbook();
   void exportWritesOpensAndRecords();
   void openRefused();
@@ -234,7 +235,17 @@ void TestStorageCommands::exportKeepsAnExistingWorkbookOnNo() {
   QCOMPARE(m_session->service().isr().usageLog(u"usage"_s).size(), records);
 }
 
+void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook_data() {
+  // A transport failure, or the service refusing the record: the operator is told why.
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("connection") << int(FaultKind::Http503) << u"服务连接失败，请检查网络"_s;
+  QTest::newRow("refusal") << int(FaultKind::SoapFault) << u"injected fault"_s;
+}
+
 void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook() {
+  QFETCH(int, kind);
+  QFETCH(QString, told);
   TInst *inst = MakeFixtureTask();
   m_host->OpenInstudioTab(inst);
   QDir().mkpath(exportFolder());
@@ -243,12 +254,12 @@ void TestStorageCommands::exportWithAFailedRecordLeavesTheOldWorkbook() {
   ScriptedFileChooser chooser;
   chooser.saveAnswer = file;
   CaughtUrls urls;
-  m_session->service().injectFault(u"WriteUserLog"_s, FaultKind::Http503);
+  m_session->service().injectFault(u"WriteUserLog"_s, FaultKind(kind));
   ScriptedPrompter prompts;
   prompts.answer(PromptAnswer::Yes);
   ExportActiveResult(*m_host);
-  QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
-                                        u"服务连接失败，请检查网络"_s}));
+  QCOMPARE(texts(prompts),
+           (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s, told}));
   QCOMPARE(readAll(file), QByteArray("old"));
   QVERIFY(pendingFiles(exportFolder()).isEmpty());
   QVERIFY(urls.opened.isEmpty());

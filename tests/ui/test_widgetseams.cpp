@@ -47,6 +47,7 @@ private slots:
   void boxNeverBelongsToADisabledWindow();
   void modalHookAnswersOrClosesTheDialog();
   void transportFailureShowsTheNetworkMessage();
+  void serviceRefusalsAreShownWithTheirReason();
   void otherExceptionsAreDroppedWithAWarning();
   void installedHandlerAndEventHandlers();
   void disabledScopeRestoresWhateverHappens();
@@ -252,6 +253,27 @@ void TestWidgetSeams::transportFailureShowsTheNetworkMessage() {
   QCOMPARE(p.lastText(), QStringLiteral("服务连接失败，请检查网络"));
   QCOMPARE(p.shown()[0].buttons, PromptButtons::Ok);
   QCOMPARE(p.shown()[0].icon, PromptIcon::None);
+}
+
+void TestWidgetSeams::serviceRefusalsAreShownWithTheirReason() {
+  // A command the service refused tells the operator why; a login that is over asks for a
+  // new one.
+  ScriptedPrompter p;
+  QObject sender;
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("service refusal.*身份验证失败"));
+  guardSlot(&sender, [] {
+    throw SoapFaultError(QStringLiteral("SOAP-ENV:Client"), QStringLiteral("身份验证失败"));
+  });
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("login not renewed"));
+  guardSlot(&sender, [] { throw SoapFaultError(kSessionEndedFaultCode, kSessionEndedText); });
+  QTest::ignoreMessage(QtWarningMsg, QRegularExpression("login not renewed"));
+  guardSlot(&sender, [] { throw SoapFaultError(kSessionExpiredFaultCode, kSessionExpiredText); });
+  QCOMPARE(p.shown().size(), 3);
+  QCOMPARE(p.shown()[0].text, QStringLiteral("身份验证失败"));
+  QCOMPARE(p.shown()[1].text, kSessionEndedText);
+  QCOMPARE(p.shown()[2].text, kSessionExpiredText);
+  for (const auto &shown : p.shown())
+    QCOMPARE(shown.icon, PromptIcon::Warning);
 }
 
 void TestWidgetSeams::otherExceptionsAreDroppedWithAWarning() {

@@ -20,6 +20,7 @@
 #include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
+#include "service/soaperror.h"
 #include "support/modelglobals.h"
 #include "support/scriptedprompter.h"
 #include "ui/servicesession.h"
@@ -96,6 +97,7 @@ private slots:
   void registration();
   void localFileOnlyWhenAccepted();
   void serverRetriedThenRefused();
+  void userCodeTooLongForAFolderIsToldSo();
 };
 
 void WizardCreationTest::fieldList_data() {
@@ -513,20 +515,22 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
   QCOMPARE(prompts.shown().last().icon, PromptIcon::Error);
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList());
 
+  // The service may have taken the digest before the connection failed: the new file is
+  // settled at once, gone when the service does not know the task ...
   session.service().injectFault(u"NewInstLocal"_s, FaultKind::Http503);
   prompts.clear();
   QVERIFY(!RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
-  QCOMPARE(texts(prompts), QStringList{u"创建任务遇到异常,请重新尝试！"_s});
-  // The service may have taken the digest before the connection failed: the new file waits
-  // with its record, and the next creation of the name settles it first (below).
-  const QStringList waiting = QDir(datas).entryList(QDir::Files | QDir::Hidden);
-  QCOMPARE(waiting.size(), 2);
-  QVERIFY(waiting.filter(QRegularExpression(u"^\\.save-[0-9a-z]+\\.(tmp|pending)$"_s)).size() == 2);
+  QCOMPARE(texts(prompts), (QStringList{kTransportFailureText, u"创建任务失败！"_s}));
+  QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList());
 
+  // ... and in place when it does (only the reply was lost): the task is made.
+  // (Twice: the transport itself may send it again once.)
+  session.service().injectFault(u"NewInstLocal"_s, FaultKind::LoseReply, 2);
   prompts.clear();
   QVERIFY(RegisterNewInst(*a.inst, u'地', u"三年级"_s, used, nullptr));
+  session.service().clearFaults();
   QCOMPARE(used, u"三年级"_s);
-  QVERIFY(prompts.shown().isEmpty());
+  QVERIFY(!texts(prompts).contains(u"创建任务失败！"_s));
   const QString file = TaskFilePath(used);
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList{u"三年级.jsz"_s});
   // The service knows the file by its digest and its time.
@@ -553,9 +557,8 @@ void WizardCreationTest::serverRetriedThenRefused() {
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 3);
   QString used;
   QVERIFY(!RegisterNewInst(*a.inst, u'网', u"四年级"_s, used, nullptr));
-  QCOMPARE(texts(prompts),
-           (QStringList{u"服务连接失败，请检查网络"_s, u"服务连接失败，请检查网络"_s,
-                        u"服务连接失败，请检查网络"_s, u"创建任务失败！"_s}));
+  QCOMPARE(texts(prompts), (QStringList{kTransportFailureText, kTransportFailureText,
+                                        kTransportFailureText, UnconfirmedTaskText(u"四年级"_s)}));
 
   // Two failures, then the third attempt goes through.
   session.service().injectFault(u"NewInstSvr"_s, FaultKind::Http503, 2);
@@ -563,7 +566,43 @@ void WizardCreationTest::serverRetriedThenRefused() {
   QVERIFY(RegisterNewInst(*a.inst, u'网', u"四年级"_s, used, nullptr));
   QCOMPARE(used, u"四年级"_s);
   QCOMPARE(prompts.shown().size(), 2);
+
+  // Replies lost (the service made the task each time it was asked): whatever is lost, one
+  // task at most, and the wizard says what happened.
+  // (The transport itself may send a request again once its reply was lost.)
+  for (const int lost : {1, 2, 10}) {
+    const QString name = u"五年级%1"_s.arg(lost);
+    session.service().injectFault(u"NewInstSvr"_s, FaultKind::LoseReply, lost);
+    prompts.clear();
+    const bool made = RegisterNewInst(*a.inst, u'网', name, used, nullptr);
+    QCOMPARE(session.isr().QueryInstNamesLike(CurrentUserCode(), CurrentPassword(), u'网', name),
+             QStringList{name});
+    if (lost == 10) {
+      QVERIFY(!made);
+      QCOMPARE(prompts.lastText(), UnconfirmedTaskText(name));
+    } else {
+      QVERIFY(made);
+      QCOMPARE(used, name);
+    }
+    session.service().clearFaults();
+  }
   setInstallSettings(before);
+}
+
+void WizardCreationTest::userCodeTooLongForAFolderIsToldSo() {
+  ServiceSession session;
+  ScriptedPrompter prompts;
+  // 86 characters of three UTF-8 bytes each, written as "%XX%XX%XX": 774 bytes of name.
+  const QString longCode(86, u'·');
+  QVERIFY(!UserCodeFitsFolder(longCode));
+  QVERIFY(UserCodeFitsFolder(QString(255, u'a')));
+  QVERIFY(!UserCodeFitsFolder(QString(256, u'a')));
+  const QString demo = CurrentUserCode();
+  SetCurrentAccount(longCode, CurrentPassword());
+  QVERIFY(!CheckNewTaskName(u'地', u"一年级"_s));
+  QCOMPARE(texts(prompts), QStringList{kUserCodeTooLongText});
+  QVERIFY(CheckNewTaskName(u'网', u"一年级"_s));
+  SetCurrentAccount(demo, CurrentPassword());
 }
 
 QTEST_MAIN(WizardCreationTest)

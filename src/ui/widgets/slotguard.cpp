@@ -39,13 +39,16 @@ void defaultExceptionHandler(QObject *sender, std::exception_ptr error) {
                          << e.detail();
     prompter().ask(kTransportFailureText, QString(), PromptIcon::None, PromptButtons::Ok);
   } catch (const SoapFaultError &e) {
-    // An expired login that was not renewed (the operator declined): the command did not
-    // go through, and the operator must know.
-    if (isSessionExpired(e)) {
-      qWarning().noquote() << "expired login not renewed in" << senderName(sender);
-      prompter().inform(kSessionExpiredText, QStringLiteral("提示"), PromptIcon::Warning);
+    // An expired or ended login that was not renewed (the operator declined), or another
+    // refusal of the service: the command did not go through, and the operator must know
+    // why, in the window that asked.
+    if (isSessionOver(e)) {
+      qWarning().noquote() << "login not renewed in" << senderName(sender);
+      prompter().inform(isSessionExpired(e) ? kSessionExpiredText : kSessionEndedText,
+                        QStringLiteral("提示"), PromptIcon::Warning);
     } else {
-      qWarning().noquote() << "dropped exception in" << senderName(sender) << ":" << e.message();
+      qWarning().noquote() << "service refusal in" << senderName(sender) << ":" << e.message();
+      prompter().inform(e.message(), QStringLiteral("提示"), PromptIcon::Warning);
     }
   } catch (const KwError &e) {
     qWarning().noquote() << "dropped exception in" << senderName(sender) << ":" << e.message();

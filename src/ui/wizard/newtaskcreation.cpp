@@ -36,6 +36,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,6 +76,14 @@ bool refused() {
   prompter().inform(u"创建任务失败！"_s, kCaption, PromptIcon::Error);
   return false;
 }
+
+} // namespace
+
+QString UnconfirmedTaskText(const QString &name) {
+  return u"未收到服务的答复：任务“%1”可能已经创建，请在“打开任务”中查看。"_s.arg(name);
+}
+
+namespace {
 
 bool failedWithException() {
   prompter().inform(u"创建任务遇到异常,请重新尝试！"_s);
@@ -400,6 +409,11 @@ void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &gr
 bool CheckNewTaskName(QChar storage, const QString &wanted) {
   if (storage != u'地')
     return true;
+  // The account's task folder is named after its user code.
+  if (!CurrentUserCode().isEmpty() && !UserCodeFitsFolder(CurrentUserCode())) {
+    prompter().inform(kUserCodeTooLongText, kCaption, PromptIcon::Error);
+    return false;
+  }
   if (wanted.isEmpty()) {
     prompter().inform(u"请输入任务名称"_s, kCaption, PromptIcon::Error);
     return false;
@@ -420,19 +434,32 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
 
   if (storage == u'网') {
     const int attempts = qMax(1, installSettings().retryCount);
+    // Once the task was sent, a further attempt sends it again under the same name: the
+    // service takes the same task again as the one it stored when only the reply was lost,
+    // so lost replies never leave a second task under a further "(2)" name.
+    QString sentName;
+    QByteArray attachment;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       try {
         std::unique_ptr<ISr> isr = GetISr();
-        const QString name =
-            MakeUniqueName(isr->QueryInstNamesLike(uc, pw, storage, wanted), wanted);
-        const QByteArray attachment = JsonToAttachment(inst.SaveToJosn());
-        if (!isr->NewInstSvr(uc, pw, name, tracks, students, attachment))
+        if (sentName.isEmpty()) {
+          const QString name =
+              MakeUniqueName(isr->QueryInstNamesLike(uc, pw, storage, wanted), wanted);
+          attachment = JsonToAttachment(inst.SaveToJosn());
+          sentName = name;
+        }
+        if (!isr->NewInstSvr(CurrentUserCode(), CurrentPassword(), sentName, tracks, students,
+                             attachment))
           return refused();
-        usedName = name;
+        usedName = sentName;
         return true;
       } catch (...) {
         handleException(sender, std::current_exception());
       }
+    }
+    if (!sentName.isEmpty()) {
+      prompter().inform(UnconfirmedTaskText(sentName), kCaption, PromptIcon::Error);
+      return false;
     }
     return refused();
   }
@@ -457,15 +484,41 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     }
     // The file is put in place only with the service's digest and time; a creation cut
     // short is settled at the next start (localtaskcommit.h).
-    const TLocalCommit outcome = CommitLocalTaskFile(
-        *isr, name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
-        [&](const QString &digest, QString &time) {
-          return isr->NewInstLocal(uc, pw, name, digest, tracks, students, time);
-        });
+    TLocalCommit outcome = TLocalCommit::Refused;
+    try {
+      outcome = CommitLocalTaskFile(
+          *isr, name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
+          [&](const QString &digest, QString &time) {
+            return isr->NewInstLocal(uc, pw, name, digest, tracks, students, time);
+          });
+    } catch (const SoapTransportError &) {
+      // The reply was lost: the service may have registered the task. Its file is settled
+      // at once (in place when the service approves it), else at the next start.
+      handleException(sender, std::current_exception());
+      try {
+        SettlePendingFiles(*isr, name);
+      } catch (const KwError &) {
+        prompter().inform(UnconfirmedTaskText(name), kCaption, PromptIcon::Error);
+        return false;
+      }
+      if (!QFileInfo::exists(TaskFilePath(name)))
+        return refused();
+      outcome = TLocalCommit::Done;
+    }
     if (outcome == TLocalCommit::Refused)
       return refused();
     usedName = name;
     return true;
+  } catch (const SoapFaultError &e) {
+    // A refusal of the service: its reason.
+    prompter().inform(e.message(), kCaption, PromptIcon::Error);
+    return false;
+  } catch (const KwError &e) {
+    if (e.message() == kUserCodeTooLongText) {
+      prompter().inform(e.message(), kCaption, PromptIcon::Error);
+      return false;
+    }
+    return failedWithException();
   } catch (const std::exception &) {
     return failedWithException();
   }

@@ -118,5 +118,7 @@ bool CheckNewTaskName(QChar storage, const QString &wanted);
 // repeated up to the installation's retry count after handing its failure to the
 // application-wide handler with sender. Shows the failure messages; true with usedName set
 // when registered.
+// Every reply of the registration lost: the task may exist under name, once.
+QString UnconfirmedTaskText(const QString &name);
 bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
                      QObject *sender);
