@@ -389,9 +389,18 @@ void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
   };
   const double rolling = timeFrames(stfbing, 30);
   const double pairings = timeFrames(stwaitingok, 30);
+  // Laying the grid out fits every text once (the screen does it when it is shown).
+  std::vector<double> layouts;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer t;
+    t.start();
+    grid.layOut(QRect(192, 162, 1536, 756));
+    layouts.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(layouts.begin(), layouts.end());
   qInfo("live draw frame, 2000 names in 40 x 55 cells: rolling %.2f ms, pairings %.2f ms "
-        "(median of 30; 16.7 ms is 60 frames a second)",
-        rolling, pairings);
+        "(median of 30; 16.7 ms is 60 frames a second); laying out %.0f ms (median of 3)",
+        rolling, pairings, layouts[1]);
   QVERIFY(rolling > 0);
 }
 
