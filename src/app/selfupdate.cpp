@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +33,29 @@ namespace {
 
 constexpr int kEd25519KeyBytes = 32;
 constexpr int kEd25519SignatureBytes = 64;
+
+// Starts program detached, inheriting no descriptor of this copy but the standard three.
+// The welcome page's Chromium helpers end only when every copy of their sockets is closed;
+// a copy inherited by the new program (QProcess does not close them) would keep the old
+// copy's helpers running until the new program ends, one more pair at every restart.
+void startDetachedAlone(const QString &program, const QStringList &arguments) {
+  const QDir fdFolder(u"/proc/self/fd"_s);
+  QList<int> fds;
+  if (fdFolder.exists()) {
+    for (const QString &name :
+         fdFolder.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      fds.append(name.toInt());
+  } else {
+    for (int fd = 3; fd < 1024; ++fd)
+      fds.append(fd);
+  }
+  for (const int fd : fds) {
+    const int flags = fd > 2 ? ::fcntl(fd, F_GETFD) : -1;
+    if (flags >= 0 && !(flags & FD_CLOEXEC))
+      ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  QProcess::startDetached(program, arguments, ProgramFolder());
+}
 
 void showDownloadFailed() {
   prompter().inform(kDownloadFailedText, u"错误"_s, PromptIcon::Error);
@@ -239,7 +263,7 @@ bool RunSelfUpdate(const QString &programFile, const QString &version, const QSt
   if (!WriteWholeFile(ProgramFolder() + kUpdateMarkName, version.toUtf8() + '\n', &error))
     qWarning().noquote() << "update: the installed version is not noted:" << error;
   ProgramInstanceLock().release();
-  QProcess::startDetached(programFile, {}, ProgramFolder());
+  startDetachedAlone(programFile, {});
   return true;
 }
 
@@ -302,5 +326,5 @@ void RestartProgram(const std::function<void()> &closeAllInstTabs) {
   if (QCoreApplication::instance())
     QCoreApplication::exit(0);
   ProgramInstanceLock().release();
-  QProcess::startDetached(ProgramState().ProgramFilePath, {kRestartArgument}, ProgramFolder());
+  startDetachedAlone(ProgramState().ProgramFilePath, {kRestartArgument});
 }

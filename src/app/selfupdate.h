@@ -85,5 +85,7 @@ bool WelcomePageShowable();
 // Starts the program again: closeAllInstTabs (when given) closes every task page, the
 // application's event loops are told to exit (no window is asked to close: no question, no
 // logout), then the instance lock is given back and the program file
-// (ProgramState().ProgramFilePath) is started with the single argument "/restart".
+// (ProgramState().ProgramFilePath) is started with the single argument "/restart",
+// inheriting no descriptor of this copy but the standard three (so that this copy's
+// web-engine helpers end with it).
 void RestartProgram(const std::function<void()> &closeAllInstTabs);

@@ -53,8 +53,12 @@ QUrl ContactAddress(const QString &contact) {
 
 void OpenServiceContact(const QString &contact) {
   const QUrl address = ContactAddress(contact);
-  if (!address.isEmpty())
-    OpenWithShell(address);
+  if (address.isEmpty() || OpenWithShell(address))
+    return;
+  if (TBrandInfo::IsWebContact(contact))
+    TellPageNotOpened(contact);
+  else
+    TellChatNotOpened(contact);
 }
 
 void FillContactCopyMenu(QMenu &menu, const QString &contact) {

@@ -16,7 +16,10 @@
 class MainWindowTestEnv {
 public:
   MainWindowTestEnv() : m_isrScope(isr) {
-    Tmainform::OpenUrl = [this](const QUrl &url) { opened.append(url); };
+    Tmainform::OpenUrl = [this](const QUrl &url) {
+      opened.append(url);
+      return opens;
+    };
   }
   ~MainWindowTestEnv() {
     window.reset();
@@ -42,6 +45,7 @@ public:
   std::unique_ptr<FakeWelcomeBrowserScope> browsers = std::make_unique<FakeWelcomeBrowserScope>();
   std::unique_ptr<Tmainform> window;
   QList<QUrl> opened;
+  bool opens = true; // whether a program takes what is opened
 
 private:
   FakeIsrScope m_isrScope;

@@ -18,13 +18,16 @@
 #include <memory>
 
 // The addresses and files the commands open (Tmainform::OpenUrl), caught for the life of
-// the object: web addresses as they are, local files as their paths.
+// the object: web addresses as they are, local files as their paths. With opens off no
+// program takes them.
 struct CaughtUrls {
   QStringList opened;
-  std::function<void(const QUrl &)> previous = Tmainform::OpenUrl;
+  bool opens = true;
+  std::function<bool(const QUrl &)> previous = Tmainform::OpenUrl;
   CaughtUrls() {
     Tmainform::OpenUrl = [this](const QUrl &url) {
       opened.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+      return opens;
     };
   }
   ~CaughtUrls() { Tmainform::OpenUrl = previous; }

@@ -368,8 +368,10 @@ void TestCommandRoad::commandsFollowTheRulesAfterABusyCommand() {
     QVERIFY(active->师Execinfo.Executed);
     ScriptedFileChooser chooser;
     chooser.saveAnswer = m_files.filePath(u"存档任务结果"_s);
+    CaughtUrls urls;
     w.acExport->trigger();
     QCOMPARE(prompts.lastText(), u"分班结果已成功导出!"_s);
+    QCOMPARE(urls.opened.size(), 1);
   }
 }
 

@@ -1,7 +1,8 @@
 // The live draw grid without the screen: the kind bits, the item array, the size table,
 // the row and column bands, fill / roll / place keeping every item exactly once, the
 // seeded pairings under their caps, the bulletin's bar texts, the rolling names' colour,
-// and the frame time of a rolling grid of 2000 names (printed, not asserted).
+// the texts' ink as the screen paints it (measured in a rendering of the screen), and the
+// frame time of a rolling grid of 2000 names (printed, not asserted).
 
 #include "foundation/kwerror.h"
 #include "model/ban.h"
@@ -11,6 +12,7 @@
 #include "model/student.h"
 #include "support/fixturetask.h"
 #include "ui/livedraw/bulletin.h"
+#include "ui/livedraw/fmexecvfx.h"
 #include "ui/livedraw/livedrawsetup.h"
 #include "ui/livedraw/moviegrid.h"
 #include "ui/livedraw/moviescreen.h"
@@ -22,6 +24,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <map>
 
 namespace {
@@ -76,6 +80,14 @@ struct FilledGrid {
   }
 };
 
+// A host for a screen opened on a present result.
+class ResultHost : public TLiveDrawHost {
+public:
+  QWidget *Owner() override { return nullptr; }
+  TInstudioTab *ActiveInstudioTab() override { return nullptr; }
+  void CSPInst(TInst *) override {}
+};
+
 } // namespace
 
 class TestLiveDrawGrid : public QObject {
@@ -94,8 +106,8 @@ private slots:
   void bulletinBarTexts();
   void rollingNamesBlackOnBlue();
   void paintFrameTimeOf2000Names();
-  void cellTextsStayInTheirCells_data();
-  void cellTextsStayInTheirCells();
+  void paintedTextsStayInTheirCells_data();
+  void paintedTextsStayInTheirCells();
 };
 
 void TestLiveDrawGrid::kindBits() {
@@ -377,74 +389,153 @@ void TestLiveDrawGrid::paintFrameTimeOf2000Names() {
   };
   const double rolling = timeFrames(stfbing, 30);
   const double pairings = timeFrames(stwaitingok, 30);
+  // Laying the grid out fits every text once (the screen does it when it is shown).
+  std::vector<double> layouts;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer t;
+    t.start();
+    grid.layOut(QRect(192, 162, 1536, 756));
+    layouts.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(layouts.begin(), layouts.end());
   qInfo("live draw frame, 2000 names in 40 x 55 cells: rolling %.2f ms, pairings %.2f ms "
-        "(median of 30; 16.7 ms is 60 frames a second)",
-        rolling, pairings);
+        "(median of 30; 16.7 ms is 60 frames a second); laying out %.0f ms (median of 3)",
+        rolling, pairings, layouts[1]);
   QVERIFY(rolling > 0);
 }
 
-void TestLiveDrawGrid::cellTextsStayInTheirCells_data() {
+void TestLiveDrawGrid::paintedTextsStayInTheirCells_data() {
   QTest::addColumn<int>("students");
   QTest::addColumn<int>("classes");
   QTest::addColumn<QSize>("screen");
   QTest::newRow("40 on 1366 x 768") << 40 << 2 << QSize(1366, 768);
+  QTest::newRow("300 on 1280 x 720") << 300 << 8 << QSize(1280, 720);
   QTest::newRow("300 on 1600 x 1000") << 300 << 8 << QSize(1600, 1000);
   QTest::newRow("2000 on 1920 x 1080") << 2000 << 40 << QSize(1920, 1080);
 }
 
-void TestLiveDrawGrid::cellTextsStayInTheirCells() {
-  // Names of two to six characters, head teachers with them, in the program's fonts: every
-  // text whole inside its cell, and the class name clear of the person's name.
+void TestLiveDrawGrid::paintedTextsStayInTheirCells() {
+  // The screen opened on a joint result (names of two to six characters, the head teachers
+  // with their icons), rendered with and without its texts: what differs is the texts' ink,
+  // measured per cell. Every text's ink stays inside its cell and its own place, the class
+  // name is at least as high as the first line of the person's name and at least 7 pixels
+  // where the design size is 9 or more; on 40 names both stand at the design size (names of
+  // up to three characters), a head teacher's with its rim too.
   QFETCH(int, students);
   QFETCH(int, classes);
   QFETCH(QSize, screen);
-  FixtureTaskOptions o = undivided(students, classes);
+  FixtureTaskOptions o;
+  o.students = students;
+  o.classes = classes;
   o.longNames = true;
   TInst *inst = MakeFixtureTask(o);
   applyInterfaceFonts();
   const TLiveDrawKinds kinds = LiveDrawKindsOf(3);
   const TLiveItems items = BuildLiveItems(*inst, kinds);
-  TState state = stfbing;
-  TMovieScreen grid(*LiveGridSize(items.count()), items, *inst, state, nullptr);
-  const int W = screen.width();
-  const int H = screen.height();
-  grid.layOut(
-      QRect(roundEven(0.1 * W), roundEven(0.15 * H), roundEven(0.8 * W), roundEven(0.7 * H)));
-  std::mt19937_64 rng(1);
-  const auto checkCells = [&] {
-    int texts = 0;
-    for (int i = 0; i < grid.cells().cellCount(); ++i) {
-      const TCellTexts t = grid.plbx()->cellTexts(i);
-      const QRect cell = grid.cellRects()[std::size_t(i)];
-      const QString where = QStringLiteral("state %1, cell %2 (%3)")
+  ResultHost host;
+  LiveDrawTuning().bulletinDelayMs = 600000;
+  TfmExecVFX s(host, kinds, items, nullptr);
+  LiveDrawTuning() = TLiveDrawTuning();
+  s.fitTo(QRect(QPoint(0, 0), screen));
+  QCOMPARE(s.state(), stlotted);
+  TMovieScreen &grid = *s.movieScreen();
+  const int designPx = QFontInfo(LiveFont(roundEven(grid.baseFontSize() * 0.8), false)).pixelSize();
+
+  const auto checkPainted = [&](TState state) {
+    // The whole picture, the texts without their rims, and no texts.
+    const auto render = [&](int layers) {
+      QImage img(grid.size(), QImage::Format_RGB32);
+      img.fill(QColor(1, 2, 3));
+      grid.plbx()->setTextLayers(layers);
+      grid.render(&img);
+      return img;
+    };
+    const QImage all = render(TPlbx::AllTexts);
+    const QImage with = render(TPlbx::TextInk);
+    const QImage without = render(TPlbx::NoTexts);
+    grid.plbx()->setTextLayers(TPlbx::AllTexts);
+    // Which cell each pixel belongs to, -1 for none.
+    std::vector<int> owner(std::size_t(with.width() * with.height()), -1);
+    const std::vector<QRect> &rects = grid.cellRects();
+    for (int i = 0; i < int(rects.size()); ++i) {
+      const QRect &in = rects[std::size_t(i)];
+      for (int y = in.top(); y <= in.bottom(); ++y)
+        std::fill_n(owner.begin() + y * with.width() + in.left(), in.width(), i);
+    }
+    // Per cell and text: the ink's top and bottom rows, and those of the first line.
+    struct Ink {
+      int top = INT_MAX, bottom = -1, firstBottom = -1;
+      int height() const { return bottom < 0 ? 0 : bottom - top + 1; }
+    };
+    std::vector<std::array<Ink, 2>> ink(rects.size());
+    std::vector<TCellTexts> texts(rects.size());
+    for (int i = 0; i < int(rects.size()); ++i)
+      texts[std::size_t(i)] = grid.plbx()->cellTexts(i);
+    int stray = 0;
+    // The rims stay inside their cells.
+    for (int y = 0; y < all.height(); ++y)
+      for (int x = 0; x < all.width(); ++x)
+        if (all.pixel(x, y) != with.pixel(x, y) && owner[std::size_t(y * with.width() + x)] < 0 &&
+            ++stray <= 5)
+          qWarning("a rim at (%d, %d) outside the cells", x, y);
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == without.pixel(x, y))
+          continue;
+        const int i = owner[std::size_t(y * with.width() + x)];
+        const TCellTexts *t = i >= 0 ? &texts[std::size_t(i)] : nullptr;
+        const int k = !t ? -1 : t->rect[0].contains(x, y) ? 0 : t->rect[1].contains(x, y) ? 1 : -1;
+        if (k < 0) {
+          if (++stray <= 5)
+            qWarning("text ink at (%d, %d) outside its cell's text places (cell %d)", x, y, i);
+          continue;
+        }
+        Ink &in = ink[std::size_t(i)][std::size_t(k)];
+        in.top = std::min(in.top, y);
+        in.bottom = std::max(in.bottom, y);
+        if (y < t->rect[k].top() + t->firstLine[k])
+          in.firstBottom = std::max(in.firstBottom, y);
+      }
+    QCOMPARE(stray, 0);
+    int cellsWithText = 0;
+    for (int i = 0; i < int(rects.size()); ++i) {
+      const TCellInfo &c = grid.cells().cell(i);
+      if (c.item < 0)
+        continue;
+      ++cellsWithText;
+      const TCellTexts &t = texts[std::size_t(i)];
+      const Ink &name = ink[std::size_t(i)][1];
+      const QString where = QStringLiteral("state %1, cell %2: %3 / %4")
                                 .arg(int(state))
                                 .arg(i)
-                                .arg(grid.cells().cell(i).str12[1]);
-      if (grid.cells().cell(i).item >= 0) {
-        QVERIFY2(!t.rect[1].isNull(), qPrintable(where));
-        if (state != stfbing)
-          QVERIFY2(!t.rect[0].isNull(), qPrintable(where));
+                                .arg(c.str12[0], c.str12[1]);
+      QVERIFY2(name.height() > 0, qPrintable(where));
+      if (state == stfbing)
+        continue;
+      const Ink &ban = ink[std::size_t(i)][0];
+      QVERIFY2(!t.rect[0].intersects(t.rect[1]), qPrintable(where));
+      const int firstLine = name.firstBottom - name.top + 1;
+      QVERIFY2(ban.height() >= firstLine,
+               qPrintable(
+                   where +
+                   QStringLiteral(": class %1, name %2 px high").arg(ban.height()).arg(firstLine)));
+      QVERIFY2(t.pixelSize[0] >= t.pixelSize[1], qPrintable(where));
+      if (designPx >= 9)
+        QVERIFY2(ban.height() >= 7, qPrintable(where + QString::number(ban.height())));
+      if (students == 40) {
+        QVERIFY2(t.pixelSize[0] == designPx, qPrintable(where));
+        if (c.str12[1].size() <= 3)
+          QVERIFY2(t.pixelSize[1] == designPx, qPrintable(where));
       }
-      for (int k = 0; k < 2; ++k) {
-        if (t.rect[k].isNull())
-          continue;
-        ++texts;
-        QVERIFY2(cell.contains(t.rect[k]), qPrintable(where));
-        QVERIFY2(t.text[k].width() <= t.rect[k].width() && t.text[k].height() <= t.rect[k].height(),
-                 qPrintable(where));
-      }
-      if (!t.rect[0].isNull())
-        QVERIFY2(!t.rect[0].intersects(t.rect[1]), qPrintable(where));
     }
-    QVERIFY(texts >= items.count());
+    QCOMPARE(cellsWithText, items.count());
   };
+  checkPainted(stlotted);
+  // Rolling: the name alone, in the whole cell.
+  std::mt19937_64 rng(1);
+  s.StateTurnTo(stfbing);
   grid.cells().fill(rng);
-  checkCells();
-  grid.cells().place(LiveRandomPairings(*inst, kinds, rng), rng);
-  for (TState s : {stwaitingok, stlotted}) {
-    state = s;
-    checkCells();
-  }
+  checkPainted(stfbing);
 }
 
 QTEST_MAIN(TestLiveDrawGrid)

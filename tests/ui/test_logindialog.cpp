@@ -416,7 +416,11 @@ private slots:
   void contactOpensOnlyCheckedAddresses() {
     LoginService s;
     QList<QUrl> opened;
-    ShellOpenerScope opener([&](const QUrl &url) { opened.append(url); });
+    bool opens = true;
+    ShellOpenerScope opener([&](const QUrl &url) {
+      opened.append(url);
+      return opens;
+    });
     struct Case {
       QString contact;
       QString caption;
@@ -453,6 +457,18 @@ private slots:
         dlg.pmQQCopy->actions()[0]->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), c.contact);
       }
+    }
+    // Nothing takes the address: the operator is told, with the address or the number.
+    opens = false;
+    for (const Case &c : {cases[0], cases[1]}) {
+      ProgramState().ServiceContact1 = c.contact;
+      s.prompter().clear();
+      TfmLogin2022 dlg;
+      dlg.show();
+      QTest::mouseClick(dlg.lbQQ, Qt::LeftButton);
+      QCOMPARE(s.prompter().lastText(),
+               c.copyItem ? u"未能打开QQ对话窗口，请在QQ中添加客服号码："_s + c.contact
+                          : u"未能打开链接，请把下面的地址复制到浏览器中打开：\n"_s + c.contact);
     }
     // No contact: no label, no picture; no recovery switch: no link.
     ProgramState().ServiceContact1.clear();

@@ -4,6 +4,7 @@
 #include "app/selfupdate.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "service/brandinfo.h"
 #include "service/soaperror.h"
 #include "support/mainwindowtest.h"
 #include "support/testenv.h"
@@ -54,6 +55,7 @@ private slots:
   void closingAnInactivePageFreesItsTask();
   void lastPageClosingBringsBackTheWelcome();
   void contactTable();
+  void linksNotOpenedAreTold();
   void closingAnsweredNoKeepsEverything();
   void closingAnsweredYesLogsOutOnce();
   void failedLogoutKeepsWindowAndSaysWhy();
@@ -357,6 +359,32 @@ void TestMainForm::contactTable() {
   // Switched off or empty: hidden.
   Tmainform &w3 = window({.contact = QString()});
   QVERIFY(!w3.lbServiceQQ->isVisible());
+}
+
+void TestMainForm::linksNotOpenedAreTold() {
+  // A link opened says nothing; one that no program takes, or that is no web address, is
+  // told with its address; the messenger's chat with the number.
+  const QString help = QStringLiteral("https://example.com/help");
+  const QString home = QStringLiteral("ftp://example.com/");
+  const QString told = QStringLiteral("未能打开链接，请把下面的地址复制到浏览器中打开：\n");
+  Tmainform &w = window({.contact = QStringLiteral("12345")});
+  BrandInfo().PageHelp = help;
+  BrandInfo().PageHome = home;
+  m_env->prompter.clear();
+  w.acHelp->trigger();
+  QCOMPARE(m_env->opened, QList<QUrl>{QUrl(help)});
+  QVERIFY(m_env->prompter.shown().isEmpty());
+  w.acHomepage->trigger();
+  QCOMPARE(m_env->opened.size(), 1);
+  QCOMPARE(m_env->prompter.lastText(), told + home);
+  m_env->opens = false;
+  m_env->prompter.clear();
+  w.acHelp->trigger();
+  QCOMPARE(m_env->prompter.lastText(), told + help);
+  QTest::mouseClick(w.lbServiceQQ, Qt::LeftButton);
+  QCOMPARE(m_env->prompter.lastText(),
+           QStringLiteral("未能打开QQ对话窗口，请在QQ中添加客服号码：12345"));
+  QCOMPARE(m_env->prompter.shown().size(), 2);
 }
 
 void TestMainForm::closingAnsweredNoKeepsEverything() {

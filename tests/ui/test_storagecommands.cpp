@@ -301,6 +301,18 @@ void TestStorageCommands::exportWritesOpensAndRecords() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   QCOMPARE(fileMode(file), int(0666 & ~mask));
+
+  // No program opens the workbook: the operator is told where it is.
+  urls.opens = false;
+  urls.opened.clear();
+  prompts.clear();
+  prompts.answer(PromptAnswer::Yes);
+  ExportActiveResult(*m_host);
+  QCOMPARE(urls.opened.last(), file);
+  QCOMPARE(texts(prompts), (QStringList{u"已存在同名文件,继续执行将导致原文件被删除！是否继续?"_s,
+                                        u"分班结果已成功导出!"_s,
+                                        u"没有能打开导出文件的程序，导出的文件保存在：\n"_s +
+                                            QDir::toNativeSeparators(file)}));
 }
 
 void TestStorageCommands::openRefused() {

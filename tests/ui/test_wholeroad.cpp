@@ -333,7 +333,10 @@ void TestWholeRoad::initTestCase() {
   m_seams = std::make_unique<DesktopSeams>();
   m_prompts = std::make_unique<ScriptedPrompter>();
   m_browsers = std::make_unique<FakeWelcomeBrowserScope>();
-  Tmainform::OpenUrl = [this](const QUrl &url) { m_opened.append(url); };
+  Tmainform::OpenUrl = [this](const QUrl &url) {
+    m_opened.append(url);
+    return true;
+  };
   m_unexpectedDialogs = std::make_unique<ModalHookScope>([this](QDialog &d) {
     m_dialogsNotExpected.append(QString::fromLatin1(d.metaObject()->className()) + u' ' +
                                 d.windowTitle());

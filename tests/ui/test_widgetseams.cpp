@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +56,7 @@ private slots:
   void nameFilters_data();
   void nameFilters();
   void fileDialogsGiveTheChosenPath();
+  void fileDialogsSpeakChineseWithWholeColumns();
   void fontsMapToNotoCjk();
   void brandStyles();
   void scrollBarThumbsStandOut();
@@ -395,6 +398,56 @@ void TestWidgetSeams::fileDialogsGiveTheChosenPath() {
   // The core's own default for a chooser without save: cancelled.
   NullFileChooser none;
   QVERIFY(!none.chooseSaveFile(QStringLiteral("x"), QStringLiteral("y"), QString()).has_value());
+}
+
+void TestWidgetSeams::fileDialogsSpeakChineseWithWholeColumns() {
+  // Whatever the system's locale: the program's own is simplified Chinese, China, and the
+  // file list shows sizes, types and dates in it, every column whole.
+  applyInterfaceFonts();
+  QVERIFY(applyInterfaceTexts());
+  QCOMPARE(QLocale().language(), QLocale::Chinese);
+  QCOMPARE(QLocale().script(), QLocale::SimplifiedChineseScript);
+  QCOMPARE(QLocale().territory(), QLocale::China);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("2025级新生名单.xls")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(2500, 'x'));
+  file.close();
+  QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("往届名单")));
+  for (bool save : {false, true}) {
+    std::unique_ptr<QFileDialog> dlg(
+        save ? DialogFileChooser::makeSaveDialog(QStringLiteral("导出结果"),
+                                                 QStringLiteral("分班结果.xls"),
+                                                 QStringLiteral("Excel97-2003|*.xls"), dir.path())
+             : DialogFileChooser::makeOpenDialog(QStringLiteral("打开"), dir.path(),
+                                                 QStringLiteral("Excel|*.xls")));
+    dlg->show();
+    auto *list = dlg->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel *model = list->model();
+    const QModelIndex root = list->rootIndex();
+    QTRY_COMPARE(model->rowCount(root), 2);
+    int row = 0;
+    while (model->index(row, 0, root).data().toString() != QFileInfo(file).fileName())
+      ++row;
+    const QFileInfo info(file.fileName());
+    const QLocale zh = InterfaceLocale();
+    QTRY_COMPARE(model->index(row, 1, root).data().toString(), zh.formattedDataSize(2500));
+    QCOMPARE(model->index(row, 3, root).data().toString(),
+             zh.toString(info.lastModified(), QLocale::ShortFormat));
+    const QString type = model->index(row, 2, root).data().toString();
+    QVERIFY2(std::any_of(type.begin(), type.end(), [](QChar c) { return c.unicode() >= 0x4E00; }),
+             qPrintable(type));
+    // Every text whole in its column, every column within the list.
+    QHeaderView *header = list->header();
+    QTRY_VERIFY(header->length() <= list->viewport()->width());
+    const QFontMetrics fm(list->font());
+    for (int r = 0; r < model->rowCount(root); ++r)
+      for (int c = 1; c < header->count(); ++c) {
+        const QString text = model->index(r, c, root).data().toString();
+        QVERIFY2(fm.horizontalAdvance(text) < header->sectionSize(c), qPrintable(text));
+      }
+  }
 }
 
 void TestWidgetSeams::fontsMapToNotoCjk() {

@@ -92,6 +92,16 @@ QWidget *result(const FixtureTaskOptions &o, QSize screen) {
   return makeScreen(o, 1, screen);
 }
 
+// The result of a head-teacher draw alone and of a joint run (head teachers with their
+// icon), the bulletin not yet open.
+QWidget *teachers(const FixtureTaskOptions &o, QSize screen) {
+  return makeScreen(o, 2, screen);
+}
+
+QWidget *joint(const FixtureTaskOptions &o, QSize screen) {
+  return makeScreen(o, 3, screen);
+}
+
 QWidget *bulletin(const FixtureTaskOptions &o, QSize screen) {
   TfmExecVFX *w = makeScreen(o, 1, screen);
   w->TimerBulletinTimer();
@@ -104,10 +114,8 @@ const bool g_states = [] {
     const char *name;
     QWidget *(*make)(const FixtureTaskOptions &, QSize);
   };
-  const State states[] = {{"before", before},
-                          {"rolling", rolling},
-                          {"waiting", waiting},
-                          {"result", result},
+  const State states[] = {{"before", before},    {"rolling", rolling},   {"waiting", waiting},
+                          {"result", result},    {"teachers", teachers}, {"joint", joint},
                           {"bulletin", bulletin}};
   // 1280 x 720 under the plain names, the other screens with their size.
   for (const QSize &screen : shotScreens()) {
@@ -119,12 +127,21 @@ const bool g_states = [] {
           screen, !first, [s, screen] { return s.make(realTask(), screen); });
   }
   for (const State &s : states)
-    if (QLatin1String(s.name) != QLatin1String("before"))
+    if (QLatin1String(s.name) != QLatin1String("before") &&
+        QLatin1String(s.name) != QLatin1String("teachers"))
       shots.emplace_back(QStringLiteral("livedraw-%1-2000").arg(QLatin1String(s.name)),
                          QSize(1920, 1080), true,
                          [s] { return s.make(twoThousand(), QSize(1920, 1080)); });
   return true;
 }();
+
+// A joint run of 1200 names (1170 students, 30 head teachers) on 1920 x 1080.
+UiShot joint1200Shot("livedraw-joint-1200", QSize(1920, 1080), true, [] {
+  FixtureTaskOptions o = realTask();
+  o.students = 1170;
+  o.classes = 30;
+  return joint(o, QSize(1920, 1080));
+});
 
 UiShot jointShot("livedraw-joint-bulletin", QSize(1280, 720), [] {
   TfmExecVFX *w = makeScreen(realTask(), 3, QSize(1280, 720));

@@ -74,55 +74,121 @@ void drawCentredText(QPainter &p, const QRect &area, const QString &text, const 
   p.restore();
 }
 
-// The class name's band at the top of a cell whose inner height is inner; the person's name
-// has the rest.
-int classBandHeight(int inner) {
-  return 3 * inner / 8;
+// The dark rim of the texts of a head teacher's cell: yellow on red, over the gold icon.
+const QColor kOutline(60, 0, 0);
+
+// The bounding rectangle of what is painted (alpha above zero) in img; null when blank.
+QRect inkBounds(const QImage &img) {
+  int top = img.height(), bottom = -1, left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(line[x]) != 0) {
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  }
+  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The rim of a picture: its alpha grown by r device pixels every way, in colour, on a
+// picture r pixels larger on every side.
+QImage rimOf(const QImage &ink, int r, const QColor &colour) {
+  QImage out(ink.size() + QSize(2 * r, 2 * r), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  for (int y = 0; y < out.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      int alpha = 0;
+      for (int sy = std::max(0, y - 2 * r); sy <= std::min(ink.height() - 1, y); ++sy) {
+        const auto *src = reinterpret_cast<const QRgb *>(ink.constScanLine(sy));
+        for (int sx = std::max(0, x - 2 * r); sx <= std::min(ink.width() - 1, x); ++sx)
+          alpha = std::max(alpha, qAlpha(src[sx]));
+      }
+      line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
+    }
+  }
+  return out;
 }
 
 } // namespace
 
-TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor &colour,
-                 qreal dpr) {
+TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor &colour, qreal dpr,
+                 const TFitLimits &limits) {
   TFitText out;
   if (text.isEmpty())
     return out;
   box = box.expandedTo(QSize(1, 1));
+  const int maxInkH = std::max(1, std::min(box.height(), limits.maxInkHeight));
+  // Unhinted: a hinted glyph of a few pixels is grid-fitted up to two rows taller than its
+  // size, so that in a small cell it would have to be drawn narrower for the same height.
   QFont f = font;
-  const auto fitsAt = [&](int pixels) {
-    f.setPixelSize(pixels);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  // The text at pixel size px, lines centred in the box's width, painted on room enough for
+  // glyphs that reach out of their boxes.
+  struct Trial {
+    QImage image;
+    QRect ink; // device pixels
+    int pad = 0;
+    qreal pitch = 0;
+  };
+  const auto paintAt = [&](int px) {
+    Trial t;
+    f.setPixelSize(px);
     QTextLayout layout(text, f);
     const QSizeF lines = layOutLines(layout, box.width());
-    return lines.width() <= box.width() && lines.height() <= box.height();
+    t.pad = px / 2 + 1;
+    t.pitch = kLinePitch * px;
+    t.image =
+        QImage(QSize(box.width() + 2 * t.pad, int(std::ceil(lines.height())) + 2 * t.pad) * dpr,
+               QImage::Format_ARGB32_Premultiplied);
+    t.image.setDevicePixelRatio(dpr);
+    t.image.fill(Qt::transparent);
+    QPainter p(&t.image);
+    p.setPen(colour);
+    layout.draw(&p, QPointF(t.pad, t.pad));
+    p.end();
+    t.ink = inkBounds(t.image);
+    return t;
   };
-  // The largest size that fits: the starting size, else a search below it (one line at
-  // least has to fit the height).
-  const int start = std::max(1, QFontInfo(font).pixelSize());
+  const auto fits = [&](const Trial &t) {
+    return t.ink.width() <= box.width() * dpr + 0.01 && t.ink.height() <= maxInkH * dpr + 0.01;
+  };
+  // The largest size that fits: the starting size, else a search below it.
+  const int start = std::max(1, std::min(QFontInfo(font).pixelSize(), limits.maxPixelSize));
   int best = start;
-  if (!fitsAt(start)) {
+  Trial trial = paintAt(start);
+  if (!fits(trial)) {
     int lo = 1;
-    int hi = std::clamp(int(box.height() / kLinePitch), 1, start - 1);
+    int hi = start - 1;
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
-      if (fitsAt(mid))
+      if (fits(paintAt(mid)))
         lo = mid;
       else
         hi = mid - 1;
     }
     best = lo;
+    trial = paintAt(best);
   }
-  f.setPixelSize(best);
-  QTextLayout layout(text, f);
-  out.text = layOutLines(layout, box.width());
-  const QSize size(box.width(), std::clamp(int(std::ceil(out.text.height())), 1, box.height()));
-  QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(dpr);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setPen(colour);
-  layout.draw(&p, QPointF(0, 0));
-  p.end();
-  out.picture = QPixmap::fromImage(img);
+  out.pixelSize = best;
+  if (trial.ink.isNull())
+    return out;
+  out.inkHeight = int(std::ceil(trial.ink.height() / dpr));
+  QImage picture = trial.image.copy(trial.ink);
+  picture.setDevicePixelRatio(dpr);
+  out.picture = QPixmap::fromImage(picture);
+  if (limits.outline.isValid() && limits.margin > 0) {
+    out.margin = limits.margin;
+    QImage rim = rimOf(picture, int(std::ceil(limits.margin * dpr)), limits.outline);
+    rim.setDevicePixelRatio(dpr);
+    out.rim = QPixmap::fromImage(rim);
+  }
+  // The first line's band ends one pitch below the first line's top (the image's pad).
+  const int firstEnd = int(std::ceil((trial.pad + trial.pitch) * dpr)) - trial.ink.top();
+  out.firstLine = std::clamp(int(std::ceil(firstEnd / dpr)), 0, out.size().height());
   return out;
 }
 
@@ -146,7 +212,9 @@ void TPlbx::prepare() {
   const qreal dpr = devicePixelRatioF();
   // Every text fits a box that fits every cell inside its frame: the narrowest column's
   // width and the lowest row's height, less the frame. Rolling, the name has the whole
-  // cell; in the result the class name has its top 3/8 and the person's name the rest.
+  // cell; in the result the class name has its top half and the person's name the rest,
+  // both at the same size where they fit. A head teacher's texts have the same room and
+  // sizes as a student's, their dark rim around them (see paintCellTexts).
   int h = 1;
   if (!FScreen->rowBands().isEmpty())
     h = std::min_element(
@@ -155,24 +223,54 @@ void TPlbx::prepare() {
             ->Height;
   const int boxWidth = std::max(1, FScreen->textWidth() - 2);
   const int inner = std::max(1, h - 2);
-  const int classBox = std::max(1, classBandHeight(inner));
+  const QSize classBox(boxWidth, std::max(1, inner / 2));
+  const QSize nameBox(boxWidth, std::max(1, inner - inner / 2));
+  TFitLimits rim;
+  rim.margin = std::max(1, roundEven(QFontInfo(FResultFont).pixelSize() / 14.0));
+  rim.outline = kOutline;
   for (std::vector<TFitText> &names : FBanNames)
     names.clear();
   if (const TBanGroup *bans = FScreen->inst().Bans())
     for (const TBan *ban : bans->Items()) {
-      const QSize box(boxWidth, classBox);
-      FBanNames[0].push_back(FitText(ban->Name(), FResultFont, box, Qt::black, dpr));
-      FBanNames[1].push_back(FitText(ban->Name(), FResultFont, box, QColor(255, 255, 0), dpr));
+      FBanNames[0].push_back(FitText(ban->Name(), FResultFont, classBox, Qt::black, dpr));
+      FBanNames[1].push_back(
+          FitText(ban->Name(), FResultFont, classBox, QColor(255, 255, 0), dpr, rim));
     }
+  // The limits the class names set (pixel size, ink height), per colour.
+  std::vector<std::pair<int, int>> classLimits[2];
+  for (int k = 0; k < 2; ++k) {
+    for (const TFitText &t : FBanNames[k])
+      if (!t.picture.isNull())
+        classLimits[k].emplace_back(t.pixelSize, t.inkHeight);
+    std::sort(classLimits[k].begin(), classLimits[k].end());
+    classLimits[k].erase(std::unique(classLimits[k].begin(), classLimits[k].end()),
+                         classLimits[k].end());
+  }
   const QSize rollBox(boxWidth, inner);
-  const QSize nameBox(boxWidth, std::max(1, inner - classBox));
   FRollNames.clear();
   FResultNames.clear();
   FRollNames.reserve(std::size_t(items.count()));
   FResultNames.reserve(std::size_t(items.count()));
   for (const TLiveItem &item : items.items) {
     FRollNames.push_back(FitText(item.name, FRollFont, rollBox, Qt::black, dpr));
-    FResultNames.push_back(FitText(item.name, FResultFont, nameBox, item.text, dpr));
+    const bool teacher = item.teacher();
+    TFitLimits limits = teacher ? rim : TFitLimits();
+    std::vector<TFitText> names{FitText(item.name, FResultFont, nameBox, item.text, dpr, limits)};
+    // Beside a class name that had to shrink, the name at no larger a size and ink.
+    for (const auto &[px, ink] : classLimits[teacher ? 1 : 0]) {
+      const bool held = std::any_of(names.begin(), names.end(), [&](const TFitText &t) {
+        return t.pixelSize <= px && t.inkHeight <= ink;
+      });
+      if (held)
+        continue;
+      limits.maxPixelSize = px;
+      limits.maxInkHeight = ink;
+      names.push_back(FitText(item.name, FResultFont, nameBox, item.text, dpr, limits));
+    }
+    std::sort(names.begin(), names.end(), [](const TFitText &a, const TFitText &b) {
+      return std::pair(a.pixelSize, a.inkHeight) > std::pair(b.pixelSize, b.inkHeight);
+    });
+    FResultNames.push_back(std::move(names));
   }
   const QList<TTopHeight> &rows = FScreen->rowBands();
   const int icon = rows.isEmpty() ? 1 : std::max(1, roundEven(0.6 * rows.first().Height));
@@ -236,9 +334,6 @@ void TPlbx::paintResult(QPainter &p) {
   const std::vector<QRect> &rects = FScreen->cellRects();
   const TLiveItems &items = FScreen->items();
   const int n = cells.cellCount();
-  const int C = cells.colCount();
-  const QList<TTopHeight> &rows = FScreen->rowBands();
-  const QList<TLeftWidth> &cols = FScreen->colBands();
   // Frames of the empty cells, then fill and frame of each occupied cell.
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(kFrame, 1));
@@ -255,17 +350,11 @@ void TPlbx::paintResult(QPainter &p) {
     p.setPen(QPen(item.frame, 1));
     p.drawRect(r.adjusted(0, 0, -1, -1));
   }
-  // Icons above the head teachers' cells.
-  const int iconW = FTeacherIcon.width();
-  const int iconH = FTeacherIcon.height();
+  // Icons above the head teachers' cells (under their texts, which have a dark rim).
   for (int i = 0; i < n; ++i) {
-    const TCellInfo &c = cells.cell(i);
-    if (c.item < 0 || !items.items[c.item].teacher())
-      continue;
-    const TTopHeight &row = rows[i / C];
-    const TLeftWidth &col = cols[i % C];
-    p.drawPixmap(roundEven(col.Left + col.Width / 2.0 - iconW / 2.0),
-                 row.Top - roundEven(iconH / 3.0), FTeacherIcon);
+    const QRect icon = iconRect(i);
+    if (!icon.isNull())
+      p.drawPixmap(icon.topLeft(), FTeacherIcon);
   }
   paintCellTexts(p);
 }
@@ -274,9 +363,20 @@ void TPlbx::paintCellTexts(QPainter &p) {
   const int n = FScreen->cells().cellCount();
   for (int i = 0; i < n; ++i) {
     const TCellTexts t = cellTexts(i);
-    for (int k = 0; k < 2; ++k)
-      if (t.picture[k])
-        p.drawPixmap(t.rect[k].topLeft(), *t.picture[k]);
+    // The rims of both texts first, kept inside the cell, so that neither covers the other
+    // text's ink.
+    if ((FTextLayers & TextRims) && (t.rimPicture[0] || t.rimPicture[1])) {
+      p.save();
+      p.setClipRect(FScreen->cellRects()[std::size_t(i)]);
+      for (int k = 0; k < 2; ++k)
+        if (t.rimPicture[k])
+          p.drawPixmap(t.rim[k].topLeft(), *t.rimPicture[k]);
+      p.restore();
+    }
+    if (FTextLayers & TextInk)
+      for (int k = 0; k < 2; ++k)
+        if (t.picture[k])
+          p.drawPixmap(t.rect[k].topLeft(), *t.picture[k]);
   }
 }
 
@@ -285,19 +385,44 @@ const TFitText *TPlbx::banName(const TCellInfo &c) const {
   return c.ban >= 0 && std::size_t(c.ban) < names.size() ? &names[std::size_t(c.ban)] : nullptr;
 }
 
+const TFitText *TPlbx::resultName(const TCellInfo &c, const TFitText *ban) const {
+  const std::vector<TFitText> &names = FResultNames[std::size_t(c.item)];
+  if (names.empty())
+    return nullptr;
+  if (ban && !ban->picture.isNull())
+    for (const TFitText &t : names)
+      if (t.pixelSize <= ban->pixelSize && t.inkHeight <= ban->inkHeight)
+        return &t;
+  return ban && !ban->picture.isNull() ? &names.back() : &names.front();
+}
+
+QRect TPlbx::iconRect(int i) const {
+  const TMovieCells &cells = FScreen->cells();
+  const TCellInfo &c = cells.cell(i);
+  if (c.item < 0 || !FScreen->items().items[c.item].teacher() ||
+      (FState != stwaitingok && FState != stlotted))
+    return QRect();
+  const int C = cells.colCount();
+  const TTopHeight &row = FScreen->rowBands()[i / C];
+  const TLeftWidth &col = FScreen->colBands()[i % C];
+  const QSize s = FTeacherIcon.deviceIndependentSize().toSize();
+  return QRect(QPoint(roundEven(col.Left + col.Width / 2.0 - s.width() / 2.0),
+                      row.Top - roundEven(s.height() / 3.0)),
+               s);
+}
+
 QRect TPlbx::placed(const TFitText &t, int i, int band) const {
   const int C = FScreen->cells().colCount();
   const TTopHeight &row = FScreen->rowBands()[i / C];
   const TLeftWidth &col = FScreen->colBands()[i % C];
   const int inner = std::max(1, row.Height - 2);
-  const int classHeight = classBandHeight(inner);
   int top = 1;
   int height = inner;
   if (band == 1) {
-    height = classHeight;
+    height = inner / 2;
   } else if (band == 2) {
-    top += classHeight;
-    height = inner - classHeight;
+    top += inner / 2;
+    height = inner - inner / 2;
   }
   const QSize s = t.size();
   return QRect(col.Left + (col.Width - s.width()) / 2, row.Top + top + (height - s.height()) / 2,
@@ -312,15 +437,21 @@ TCellTexts TPlbx::cellTexts(int i) const {
   const auto put = [&](int k, const TFitText *t, int band) {
     if (t && !t->picture.isNull()) {
       out.rect[k] = placed(*t, i, band);
-      out.text[k] = t->text;
+      out.firstLine[k] = t->firstLine;
+      out.pixelSize[k] = t->pixelSize;
       out.picture[k] = &t->picture;
+      if (!t->rim.isNull()) {
+        out.rim[k] = out.rect[k].adjusted(-t->margin, -t->margin, t->margin, t->margin);
+        out.rimPicture[k] = &t->rim;
+      }
     }
   };
   if (FState == stfbing) {
     put(1, &FRollNames[std::size_t(c.item)], 0);
   } else if (FState == stwaitingok || FState == stlotted) {
-    put(0, banName(c), 1);
-    put(1, &FResultNames[std::size_t(c.item)], 2);
+    const TFitText *ban = banName(c);
+    put(0, ban, 1);
+    put(1, resultName(c, ban), 2);
   }
   return out;
 }

@@ -460,13 +460,13 @@ void Tmainform::btnAboutClick() {
 }
 
 void Tmainform::mtbHelpClick() {
-  OpenServicePage(BrandInfo().PageHelp);
+  OpenClickedPage(BrandInfo().PageHelp);
 }
 
 void Tmainform::mtbHomepageClick() {
-  OpenServicePage(BrandInfo().PageHome);
+  OpenClickedPage(BrandInfo().PageHome);
 }
 
 void Tmainform::btnPaikeClick() {
-  OpenServicePage(BrandInfo().PagePaike);
+  OpenClickedPage(BrandInfo().PagePaike);
 }

@@ -16,6 +16,7 @@
 #include "ui/main/mainrules.h"
 #include "ui/widgets/fmmessage.h"
 #include "ui/widgets/looks.h"
+#include "ui/widgets/shellopen.h"
 #include "ui/widgets/slotguard.h"
 #include "ui/widgets/windowplacement.h"
 #include "ui/workspace/instudioform.h"
@@ -43,8 +44,8 @@
 
 QPointer<Tmainform> mainform;
 
-std::function<void(const QUrl &)> Tmainform::OpenUrl = [](const QUrl &url) {
-  QDesktopServices::openUrl(url);
+std::function<bool(const QUrl &)> Tmainform::OpenUrl = [](const QUrl &url) {
+  return QDesktopServices::openUrl(url);
 };
 
 namespace {
@@ -713,13 +714,22 @@ void Tmainform::hideWelcome() {
   img分班从此简单->hide();
 }
 
-void Tmainform::OpenServicePage(const QString &address) {
+bool Tmainform::OpenServicePage(const QString &address) {
   if (address.isEmpty())
-    return;
-  if (TBrandInfo::IsOpenableAddress(address))
-    OpenUrl(QUrl(address));
-  else
+    return true;
+  if (!TBrandInfo::IsOpenableAddress(address)) {
     qWarning().noquote() << "not opened, no web address:" << address;
+    return false;
+  }
+  if (OpenUrl(QUrl(address)))
+    return true;
+  qWarning().noquote() << "no program opened" << address;
+  return false;
+}
+
+void Tmainform::OpenClickedPage(const QString &address) {
+  if (!OpenServicePage(address))
+    TellPageNotOpened(address);
 }
 
 // --- tool-bar state --------------------------------------------------------------------------
@@ -977,9 +987,10 @@ void Tmainform::lbServiceQQClick() {
   if (contact.isEmpty())
     return;
   if (TBrandInfo::IsWebContact(contact)) {
-    OpenServicePage(contact);
+    OpenClickedPage(contact);
   } else if (TBrandInfo::IsMessengerNumber(contact)) {
-    OpenUrl(messengerChatUrl(contact));
+    if (!OpenUrl(messengerChatUrl(contact)))
+      TellChatNotOpened(contact);
   } else {
     qWarning().noquote() << "contact not opened, no messenger number:" << contact;
   }

@@ -45,11 +45,16 @@ public:
   explicit Tmainform(QWidget *Owner = nullptr);
   ~Tmainform() override;
 
-  // Opens an address with the desktop's program for it (tests install their own).
-  static std::function<void(const QUrl &)> OpenUrl;
+  // Opens an address with the desktop's program for it (tests install their own): false
+  // when no program took it.
+  static std::function<bool(const QUrl &)> OpenUrl;
   // Opens a page the service or the brand names through OpenUrl: only http and https
   // addresses with a host (TBrandInfo::IsOpenableAddress); nothing for an empty text.
-  static void OpenServicePage(const QString &address);
+  // False when a page was named and is not open (no web address, or nothing opened it).
+  static bool OpenServicePage(const QString &address);
+  // A link the operator clicked: as OpenServicePage, and when the page is not open the
+  // operator is told so, with its address (TellPageNotOpened).
+  static void OpenClickedPage(const QString &address);
 
   // --- layout ---
   TGradientPanel *plHead;

@@ -258,6 +258,9 @@ void ExportActiveResult(TMainCommandHost &host) {
     if (!tips.ExportAfterMessage.isEmpty())
       ShowMessageForm(window, tips.ExportAfterMessage, QString());
     Tmainform::OpenServicePage(tips.ExportAfterPage);
-    Tmainform::OpenUrl(QUrl::fromLocalFile(file));
+    if (!Tmainform::OpenUrl(QUrl::fromLocalFile(file)))
+      prompter().inform(u"没有能打开导出文件的程序，导出的文件保存在：\n"_s +
+                            QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                        kCaption, PromptIcon::Information);
   });
 }

@@ -1,13 +1,19 @@
 #include "ui/widgets/dialogfilechooser.h"
 
+#include "ui/widgets/looks.h"
 #include "ui/widgets/messageboxprompter.h"
 #include "ui/widgets/modal.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 QStringList qtNameFilters(const QString &filter) {
   QStringList out;
@@ -27,6 +33,42 @@ QStringList qtNameFilters(const QString &filter) {
 }
 
 namespace {
+
+// The sizes and dates of the dialog's file list in the interface's locale (the dialog's
+// own model writes them in the system's, English on many machines).
+class InterfaceLocaleColumns final : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex &index, int role) const override {
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == 3)
+      return InterfaceLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    if (files->isDir(source))
+      return QIdentityProxyModel::data(index, role);
+    return InterfaceLocale().formattedDataSize(files->size(source));
+  }
+};
+
+// What both file dialogs share: the file list in the interface's locale, a size that shows
+// every column whole on a screen of 1280 x 720, the size, type and date columns as wide as
+// what they show, the name taking the rest.
+void shapeFileDialog(QFileDialog *dlg) {
+  dlg->setProxyModel(new InterfaceLocaleColumns(dlg));
+  QSize size(860, 520);
+  if (const QScreen *screen = dlg->screen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+  dlg->resize(size);
+  if (auto *list = dlg->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+    QHeaderView *header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
 
 // Runs the dialog and frees it.
 std::optional<QString> runFileDialog(QFileDialog *made, QString &lastFolder) {
@@ -65,6 +107,7 @@ QFileDialog *DialogFileChooser::makeOpenDialog(const QString &title, const QStri
   dlg->setFileMode(QFileDialog::ExistingFile);
   dlg->setNameFilters(qtNameFilters(filter));
   dlg->setDirectory(folder);
+  shapeFileDialog(dlg);
   return dlg;
 }
 
@@ -81,6 +124,7 @@ QFileDialog *DialogFileChooser::makeSaveDialog(const QString &title, const QStri
   const QFileInfo proposed(proposedName);
   dlg->setDirectory(proposedName.contains(u'/') ? proposed.absolutePath() : folder);
   dlg->selectFile(proposed.fileName());
+  shapeFileDialog(dlg);
   return dlg;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -168,6 +169,7 @@ void applyInterfaceFonts() {
 }
 
 bool applyInterfaceTexts() {
+  QLocale::setDefault(InterfaceLocale());
   static QTranslator *translator = nullptr;
   if (translator)
     return true;
@@ -180,6 +182,10 @@ bool applyInterfaceTexts() {
   QCoreApplication::installTranslator(t);
   translator = t;
   return true;
+}
+
+QLocale InterfaceLocale() {
+  return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
 }
 
 QFont partFont(const QString &designName, int designPixels, bool bold) {

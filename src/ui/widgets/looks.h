@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLocale>
 #include <QPixmap>
 #include <QString>
 
@@ -27,10 +28,13 @@ QString mappedFontFamily(const QString &designName);
 // Installs the substitutions for every known design name and makes Noto Sans CJK SC (9
 // points) the application font. Needs the QGuiApplication.
 void applyInterfaceFonts();
-// Loads Qt's own Chinese texts (qt6-translations-l10n), so that the standard dialogs (file
-// dialogs, context menus of edits) speak the interface's language. False when they are
-// not installed.
+// Makes the interface's locale (InterfaceLocale) the program's own, whatever the system's,
+// and loads Qt's own Chinese texts (qt6-translations-l10n), so that the standard dialogs
+// (file dialogs with their dates, sizes and file types, context menus of edits) speak the
+// interface's language. False when the texts are not installed.
 bool applyInterfaceTexts();
+// Simplified Chinese, China.
+QLocale InterfaceLocale();
 // A font of the design: the mapped family at a design pixel size (scaled by designPx).
 QFont partFont(const QString &designName, int designPixels, bool bold = false);
 // A design size at 96 DPI scaled to the primary screen's logical DPI.

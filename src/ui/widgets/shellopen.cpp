@@ -1,5 +1,7 @@
 #include "ui/widgets/shellopen.h"
 
+#include "foundation/prompter.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -9,12 +11,19 @@ ShellOpener &openerSlot() {
 }
 } // namespace
 
-void OpenWithShell(const QUrl &url) {
+bool OpenWithShell(const QUrl &url) {
   const ShellOpener opener = openerSlot();
-  if (opener)
-    opener(url);
-  else
-    QDesktopServices::openUrl(url);
+  return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+void TellPageNotOpened(const QString &address) {
+  prompter().inform(QStringLiteral("未能打开链接，请把下面的地址复制到浏览器中打开：\n") + address,
+                    QStringLiteral("提示"), PromptIcon::Warning);
+}
+
+void TellChatNotOpened(const QString &number) {
+  prompter().inform(QStringLiteral("未能打开QQ对话窗口，请在QQ中添加客服号码：") + number,
+                    QStringLiteral("提示"), PromptIcon::Warning);
 }
 
 ShellOpener setShellOpener(ShellOpener opener) {

@@ -6,11 +6,16 @@
 
 #include <functional>
 
-using ShellOpener = std::function<void(const QUrl &url)>;
+using ShellOpener = std::function<bool(const QUrl &url)>;
 
 // Opens url with the desktop's handler (QDesktopServices), or hands it to the installed
-// opener.
-void OpenWithShell(const QUrl &url);
+// opener: false when nothing took it.
+bool OpenWithShell(const QUrl &url);
+
+// Tell the operator that a page (with its address) or the messenger's chat with a number
+// could not be opened.
+void TellPageNotOpened(const QString &address);
+void TellChatNotOpened(const QString &number);
 // Installs opener (empty: the desktop again) and gives the previous one.
 ShellOpener setShellOpener(ShellOpener opener);
 
