@@ -394,7 +394,8 @@ void TestSaveCrash::killedExport() {
   const QString file = exportFolder() + name + u"_分班结果.xls"_s;
   QVERIFY(wbtest::writeFile(file, "old"));
   QVERIFY(killChildAt(u"export"_s, u'地', name, point, file));
-  QCOMPARE(pendingFiles(exportFolder()).size(), replaced ? 0 : 1);
+  // The workbook and its record, beside each other.
+  QCOMPARE(pendingFiles(exportFolder()).size(), replaced ? 0 : 2);
   TClientProgram::SettleLeftPendingFiles();
   QCOMPARE(allPendingFiles(), QStringList());
   // The chosen name holds the old file or the whole new workbook, never a part of one.

@@ -404,7 +404,8 @@ bool CheckNewTaskName(QChar storage, const QString &wanted) {
     prompter().inform(u"请输入任务名称"_s, kCaption, PromptIcon::Error);
     return false;
   }
-  if (!IsTaskFileName(wanted)) {
+  // A new name keeps to today's limits, too.
+  if (!IsTaskFileName(wanted) || !IsValidName(TNameKind::Task, wanted)) {
     prompter().inform(u"任务名称不能用作文件名："_s + wanted, kCaption, PromptIcon::Error);
     return false;
   }
@@ -457,13 +458,20 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     }
     // The file is put in place only with the service's digest and time; a creation cut
     // short is settled at the next start (localtaskcommit.h).
+    QString why;
     const TLocalCommit outcome = CommitLocalTaskFile(
         *isr, name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
         [&](const QString &digest, QString &time) {
           return isr->NewInstLocal(uc, pw, name, digest, tracks, students, time);
-        });
+        },
+        &why);
     if (outcome == TLocalCommit::Refused)
       return refused();
+    // Registered, but its file is not in place yet: no task to work on until it is.
+    if (outcome == TLocalCommit::Unsettled) {
+      prompter().inform(u"创建任务失败！\n"_s + why, kCaption, PromptIcon::Error);
+      return false;
+    }
     usedName = name;
     return true;
   } catch (const std::exception &) {
