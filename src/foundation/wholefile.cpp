@@ -117,7 +117,8 @@ const QRegularExpression &looseNameRule() {
 }
 
 QString absoluteFolder(const QString &folder) {
-  return withSlash(QDir::cleanPath(QFileInfo(folder.isEmpty() ? u"."_s : folder).absoluteFilePath()));
+  return withSlash(
+      QDir::cleanPath(QFileInfo(folder.isEmpty() ? u"."_s : folder).absoluteFilePath()));
 }
 
 // Whether path is a regular file of this user (no link), as the program makes them.
@@ -158,7 +159,7 @@ enum class TFound { Taken, Held, Missing, Foreign };
 // Opens path without following a link and without blocking, and locks it when it is a
 // small regular file of this user that nobody holds; its text in *text.
 TFound openOwnRecord(const QString &path, int &fd, QByteArray *text, QString &why,
-                      qint64 maxBytes = kMaxRecordBytes) {
+                     qint64 maxBytes = kMaxRecordBytes) {
   fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT)
@@ -205,8 +206,9 @@ void unlock(int fd) {
 // absolute path (records of earlier versions named their folder too: a folder moved or
 // copied since then still settles its own files). Empty for anything else.
 QString ownName(const QString &value) {
-  const QString name = value.contains(u'/') ? (QDir::isAbsolutePath(value) ? QFileInfo(value).fileName() : QString())
-                                            : value;
+  const QString name = value.contains(u'/')
+                           ? (QDir::isAbsolutePath(value) ? QFileInfo(value).fileName() : QString())
+                           : value;
   return name == u"."_s || name == u".."_s ? QString() : name;
 }
 
@@ -272,20 +274,22 @@ TPendingFile::TPendingFile(const QString &folder, const QString &stem, const QSt
   // The note first: one whose record never came is removed by the next start; a record
   // without its note would never be found.
   if (!note.isEmpty()) {
-    writeRecordFile(note, QJsonDocument(QJsonObject{{u"folder"_s, dir}}).toJson(QJsonDocument::Compact),
-                    false);
+    // Held, like the record, while the work runs.
+    m_noteFd = writeRecordFile(
+        note, QJsonDocument(QJsonObject{{u"folder"_s, dir}}).toJson(QJsonDocument::Compact), true);
     m_note = note;
   }
-  const QByteArray text =
-      QJsonDocument(QJsonObject{{u"file"_s, QFileInfo(m_path).fileName()},
-                                {u"target"_s, QFileInfo(target).fileName()},
-                                {u"details"_s, details}})
-          .toJson(QJsonDocument::Compact);
+  const QByteArray text = QJsonDocument(QJsonObject{{u"file"_s, QFileInfo(m_path).fileName()},
+                                                    {u"target"_s, QFileInfo(target).fileName()},
+                                                    {u"details"_s, details}})
+                              .toJson(QJsonDocument::Compact);
   try {
     m_fd = writeRecordFile(m_record, text, true);
   } catch (...) {
     if (!m_note.isEmpty())
       QFile::remove(m_note);
+    if (m_noteFd >= 0)
+      unlock(m_noteFd);
     throw;
   }
 }
@@ -302,7 +306,10 @@ TPendingFile::~TPendingFile() {
 void TPendingFile::release() {
   if (m_fd >= 0)
     unlock(m_fd);
+  if (m_noteFd >= 0)
+    unlock(m_noteFd);
   m_fd = -1;
+  m_noteFd = -1;
   m_record.clear();
   m_note.clear();
 }
@@ -378,8 +385,8 @@ std::optional<TTakenRecord> takeRecord(const QString &dir, const QString &name, 
     const QString target = ownName(o.value(u"target"_s).toString());
     // Only its own file: ".stem-id" + an extension, and a target that is none of its names.
     static const QRegularExpression ext(u"^\\.[A-Za-z0-9]+$"_s);
-    if (file.startsWith(stem) && ext.match(file.mid(stem.size())).hasMatch() &&
-        !target.isEmpty() && !target.startsWith(stem + u"."_s))
+    if (file.startsWith(stem) && ext.match(file.mid(stem.size())).hasMatch() && !target.isEmpty() &&
+        !target.startsWith(stem + u"."_s))
       return TTakenRecord{dir + file, dir + target, record, o.value(u"details"_s).toObject(), fd};
     unlock(fd);
     found = TFound::Foreign;
@@ -439,17 +446,33 @@ std::vector<std::unique_ptr<TPendingFile>> TPendingFile::TakeUnowned(const QStri
         qWarning().noquote() << "pending work: note left alone:" << note;
       continue;
     }
-    unlock(fd);
     const QString folder = QJsonDocument::fromJson(text).object().value(u"folder"_s).toString();
     if (!QDir::isAbsolutePath(folder) || absoluteFolder(folder) == ledger) {
       qWarning().noquote() << "pending work: note left alone (names no other folder):" << note;
+      unlock(fd);
       continue;
     }
     const QString recordName = name.chopped(kNoteSuffix.size()) + kRecordSuffix;
-    if (const auto r = takeRecord(absoluteFolder(folder), recordName, found))
+    if (const auto r = takeRecord(absoluteFolder(folder), recordName, found)) {
       adopt(*r, note);
-    else if (found == TFound::Missing)
-      QFile::remove(note); // its work finished or never began
+      taken.back()->m_noteFd = fd; // held with its record
+      continue;
+    }
+    if (found == TFound::Missing) {
+      // Its work finished, or never began: then the record's temporary may be there, of the
+      // note's own name, unless its maker still writes it.
+      const QString temp = absoluteFolder(folder) + recordName + u".tmp"_s;
+      bool cleared = !QFileInfo::exists(temp);
+      int tempFd = -1;
+      if (!cleared && openOwnRecord(temp, tempFd, nullptr, why) == TFound::Taken) {
+        removeOwnFile(temp);
+        unlock(tempFd);
+        cleared = true;
+      }
+      if (cleared)
+        QFile::remove(note);
+    }
+    unlock(fd);
   }
   for (const QString &name : loose) {
     if (!looseNameRule().match(name).hasMatch())

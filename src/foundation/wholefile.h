@@ -105,5 +105,6 @@ private:
   QString m_note; // the ledger's note of a record kept elsewhere, or empty
   QJsonObject m_details;
   int m_fd = -1;
+  int m_noteFd = -1; // the note's lock, held with the record's
   bool m_adopted = false;
 };

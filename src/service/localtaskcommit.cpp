@@ -38,29 +38,33 @@ void addEvenSeconds(QStringList &times, const QDateTime &from, const QDateTime &
     times.append(serviceTimeText(t));
 }
 
-// The times at which the service may approve a pending file of task name, most likely
-// first: the one it carries (set when the service's answer came); those around the
-// service's record of the task's last save, on the service's own clock (the answer lost
-// with the program, whatever the two clocks say); then every even second of the client's
-// clock from just before the file was written (the call followed at once) to the end of
-// the call's time-out (a service that keeps no such record, clocks that agree).
+// The times at which the service may approve a pending file of task name, besides the one
+// it carries (set when the service's answer came), most likely first: those around the
+// service's record of the task's last save, on the service's own clock (the answer lost with
+// the program, whatever the two clocks say); then every even second of the client's clock
+// from just before the file was written (the call followed at once) to the end of the
+// call's time-out (a service that keeps no such record, clocks that agree).
 QStringList candidateTimes(ISr &isr, const QString &name, const QString &path) {
   QStringList times;
-  const QString own = GetFileTimeText(path, 2);
-  if (!own.isEmpty())
-    times.append(own);
-  for (const TInstInfo &info :
-       isr.QueryInstInfos(CurrentUserCode(), CurrentPassword(), u'地', 6000)) {
-    if (info.InstName != name || !info.LastPostTime.isValid())
-      continue;
-    const QDateTime posted = info.LastPostTime.toLocalTime();
-    addEvenSeconds(times, posted.addSecs(-4), posted.addSecs(2));
+  try {
+    for (const TInstInfo &info :
+         isr.QueryInstInfos(CurrentUserCode(), CurrentPassword(), u'地', 6000)) {
+      if (info.InstName != name || !info.LastPostTime.isValid())
+        continue;
+      const QDateTime posted = info.LastPostTime.toLocalTime();
+      addEvenSeconds(times, posted.addSecs(-4), posted.addSecs(2));
+    }
+  } catch (const SoapFaultError &e) {
+    // A service that does not list local tasks: the client's window alone.
+    qWarning().noquote() << "no record of the last save of" << name
+                         << "from the service:" << e.message();
   }
   const QDateTime written = QFileInfo(path).lastModified();
   if (written.isValid()) {
     const int windowSecs = qBound(10, installSettings().timeoutMs / 1000 + 20, 300);
     addEvenSeconds(times, written.addSecs(-2), written.addSecs(windowSecs));
   }
+  times.removeAll(GetFileTimeText(path, 2));
   times.removeDuplicates();
   return times;
 }
@@ -86,9 +90,8 @@ QString settleTaskFile(ISr &isr, TPendingFile &pending) {
   const QString name = pending.details().value(u"task"_s).toString();
   const QString path = pending.path();
   // Only ever the task's own file in the account's folder as the target.
-  if (!IsTaskFileName(name) ||
-      QFileInfo(pending.target()).absoluteFilePath() !=
-          QFileInfo(TaskFilePath(name)).absoluteFilePath()) {
+  if (!IsTaskFileName(name) || QFileInfo(pending.target()).absoluteFilePath() !=
+                                   QFileInfo(TaskFilePath(name)).absoluteFilePath()) {
     qWarning().noquote() << "pending save left alone (not this task's file):" << path;
     pending.keep();
     return {};
@@ -126,8 +129,12 @@ QString settleTaskFile(ISr &isr, TPendingFile &pending) {
       return {};
     }
   }
-  for (const QString &time : candidateTimes(isr, name, path)) {
-    if (!isr.LoadInstLocalTry(uc, pw, name, digest, time))
+  const QString own = GetFileTimeText(path, 2);
+  const QStringList times = isr.LoadInstLocalTry(uc, pw, name, digest, own)
+                                ? QStringList{own}
+                                : candidateTimes(isr, name, path);
+  for (const QString &time : times) {
+    if (time != own && !isr.LoadInstLocalTry(uc, pw, name, digest, time))
       continue;
     try {
       if (GetFileTimeText(path, 2) != time &&
@@ -152,11 +159,9 @@ QString PendingLedgerFolder() {
   return MakeAccountTaskFolder();
 }
 
-TLocalCommit
-CommitLocalTaskFile(ISr &isr, const QString &name,
-                    const std::function<void(const QString &path)> &write,
-                    const std::function<bool(const QString &digest, QString &time)> &confirm,
-                    QString *why) {
+TLocalCommit CommitLocalTaskFile(
+    ISr &isr, const QString &name, const std::function<void(const QString &path)> &write,
+    const std::function<bool(const QString &digest, QString &time)> &confirm, QString *why) {
   for (const QString &line : SettlePendingFiles(isr, name))
     qWarning().noquote() << "before the save:" << line;
   const QString target = TaskFilePath(name);

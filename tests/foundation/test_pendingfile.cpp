@@ -171,11 +171,14 @@ TEST_F(PendingFileTest, WorkInAnotherFolderIsFoundThroughItsNote) {
   }
   EXPECT_EQ(hidden(), QStringList());
   EXPECT_EQ(files(), QStringList());
-  // A note whose record is gone goes too.
+  // A note whose record is gone goes too, and so does the record's temporary (its maker
+  // died while it wrote the record).
   write(path(u".export-gone.where"_s),
         QJsonDocument(QJsonObject{{u"folder"_s, exports.path()}}).toJson());
+  write(exports.filePath(u".export-gone.pending.tmp"_s), "half a record");
   EXPECT_TRUE(TPendingFile::TakeUnowned(ledger()).empty());
   EXPECT_EQ(files(), QStringList());
+  EXPECT_EQ(hidden(), QStringList());
 }
 
 TEST_F(PendingFileTest, LooseFilesGoUnlessARecordNamesThem) {

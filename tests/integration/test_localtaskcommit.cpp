@@ -16,10 +16,10 @@
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <functional>
@@ -221,9 +221,9 @@ TEST_F(LocalTaskCommitTest, ARefusedCallerKeepsBothFiles) {
     EXPECT_THROW(commit(name, "new", false, loseTheReply), SoapTransportError);
     auto other = client(20000);
     for (int i = 0; i < (refusal == AccountThrottled ? kFreeLoginFailures : 9); ++i)
-      EXPECT_TRUE(login(*other, u"wrong"_s,
-                        refusal == AccountThrottled ? u"demo"_s : u"nobody%1"_s.arg(i))
-                      .isEmpty());
+      EXPECT_TRUE(
+          login(*other, u"wrong"_s, refusal == AccountThrottled ? u"demo"_s : u"nobody%1"_s.arg(i))
+              .isEmpty());
     const QStringList waiting = SettlePendingFiles(*m_isr);
     EXPECT_EQ(waiting.size(), 1) << waiting.join(u' ').toStdString();
     EXPECT_EQ(read(TaskFilePath(name)), "old");
@@ -339,7 +339,8 @@ TEST_F(LocalTaskCommitTest, PlantedRecordsAreLeftAlone) {
          write(r, record(u".save-acc.tmp"_s, u"other"_s));
        }},
       {"symlink", [&](const QString &r) { ASSERT_TRUE(QFile::link(notes, r)); }},
-      {"FIFO", [&](const QString &r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); }},
+      {"FIFO",
+       [&](const QString &r) { ASSERT_EQ(::mkfifo(QFile::encodeName(r).constData(), 0600), 0); }},
       {"64 MB",
        [&](const QString &r) {
          QFile f(r);

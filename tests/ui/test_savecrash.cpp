@@ -216,9 +216,9 @@ qint64 longest(const QList<qint64> &v) {
   return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-// --kill-loop N [save|export [CLOCK-SECS]]: N kills at random moments of a child that saves (exports)
-// over and over, each followed by a next start; prints the figures, exit code 1 when a task
-// could not be opened or a pending file stayed.
+// --kill-loop N [save|export [CLOCK-SECS]]: N kills at random moments of a child that saves
+// (exports) over and over, each followed by a next start; prints the figures, exit code 1 when a
+// task could not be opened or a pending file stayed.
 int runKillLoop(const QStringList &a) {
   const int rounds = a.size() > 2 ? a[2].toInt() : 200;
   const QString action = a.size() > 3 ? a[3] : u"save"_s;
@@ -272,7 +272,10 @@ int runKillLoop(const QStringList &a) {
     tries.append(session.service().requestCount(u"LoadInstLocalTry"_s) - asked);
     if (readAll(taskFile) != before)
       ++finishedAtStart;
-    pendingAfter += int(allPendingFiles().size());
+    const QStringList left = allPendingFiles();
+    if (!left.isEmpty() && pendingAfter == 0)
+      std::printf("\nround %d left: %s\n", round + 1, qPrintable(left.join(u' ')));
+    pendingAfter += int(left.size());
     auto host = std::make_unique<CommandHostStub>();
     if (!openTask(*host, u'地', name, nullptr))
       ++unopenable;
@@ -292,8 +295,8 @@ int runKillLoop(const QStringList &a) {
               "  settling at the next start: median %lld ms, longest %lld ms\n"
               "  approvals asked of the service by a settling: median %lld, most %lld\n",
               qPrintable(action), killed, clock.elapsed() / 1000.0, (long long)clockOffset,
-              leftPending, finishedAtStart, waiting, unopenable, pendingAfter, badWorkbooks, median(settleMs), longest(settleMs),
-              median(tries), longest(tries));
+              leftPending, finishedAtStart, waiting, unopenable, pendingAfter, badWorkbooks,
+              median(settleMs), longest(settleMs), median(tries), longest(tries));
   ModelShutdown();
   return unopenable == 0 && pendingAfter == 0 && badWorkbooks == 0 ? 0 : 1;
 }
