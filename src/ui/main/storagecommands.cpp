@@ -265,6 +265,7 @@ void ExportActiveResult(TMainCommandHost &host) {
     if (!recorded)
       return;
     try {
+      pending->sync();
       pending->putInPlace();
     } catch (const KwError &e) {
       failed(e.message());
