@@ -43,10 +43,11 @@ QDateTime fromUtcText(const QString &text) {
   return t.isValid() ? t.toLocalTime() : t;
 }
 
-// The time the service gives a local task file: local time, whole even seconds (file times
-// have two-second resolution), "YYYY-MM-DD HH:MM:SS".
-QString fileTimeNow() {
-  QDateTime t = QDateTime::currentDateTime();
+// The time the service gives a local task file at ms of its clock (LocalIsrConfig::clockMs):
+// local time, whole even seconds (file times have two-second resolution),
+// "YYYY-MM-DD HH:MM:SS".
+QString fileTimeAt(qint64 ms) {
+  QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
   t = t.addMSecs(-t.time().msec());
   if (t.time().second() % 2)
     t = t.addSecs(-1);
@@ -1123,7 +1124,7 @@ bool LocalIsr::NewInstLocal(const QString &UserCode, const QString &PW, const QS
   Lock lock(m_mutex);
   if (refused(u"NewInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
-  QString time = fileTimeNow();
+  QString time = fileTimeAt(m_config.clockMs());
   if (!registerTask(UserCode, QChar(u'地'), InstName, TrackCount, StuCount, {}, FileHashMd5, time))
     return false;
   aDatetime = time;
@@ -1157,8 +1158,12 @@ bool LocalIsr::LoadInstLocalTry(const QString &UserCode, const QString &PW,
                                 const QString &FileInstName, const QString &FileHashMD5,
                                 const QString &FileEditTime) {
   Lock lock(m_mutex);
-  if (refused(u"LoadInstLocalTry"_s) || !authenticate(lock, UserCode, PW))
+  if (refused(u"LoadInstLocalTry"_s))
     return false;
+  // False says only "not the approved file": a caller that is refused (a wrong password, an
+  // account or address held back) gets a fault, so that nobody takes it for a verdict on
+  // the file.
+  requireAuth(lock, UserCode, PW);
   auto q = m_db->prepare("SELECT md5, file_time FROM tasks WHERE usercode = ?1 AND storage = ?2 "
                          "AND name = ?3");
   if (!q.bind(1, UserCode).bind(2, kPlaceLocal).bind(3, FileInstName).step())
@@ -1212,7 +1217,7 @@ bool LocalIsr::SaveInstLocal(const QString &UserCode, const QString &PW, const Q
   Lock lock(m_mutex);
   if (refused(u"SaveInstLocal"_s) || !authenticate(lock, UserCode, PW) || !isMd5Hex(FileHashMd5))
     return false;
-  QString time = fileTimeNow();
+  QString time = fileTimeAt(m_config.clockMs());
   // The same file again (a save whose reply was lost, sent once more) keeps the file time the
   // first one was given, so that the client's file still matches.
   auto stored = m_db->prepare(

@@ -62,8 +62,9 @@ struct LocalServiceOptions {
   LogLimits logLimits;
   // Log lines (default: stderr with a time stamp).
   std::function<void(const QString &)> log;
-  // The service's clock in milliseconds since the epoch (tests move it; default: the system
-  // clock): code lifetimes, waits, token lifetimes.
+  // The service's clock in milliseconds since the epoch (tests move it, a day ahead of or
+  // behind the client's if they like; default: the system clock): code lifetimes, waits,
+  // token lifetimes, the times it records and gives local task files.
   std::function<qint64()> clockMs;
 };
 

@@ -6,6 +6,7 @@
 #include "app/programstate.h"
 #include "app/reloginform.h"
 #include "foundation/kwerror.h"
+#include "foundation/prompter.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
 #include "service/currentaccount.h"
@@ -38,14 +39,21 @@ TClientProgram::~TClientProgram() {
   ClearProgramState();
 }
 
-void TClientProgram::SettleLeftPendingFiles() {
-  // Saves and exports cut short by a program that died: finished or undone now. A service
-  // that fails here leaves them for the next start or the next open of their task.
+QStringList TClientProgram::SettleLeftPendingFiles() {
+  // Saves and exports cut short by a program that died: finished or undone now. A save the
+  // service does not settle keeps its files for the next start or the next open of its
+  // task, and the operator is told which tasks wait and why.
+  QStringList waiting;
   try {
-    SettlePendingFiles(*GetISr());
+    waiting = SettlePendingFiles(*GetISr());
   } catch (const KwError &e) {
-    qWarning().noquote() << "pending files not settled:" << e.message();
+    waiting.append(e.message());
   }
+  if (!waiting.isEmpty()) {
+    qWarning().noquote() << "pending saves not settled:" << waiting.join(QStringLiteral("; "));
+    prompter().inform(PendingWaitText(waiting), QStringLiteral("提示"), PromptIcon::Warning);
+  }
+  return waiting;
 }
 
 StartupOutcome TClientProgram::Start(TStartupSequence &startup) {

@@ -13,6 +13,8 @@
 
 #include "app/startupsequence.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class QString;
@@ -41,8 +43,9 @@ public:
   StartupOutcome Start(TStartupSequence &startup);
 
   // Settles what saves and exports of a program that died left in the task folder
-  // (SettlePendingFiles); Start does it right after the login.
-  static void SettleLeftPendingFiles();
+  // (SettlePendingFiles); Start does it right after the login. The tasks that wait (their
+  // files kept) are shown to the operator and given back.
+  static QStringList SettleLeftPendingFiles();
 
   // The main window once the start-up made it, else null.
   Tmainform *MainWindow() const { return m_window.get(); }

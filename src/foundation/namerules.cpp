@@ -24,12 +24,16 @@ QString NameKindTitle(TNameKind kind) {
   return QString();
 }
 
-QString NameProblem(TNameKind kind, const QString &name) {
+namespace {
+
+thread_local int t_storedNames = 0;
+
+QString nameProblem(TNameKind kind, const QString &name, bool limitLength) {
   const QString what = NameKindTitle(kind);
   const bool groupKind = kind == TNameKind::Kun || kind == TNameKind::San;
   if (name.isEmpty())
     return groupKind ? QString() : QStringLiteral("%1名称不能为空。").arg(what);
-  if (name.size() > MaxNameLength(kind))
+  if (limitLength && name.size() > MaxNameLength(kind))
     return QStringLiteral("%1名称“%2…”过长：最多 %3 个字符。")
         .arg(what, name.left(20), QString::number(MaxNameLength(kind)));
   switch (kind) {
@@ -55,6 +59,24 @@ QString NameProblem(TNameKind kind, const QString &name) {
     return QString();
   }
   return QString();
+}
+
+} // namespace
+
+QString NameProblem(TNameKind kind, const QString &name) {
+  return nameProblem(kind, name, t_storedNames == 0);
+}
+
+QString StoredNameProblem(TNameKind kind, const QString &name) {
+  return nameProblem(kind, name, false);
+}
+
+TStoredNamesScope::TStoredNamesScope() {
+  ++t_storedNames;
+}
+
+TStoredNamesScope::~TStoredNamesScope() {
+  --t_storedNames;
 }
 
 void CheckName(TNameKind kind, const QString &name) {

@@ -14,8 +14,10 @@
 //   "("); an unnamed group (empty name) is written "(12,13)";
 // - a task: the name of its local task file (not empty, word characters and "(" ")" only).
 // Preset texts quote an item that holds blanks, commas or quotes, and JSON keeps any text,
-// so blanks, commas, quotes, ")" and a "-" inside a name are all allowed. Every name is at
-// most MaxNameLength characters (UTF-16 units).
+// so blanks, commas, quotes, ")" and a "-" inside a name are all allowed. A new name is at
+// most MaxNameLength characters (UTF-16 units); the limits guard what is typed or imported,
+// so a task that holds longer names (stored before the limits) still opens, shows and saves
+// (TStoredNamesScope).
 //
 // Classes and head teachers share one dictionary of the task: two of them whose names are
 // equal once A-Z is folded are refused (the task checks that). A look-up by name compares
@@ -40,6 +42,18 @@ inline bool IsValidName(TNameKind kind, const QString &name) {
 }
 // Raises a KwError with NameProblem when the name is refused.
 void CheckName(TNameKind kind, const QString &name);
+
+// While one lives on the calling thread (the task loader reading a stored task), the length
+// limits are not applied; every other rule is.
+class TStoredNamesScope {
+public:
+  TStoredNamesScope();
+  ~TStoredNamesScope();
+  TStoredNamesScope(const TStoredNamesScope &) = delete;
+  TStoredNamesScope &operator=(const TStoredNamesScope &) = delete;
+};
+// NameProblem without the length limit: what a stored name must still keep to.
+QString StoredNameProblem(TNameKind kind, const QString &name);
 
 // How a look-up text matches a name: exactly, only once A-Z is folded, or not at all.
 enum class TNameMatch { None, Folded, Exact };

@@ -42,16 +42,24 @@ void setCommitPointHook(std::function<void(TCommitPoint)> hook);
 // confirmed (the service accepted a task file's digest, the usage record of an export went
 // through). Until then the old target stays as it was.
 //
-// While it is pending, a record in a ledger folder names it: "." + stem + "-" + id +
-// ".pending", a JSON object with "file", "target" and the caller's details. The record is
-// complete before it appears and is held locked (flock) by the program that owns the work,
-// so a record that nobody holds belongs to a program that died (or to work it left for
-// later, keep()); TakeUnowned hands such records to the next start, which settles them.
+// While it is pending, a record beside it names it: "." + stem + "-" + id + ".pending", a
+// JSON object with "file" and "target" (names in the record's own folder, never paths) and
+// the caller's details. The record is complete and synced before it appears and is held
+// locked (flock) by the program that owns the work, so a record that nobody holds belongs
+// to a program that died (or to work it left for later, keep()); TakeUnowned hands such
+// records to the next start, which settles them. When the work's folder is not the ledger
+// folder (an export beside the chosen workbook), a note "." + stem + "-" + id + ".where" in
+// the ledger folder tells the next start which folder holds the record.
+//
+// Records are contained: settling reads only regular files of this user that are no links
+// and touches only the file and target a record names in its own folder, under the names
+// the program gives them. A folder moved or copied as a whole settles its own records.
 class TPendingFile {
 public:
   // A free name in folder: "." + stem + "-" + id + suffix (nothing is written there), its
-  // record made in ledgerFolder (both folders made when missing). Raises a KwError
-  // "无法写入文件“record”：reason" when the record cannot be made.
+  // record made beside it (and, when ledgerFolder is another folder, the note there; both
+  // folders made when missing). Raises a KwError "无法写入文件“record”：reason" when the
+  // record cannot be made.
   TPendingFile(const QString &folder, const QString &stem, const QString &suffix,
                const QString &target, const QString &ledgerFolder, const QJsonObject &details = {});
   // Work that was neither put in place nor kept is given up: the file (with what a writer
@@ -65,19 +73,26 @@ public:
   const QString &target() const { return m_target; }
   const QJsonObject &details() const { return m_details; }
 
-  // Renames the file over the target (replacing it in one step), then removes the record.
-  // Raises a KwError "无法写入文件“target”：reason" when it cannot; the file then stays
-  // pending.
+  // Writes the file (and the folder's entry of it) through to the disk, so that the work
+  // the service is told about survives a power cut. Raises a KwError when it cannot.
+  void sync();
+  // Renames the file over the target (replacing it in one step), syncs the folder, then
+  // removes the record. Raises a KwError "无法写入文件“target”：reason" when it cannot (the
+  // pending file is then not a regular file of ours, or the rename failed); the file then
+  // stays pending.
   void putInPlace();
   // Leaves the file and its record for the next start to settle; the lock is given back.
   void keep();
   // Gives the work up now (as the destructor of an owner does).
   void discard();
 
-  // The records in ledgerFolder that no running program holds, each now held by the caller
-  // (its file and target as recorded; a file outside the record's own name is never
-  // touched). Unreadable records and hidden ".tmp" files there that no record names and
-  // nobody holds (left by a program that died before it made a record) are removed.
+  // The records that no running program holds, each now held by the caller: those in
+  // ledgerFolder, and those in the folders its notes name. A record that is no regular file
+  // of this user, is a link, is too large, cannot be read or names anything but its own
+  // file and target in its own folder is left alone and logged; nothing blocks on a file
+  // that is no regular file. Hidden ".tmp" files of the program's own naming in ledgerFolder
+  // that no record names and nobody holds (left by a program that died before it made a
+  // record) are removed, and notes whose record is gone.
   static std::vector<std::unique_ptr<TPendingFile>> TakeUnowned(const QString &ledgerFolder);
 
 private:
@@ -87,7 +102,9 @@ private:
   QString m_path;
   QString m_target;
   QString m_record;
+  QString m_note; // the ledger's note of a record kept elsewhere, or empty
   QJsonObject m_details;
   int m_fd = -1;
+  int m_noteFd = -1; // the note's lock, held with the record's
   bool m_adopted = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/divisionops.h"
 #include "foundation/kwerror.h"
+#include "foundation/namerules.h"
 #include "foundation/smallrecords.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
@@ -230,6 +231,9 @@ QJsonObject TInstDocument::SaveToJosn(TInst &inst) {
 std::unique_ptr<TInst> TInstDocument::CreateFromJosn(const QJsonObject &jo, QChar _存储位置,
                                                      const QString &_Name, bool _Living) {
   TInst *previous = CurrentInst();
+  // The names a task already holds are read back as they are, even beyond today's length
+  // limits (those guard new input only).
+  TStoredNamesScope storedNames;
   // 1. The new task is current from here on; its objects register in it.
   std::unique_ptr<TInst> inst = TInst::CreateAsNewTask();
   try {

@@ -32,7 +32,9 @@ QString InstXName(QChar storage, const QString &name, QChar account存储位置)
 }
 
 bool IsTaskFileName(const QString &name) {
-  return IsValidName(TNameKind::Task, name);
+  // The task name rules but the length limit (a stored task keeps its name), bounded by
+  // what a file name can hold: name + ".jsz" within 255 bytes.
+  return StoredNameProblem(TNameKind::Task, name).isEmpty() && name.toUtf8().size() + 4 <= 255;
 }
 
 namespace {

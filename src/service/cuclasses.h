@@ -34,8 +34,9 @@ QString MakeAccountTaskFolder();
 
 // The file of a local task of the logged-in account: AccountTaskFolder(CurrentUserCode()) +
 // name + ".jsz". The name must be a task name by the name rules (foundation/namerules.h):
-// not empty, at most 80 characters, only word characters (0-9, A-Z, a-z, U+4E00-U+9FA5) and
-// "(" ")", so no separator and no "..". Any other name raises a KwError
+// not empty, only word characters (0-9, A-Z, a-z, U+4E00-U+9FA5) and "(" ")", so no
+// separator and no ".."; the 80-character limit of new names does not apply (a stored task
+// keeps its name), the file name's 255 bytes do. Any other name raises a KwError
 // "任务名称不能用作文件名：" + name, so a name from outside never leads out of the task folder.
 QString TaskFilePath(const QString &name);
 // The same name in the task folder itself, where earlier versions kept the local tasks of
@@ -45,7 +46,7 @@ QString SharedTaskFilePath(const QString &name);
 // The file to open for a local task of the logged-in account: its own file, else the file
 // of that name in the shared task folder.
 QString TaskFileToOpen(const QString &name);
-// The name is one TaskFilePath accepts (IsValidName(TNameKind::Task, name)).
+// The name is one TaskFilePath accepts (the stored-name rules, within a file name's bytes).
 bool IsTaskFileName(const QString &name);
 
 // MD5 digest of the whole file as 32 upper-case hexadecimal digits. Raises KwError when the

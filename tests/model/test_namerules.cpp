@@ -74,7 +74,18 @@ TEST(NameRules, WhatEachKindOfNameMayHold) {
   EXPECT_EQ(NameProblem(TNameKind::Ban, QString()), QStringLiteral("班级名称不能为空。"));
   EXPECT_EQ(NameProblem(TNameKind::Bzr, QString()), QStringLiteral("班主任名称不能为空。"));
   EXPECT_EQ(IsTaskFileName(kLongestTask), true);
-  EXPECT_EQ(IsTaskFileName(kLongestTask + QStringLiteral("1")), false);
+  // The limit guards new names; a stored task's longer name still makes its file name, as
+  // long as that fits in 255 bytes.
+  EXPECT_FALSE(IsValidName(TNameKind::Task, kLongestTask + QStringLiteral("1")));
+  EXPECT_TRUE(IsTaskFileName(kLongestTask + QStringLiteral("1")));
+  EXPECT_TRUE(IsTaskFileName(QString(83, QChar(u'班'))));
+  EXPECT_FALSE(IsTaskFileName(QString(84, QChar(u'班'))));
+  {
+    TStoredNamesScope stored;
+    EXPECT_EQ(NameProblem(TNameKind::Ban, QString(101, QChar(u'班'))), QString());
+    EXPECT_FALSE(NameProblem(TNameKind::Ban, QStringLiteral("-1班")).isEmpty());
+  }
+  EXPECT_FALSE(NameProblem(TNameKind::Ban, QString(101, QChar(u'班'))).isEmpty());
 }
 
 // --- refusals in the task -------------------------------------------------------------------

@@ -4,9 +4,10 @@
 // next start (TClientProgram's settling) must then leave no pending file, and the task must
 // open as it was before the save or as it is after it.
 //
-// The same program, started with "--kill-loop N [save|export]", is the kill loop of
-// tools/save-kill-loop: it kills a child that saves (or exports) over and over at N random
-// moments and prints what each next start found.
+// The same program, started with "--kill-loop N [save|export [CLOCK-SECS]]", is the kill loop
+// of tools/save-kill-loop: it kills a child that saves (or exports) over and over at N random
+// moments, with the service's clock CLOCK-SECS off the client's, and prints what each next
+// start found.
 
 #include "app/clientprogram.h"
 #include "foundation/apppaths.h"
@@ -215,13 +216,16 @@ qint64 longest(const QList<qint64> &v) {
   return v.isEmpty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-// --kill-loop N [save|export]: N kills at random moments of a child that saves (exports)
-// over and over, each followed by a next start; prints the figures, exit code 1 when a task
-// could not be opened or a pending file stayed.
+// --kill-loop N [save|export [CLOCK-SECS]]: N kills at random moments of a child that saves
+// (exports) over and over, each followed by a next start; prints the figures, exit code 1 when a
+// task could not be opened or a pending file stayed.
 int runKillLoop(const QStringList &a) {
   const int rounds = a.size() > 2 ? a[2].toInt() : 200;
   const QString action = a.size() > 3 ? a[3] : u"save"_s;
+  // The service's clock this many seconds off the client's (ahead when positive).
+  const qint64 clockOffset = a.size() > 4 ? a[4].toLongLong() : 0;
   ServiceSession session;
+  session.advance(clockOffset);
   const QString name = registerTask(u'地');
   if (name.isEmpty()) {
     std::printf("the task could not be registered\n");
@@ -231,7 +235,7 @@ int runKillLoop(const QStringList &a) {
   const QString exportFile = exportFolder() + u"结果.xls"_s;
   const QString taskFile = TaskFilePath(name);
   int killed = 0, leftPending = 0, finishedAtStart = 0, unopenable = 0, pendingAfter = 0,
-      badWorkbooks = 0;
+      badWorkbooks = 0, waiting = 0;
   QList<qint64> settleMs, tries;
   QElapsedTimer clock;
   clock.start();
@@ -263,12 +267,15 @@ int runKillLoop(const QStringList &a) {
     QElapsedTimer settling;
     settling.start();
     const int asked = session.service().requestCount(u"LoadInstLocalTry"_s);
-    TClientProgram::SettleLeftPendingFiles(); // the next start
+    waiting += int(TClientProgram::SettleLeftPendingFiles().size()); // the next start
     settleMs.append(settling.elapsed());
     tries.append(session.service().requestCount(u"LoadInstLocalTry"_s) - asked);
     if (readAll(taskFile) != before)
       ++finishedAtStart;
-    pendingAfter += int(allPendingFiles().size());
+    const QStringList left = allPendingFiles();
+    if (!left.isEmpty() && pendingAfter == 0)
+      std::printf("\nround %d left: %s\n", round + 1, qPrintable(left.join(u' ')));
+    pendingAfter += int(left.size());
     auto host = std::make_unique<CommandHostStub>();
     if (!openTask(*host, u'地', name, nullptr))
       ++unopenable;
@@ -278,17 +285,18 @@ int runKillLoop(const QStringList &a) {
     std::printf("\rround %d/%d", round + 1, rounds);
     std::fflush(stdout);
   }
-  std::printf("\n%s kills: %d (%.0f s)\n"
+  std::printf("\n%s kills: %d (%.0f s), the service's clock %+lld s off the client's\n"
               "  kills that left a pending file: %d\n"
               "  pending saves put in place by the next start: %d\n"
+              "  tasks the next start left waiting: %d\n"
               "  tasks that could not be opened after the next start: %d\n"
               "  pending files after the next start: %d\n"
               "  exported workbooks that could not be read: %d\n"
               "  settling at the next start: median %lld ms, longest %lld ms\n"
               "  approvals asked of the service by a settling: median %lld, most %lld\n",
-              qPrintable(action), killed, clock.elapsed() / 1000.0, leftPending, finishedAtStart,
-              unopenable, pendingAfter, badWorkbooks, median(settleMs), longest(settleMs),
-              median(tries), longest(tries));
+              qPrintable(action), killed, clock.elapsed() / 1000.0, (long long)clockOffset,
+              leftPending, finishedAtStart, waiting, unopenable, pendingAfter, badWorkbooks,
+              median(settleMs), longest(settleMs), median(tries), longest(tries));
   ModelShutdown();
   return unopenable == 0 && pendingAfter == 0 && badWorkbooks == 0 ? 0 : 1;
 }
@@ -394,7 +402,8 @@ void TestSaveCrash::killedExport() {
   const QString file = exportFolder() + name + u"_分班结果.xls"_s;
   QVERIFY(wbtest::writeFile(file, "old"));
   QVERIFY(killChildAt(u"export"_s, u'地', name, point, file));
-  QCOMPARE(pendingFiles(exportFolder()).size(), replaced ? 0 : 1);
+  // The workbook and its record, beside each other.
+  QCOMPARE(pendingFiles(exportFolder()).size(), replaced ? 0 : 2);
   TClientProgram::SettleLeftPendingFiles();
   QCOMPARE(allPendingFiles(), QStringList());
   // The chosen name holds the old file or the whole new workbook, never a part of one.

@@ -7,9 +7,12 @@
 #include "localservice/sqlitedb.h"
 #include "model/inst.h"
 #include "model/instmanager.h"
+#include "service/attachmentcodec.h"
 #include "service/clientuser.h"
 #include "service/cuclasses.h"
 #include "service/currentaccount.h"
+#include "service/isr.h"
+#include "service/localtaskcommit.h"
 #include "support/fixturetask.h"
 #include "support/scriptedfilechooser.h"
 #include "support/scriptedprompter.h"
@@ -28,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -93,6 +97,8 @@ private slots:
   void exportWithAFailedRecordLeavesTheOldWorkbook();
   void exportWritesOpensAndRecords();
   void openRefused();
+  void openRefusedCallerSaysWhy();
+  void storedNamesBeyondTheLimitsOpenAndSave();
   void twoAccountsKeepTheirLocalTasksApart();
 
 private:
@@ -335,6 +341,82 @@ void TestStorageCommands::openRefused() {
   QCOMPARE(InstManager()->Count(), open);
   QCOMPARE(m_host->pg->count(), 0);
   QVERIFY(m_host->allEnabled());
+}
+
+void TestStorageCommands::openRefusedCallerSaysWhy() {
+  TInst *inst = openRegistered(u'地');
+  QVERIFY(inst);
+  const QString name = inst->Name;
+  const QByteArray before = readAll(TaskFilePath(name));
+  m_host.reset();
+  m_host = std::make_unique<CommandHostStub>();
+  SetCurrentInst(inst);
+  InstManager()->RemoveInst(inst);
+  // The service refuses the caller (not the file): the open fails with the service's reason,
+  // and the task file stays as it was.
+  m_session->service().injectFault(u"LoadInstLocalTry"_s, FaultKind::SoapFault);
+  ModalHookScope choose(openDialogChoosing(u"本地"_s, name));
+  {
+    ScriptedPrompter prompts;
+    OpenStoredTask(*m_host);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY2(prompts.lastText().startsWith(u"打开失败！\n"_s), qPrintable(prompts.lastText()));
+    QCOMPARE(m_host->pg->count(), 0);
+  }
+  QCOMPARE(readAll(TaskFilePath(name)), before);
+  ScriptedPrompter prompts;
+  OpenStoredTask(*m_host);
+  QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.lastText()));
+  QCOMPARE(m_host->pg->count(), 1);
+}
+
+void TestStorageCommands::storedNamesBeyondTheLimitsOpenAndSave() {
+  // A task stored before the name limits: a class name of 101 characters, a task name of 81.
+  const QString longClass = QString(100, QChar(u'甲')) + u"4"_s;
+  const QString name = QString(80, QChar(u'乙')) + u"1"_s;
+  TInst *made = MakeFixtureTask();
+  QByteArray text = QJsonDocument(made->SaveToJosn()).toJson();
+  text.replace("\"4班", "\"" + longClass.toUtf8());
+  const QJsonDocument doc = QJsonDocument::fromJson(text);
+  QVERIFY(doc.isObject());
+  SetCurrentInst(made);
+  InstManager()->RemoveInst(made);
+  std::unique_ptr<ISr> isr = GetISr();
+  QCOMPARE(CommitLocalTaskFile(
+               *isr, name, [&](const QString &path) { SaveCompressedJsonFile(path, doc); },
+               [&](const QString &digest, QString &time) {
+                 return isr->NewInstLocal(CurrentUserCode(), CurrentPassword(), name, digest, 4,
+                                          120, time);
+               }),
+           TLocalCommit::Done);
+
+  auto open = [&] {
+    m_host.reset();
+    m_host = std::make_unique<CommandHostStub>();
+    ModalHookScope choose(openDialogChoosing(u"本地"_s, name));
+    ScriptedPrompter prompts;
+    OpenStoredTask(*m_host);
+    if (!prompts.shown().isEmpty())
+      qWarning() << prompts.lastText();
+    return m_host->ActiveInst();
+  };
+  TInst *opened = open();
+  QVERIFY(opened);
+  QCOMPARE(opened->Bans()->Items().at(3)->Name(), longClass);
+  opened->生师ExecTogether = !opened->生师ExecTogether;
+  const bool changed = opened->生师ExecTogether;
+  {
+    ScriptedPrompter prompts;
+    SaveActiveTask(*m_host);
+    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+  }
+  m_host.reset();
+  SetCurrentInst(opened);
+  InstManager()->RemoveInst(opened);
+  TInst *again = open();
+  QVERIFY(again);
+  QCOMPARE(again->Bans()->Items().at(3)->Name(), longClass);
+  QCOMPARE(again->生师ExecTogether, changed);
 }
 
 void TestStorageCommands::twoAccountsKeepTheirLocalTasksApart() {

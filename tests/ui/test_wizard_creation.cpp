@@ -20,6 +20,7 @@
 #include "service/currentaccount.h"
 #include "service/fnmrulebook.h"
 #include "service/installsettings.h"
+#include "service/localtaskcommit.h"
 #include "service/soaperror.h"
 #include "support/modelglobals.h"
 #include "support/scriptedprompter.h"
@@ -542,6 +543,19 @@ void WizardCreationTest::localFileOnlyWhenAccepted() {
   QVERIFY(!RegisterNewInst(*a.inst, u'地', QString(), used, nullptr));
   QCOMPARE(prompts.shown().size(), 1);
   QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden), QStringList{u"三年级.jsz"_s});
+
+  // Registered, but the file cannot be put in place (a folder holds its name): said as a
+  // failure, and the new file waits for the next start, which puts it in place.
+  QVERIFY(QDir().mkpath(datas + u"五年级.jsz"_s));
+  prompts.clear();
+  QVERIFY(!RegisterNewInst(*a.inst, u'地', u"五年级"_s, used, nullptr));
+  QCOMPARE(prompts.shown().size(), 1);
+  QVERIFY2(prompts.lastText().startsWith(u"创建任务失败！\n"_s), qPrintable(prompts.lastText()));
+  QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  QVERIFY(QDir().rmdir(datas + u"五年级.jsz"_s));
+  QCOMPARE(SettlePendingFiles(session.isr()), QStringList());
+  QCOMPARE(QDir(datas).entryList(QDir::Files | QDir::Hidden),
+           (QStringList{u"三年级.jsz"_s, u"五年级.jsz"_s}));
 }
 
 void WizardCreationTest::serverRetriedThenRefused() {

@@ -63,13 +63,15 @@ void saveLocal(TMainCommandHost &host, TInst &inst) {
   // save cut short is settled at the next start (localtaskcommit.h).
   std::unique_ptr<ISr> isr = GetISr();
   TLocalCommit outcome;
+  QString why;
   try {
     outcome = CommitLocalTaskFile(
         *isr, inst.Name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
         [&](const QString &digest, QString &time) {
           TServiceWait wait(host);
           return isr->SaveInstLocal(CurrentUserCode(), CurrentPassword(), inst.Name, digest, time);
-        });
+        },
+        &why);
   } catch (const SoapTransportError &) {
     throw;
   } catch (const SoapFaultError &) {
@@ -79,7 +81,7 @@ void saveLocal(TMainCommandHost &host, TInst &inst) {
     return;
   }
   if (outcome != TLocalCommit::Done) {
-    informSaveFailed();
+    informSaveFailed(why);
     return;
   }
   prompter().inform(u"保存成功！"_s, kCaption, PromptIcon::Information);
@@ -108,16 +110,19 @@ void saveServer(TMainCommandHost &host, TInst &inst) {
     ret.isEmpty() ? informSaveFailed() : prompter().inform(ret, kErrorCaption, PromptIcon::Error);
 }
 
-// The document of a local task file the service approves, or null when it refuses or the
-// file cannot be read.
-QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
+// The document of a local task file the service approves, or null when it refuses, the
+// file cannot be read or a save of the task waits (*why then says so).
+QJsonDocument loadLocal(TMainCommandHost &host, const QString &name, QString *why) {
   std::unique_ptr<ISr> isr = GetISr();
   QString path, digest, time;
   bool approved;
   {
     TServiceWait wait(host);
-    // A save of this task cut short first goes in place or away.
-    SettlePendingFiles(*isr, name);
+    // A save of this task cut short first goes in place or away; one that cannot be settled
+    // now keeps its files and says why.
+    const QStringList waiting = SettlePendingFiles(*isr, name);
+    if (!waiting.isEmpty())
+      *why = PendingWaitText(waiting);
     try {
       // The account's own file, else one an earlier version kept in the shared folder.
       path = TaskFileToOpen(name);
@@ -126,7 +131,14 @@ QJsonDocument loadLocal(TMainCommandHost &host, const QString &name) {
     } catch (const KwError &) {
       return {};
     }
-    approved = isr->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
+    try {
+      approved = isr->LoadInstLocalTry(CurrentUserCode(), CurrentPassword(), name, digest, time);
+    } catch (const SoapFaultError &e) {
+      // The service refused the caller (not the file): said as the service put it.
+      if (why->isEmpty())
+        *why = e.message();
+      return {};
+    }
   }
   if (!approved)
     return {};
@@ -172,11 +184,13 @@ void OpenStoredTask(TMainCommandHost &host) {
     QString name;
     if (!OpenTaskDialog(window, u"选择要打开的分班实例"_s, infos, place, living, name))
       return;
-    const QJsonDocument doc = place == u'地'   ? loadLocal(host, name)
+    QString why;
+    const QJsonDocument doc = place == u'地'   ? loadLocal(host, name, &why)
                               : place == u'网' ? loadServer(host, name)
                                                : QJsonDocument();
     if (!doc.isObject()) {
-      prompter().inform(u"打开失败！"_s, kCaption, PromptIcon::Error);
+      prompter().inform(u"打开失败！"_s + (why.isEmpty() ? QString() : u"\n"_s + why), kCaption,
+                        PromptIcon::Error);
       return;
     }
     TInst *inst = InstManager()->LoadInstFromJosn(doc.object(), place, name, living);
@@ -250,7 +264,13 @@ void ExportActiveResult(TMainCommandHost &host) {
     PassCommitPoint(TCommitPoint::AfterConfirm);
     if (!recorded)
       return;
-    pending->putInPlace();
+    try {
+      pending->sync();
+      pending->putInPlace();
+    } catch (const KwError &e) {
+      failed(e.message());
+      return;
+    }
     PassCommitPoint(TCommitPoint::AfterPutInPlace);
 
     prompter().inform(u"分班结果已成功导出!"_s, kCaption, PromptIcon::Information);

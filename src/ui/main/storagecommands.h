@@ -13,9 +13,10 @@ class TMainCommandHost;
 
 // btnOpenClick: the open-task dialog ("选择要打开的分班实例"), then the chosen task read from
 // its local file after the service approved the file's digest and time (a save of it cut
-// short settled first, SettlePendingFiles), or from the service; refused: "打开失败！" and nothing
-// opens. The task is added to the task manager (current, any stored result restored) and a page
-// opened for it.
+// short settled first, SettlePendingFiles), or from the service; refused: "打开失败！" (with
+// the service's reason for a refused caller, or the tasks whose save waits and why) and
+// nothing opens. The task is added to the task manager (current, any stored result restored) and a
+// page opened for it.
 void OpenStoredTask(TMainCommandHost &host);
 
 // BtnSaveClick, after the save guards: by the storage place: '-' "当前不支持存储！"; '地'
@@ -30,10 +31,10 @@ void SaveActiveTask(TMainCommandHost &host);
 // btnExportClick, after the export guards: the save-file dialog (proposed task name +
 // "_分班结果"), ExportFileName, the overwrite question, the workbook written beside the
 // chosen file, the usage record ("导出结果" + StorageTag, note the task name), and only
-// when it went through the workbook put in place, "分班结果已成功导出!", the service's
-// notice and page, and the workbook opened with its program. A failed record leaves the
-// old file (if any) as it was and no new one; a workbook left pending by a program that
-// died is removed at the next start.
+// when it went through the workbook put in place (a failed rename: "导出失败！" with the reason),
+// "分班结果已成功导出!", the service's notice and page, and the workbook opened with its program. A
+// failed record leaves the old file (if any) as it was and no new one; a workbook left pending by a
+// program that died is removed at the next start.
 void ExportActiveResult(TMainCommandHost &host);
 
 // The file an export writes for the chosen name: the name itself when its last three

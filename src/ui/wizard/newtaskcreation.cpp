@@ -418,7 +418,8 @@ bool CheckNewTaskName(QChar storage, const QString &wanted) {
     prompter().inform(u"请输入任务名称"_s, kCaption, PromptIcon::Error);
     return false;
   }
-  if (!IsTaskFileName(wanted)) {
+  // A new name keeps to today's limits, too.
+  if (!IsTaskFileName(wanted) || !IsValidName(TNameKind::Task, wanted)) {
     prompter().inform(u"任务名称不能用作文件名："_s + wanted, kCaption, PromptIcon::Error);
     return false;
   }
@@ -484,29 +485,36 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     }
     // The file is put in place only with the service's digest and time; a creation cut
     // short is settled at the next start (localtaskcommit.h).
+    QString why;
     TLocalCommit outcome = TLocalCommit::Refused;
     try {
       outcome = CommitLocalTaskFile(
           *isr, name, [&](const QString &path) { inst.SaveJSZFileToDisk(path); },
           [&](const QString &digest, QString &time) {
             return isr->NewInstLocal(uc, pw, name, digest, tracks, students, time);
-          });
+          },
+          &why);
     } catch (const SoapTransportError &) {
       // The reply was lost: the service may have registered the task. Its file is settled
       // at once (in place when the service approves it), else at the next start.
       handleException(sender, std::current_exception());
-      try {
-        SettlePendingFiles(*isr, name);
-      } catch (const KwError &) {
-        prompter().inform(UnconfirmedTaskText(name), kCaption, PromptIcon::Error);
+      const QStringList waiting = SettlePendingFiles(*isr, name);
+      if (!QFileInfo::exists(TaskFilePath(name))) {
+        if (waiting.isEmpty())
+          return refused(); // the service does not know the task: nothing was made
+        prompter().inform(UnconfirmedTaskText(name) + u"\n"_s + waiting.join(u'\n'), kCaption,
+                          PromptIcon::Error);
         return false;
       }
-      if (!QFileInfo::exists(TaskFilePath(name)))
-        return refused();
       outcome = TLocalCommit::Done;
     }
     if (outcome == TLocalCommit::Refused)
       return refused();
+    // Registered, but its file is not in place yet: no task to work on until it is.
+    if (outcome == TLocalCommit::Unsettled) {
+      prompter().inform(u"创建任务失败！\n"_s + why, kCaption, PromptIcon::Error);
+      return false;
+    }
     usedName = name;
     return true;
   } catch (const SoapFaultError &e) {
