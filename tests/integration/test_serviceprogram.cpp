@@ -5,6 +5,8 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,34 +22,58 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
       QCoreApplication::applicationDirPath() + u"/../localservice/kw-localservice"_s;
   ASSERT_TRUE(QFileInfo(program).isExecutable()) << "kw-localservice not built next to the tests";
 
+  // A password of the operator's own is set, never shown, and never on the command line
+  // (the process list shows that): from a file or from the environment.
+  const QString secret = u"s3cret-Pa55word"_s;
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "environment");
+    QTemporaryDir dir;
+    QProcess p;
+    p.setProgram(program);
+    QStringList args{u"--port"_s, u"0"_s, u"--data"_s, dir.path()};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (fromFile) {
+      QFile f(dir.filePath(u"seed.txt"_s));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(secret.toUtf8() + "\n");
+      f.close();
+      args << u"--seed-password-file"_s << f.fileName();
+    } else {
+      env.insert(u"KW_SEED_PASSWORD"_s, secret);
+    }
+    p.setArguments(args);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QString out;
+    const QRegularExpression ready(u"listening on (http://127\\.0\\.0\\.1:\\d+/soap/ISr)\\n"_s);
+    QRegularExpressionMatch m;
+    while (!(m = ready.match(out)).hasMatch() && p.waitForReadyRead(20000))
+      out += QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"demonstration account demo"_s)) << "printed on first start";
+    EXPECT_TRUE(out.contains(u"the password given to it"_s)) << out.toStdString();
+
+    SoapIsr isr{QUrl(m.captured(1))};
+    QByteArray a;
+    EXPECT_TRUE(isr.TryQueryFirst(u"Pelsa"_s, a));
+    QString notice;
+    EXPECT_FALSE(isr.Login(u"Pelsa"_s, u"demo"_s, secret, {}, {}, notice).isEmpty());
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    out += QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_FALSE((out + QString::fromUtf8(p.readAllStandardError())).contains(secret));
+  }
+
+  // The old way is refused with a word on the new ones.
   QTemporaryDir dir;
   QProcess p;
-  p.setProgram(program);
-  // A password of the operator's own is set, never shown.
-  const QString secret = u"s3cret-Pa55word"_s;
-  p.setArguments({u"--port"_s, u"0"_s, u"--data"_s, dir.path(), u"--seed-password"_s, secret});
-  p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.start();
-  ASSERT_TRUE(p.waitForStarted(10000));
-  QString out;
-  const QRegularExpression ready(u"listening on (http://127\\.0\\.0\\.1:\\d+/soap/ISr)\\n"_s);
-  QRegularExpressionMatch m;
-  while (!(m = ready.match(out)).hasMatch() && p.waitForReadyRead(20000))
-    out += QString::fromUtf8(p.readAllStandardOutput());
-  ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-  EXPECT_TRUE(out.contains(u"demonstration account demo"_s)) << "printed on first start";
-  EXPECT_TRUE(out.contains(u"the password given by --seed-password"_s)) << out.toStdString();
-
-  SoapIsr isr{QUrl(m.captured(1))};
-  QByteArray a;
-  EXPECT_TRUE(isr.TryQueryFirst(u"Pelsa"_s, a));
-  QString notice;
-  EXPECT_FALSE(isr.Login(u"Pelsa"_s, u"demo"_s, secret, {}, {}, notice).isEmpty());
-
-  ::kill(pid_t(p.processId()), SIGTERM);
+  p.start(program, {u"--port"_s, u"0"_s, u"--data"_s, dir.path(), u"--seed-password"_s, secret});
   ASSERT_TRUE(p.waitForFinished(20000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
-  out += QString::fromUtf8(p.readAllStandardOutput());
-  EXPECT_FALSE((out + QString::fromUtf8(p.readAllStandardError())).contains(secret));
+  EXPECT_EQ(p.exitCode(), 2);
+  EXPECT_TRUE(p.readAllStandardError().contains("--seed-password-file"));
 }
