@@ -126,8 +126,9 @@ public:
       m_written = 0;
       m_replyStart = Clock::now();
     }
-    const auto due = m_replyStart + std::chrono::milliseconds(
-                                        m_writeMs + (m_written + (long long)size) * 1000 / m_replyRate);
+    const auto due =
+        m_replyStart +
+        std::chrono::milliseconds(m_writeMs + (m_written + (long long)size) * 1000 / m_replyRate);
     const long long left =
         std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (!waitFor(m_fd, POLLOUT, std::min<long long>(m_writeMs, left)))

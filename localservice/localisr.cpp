@@ -316,8 +316,7 @@ bool LocalIsr::mustChangePassword(const QString &userCode) {
   return q.bind(1, userCode).step() && q.integer(0) != 0;
 }
 
-void LocalIsr::endSessions(const QString &userCode, const QString &keepTokenHash,
-                           int keepNewest) {
+void LocalIsr::endSessions(const QString &userCode, const QString &keepTokenHash, int keepNewest) {
   m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND token_hash <> ?2 AND rowid NOT IN "
                 "(SELECT rowid FROM sessions WHERE usercode = ?1 ORDER BY rowid DESC LIMIT ?3)")
       .bind(1, userCode)

@@ -245,8 +245,7 @@ private:
   // and lets the account only set a new one).
   void setPassword(const QString &userCode, const QString &password, bool mustChange = false);
   // Ends the account's sessions but the one of keepTokenHash and the keepNewest newest.
-  void endSessions(const QString &userCode, const QString &keepTokenHash = {},
-                   int keepNewest = 0);
+  void endSessions(const QString &userCode, const QString &keepTokenHash = {}, int keepNewest = 0);
   // Keeps the account's sessions within kMaxSessionsPerAccount live ones (the oldest end
   // first) and kMaxSessionRowsPerAccount rows; forgets a few sessions long past their time.
   void boundSessions(const QString &userCode);

@@ -117,7 +117,9 @@ TEST_F(ServiceAccount, ARecoveredPasswordAllowsOnlyItsChangeByAnyLoginWay) {
       {"UpdateVFXOption",
        [&](const QString &pw) { return isr->UpdateVFXOption(kDemo, pw, true, false); }},
       {"WriteUserLog",
-       [&](const QString &pw) { return served([&] { isr->WriteUserLog(kDemo, pw, u"x"_s, {}); }); }},
+       [&](const QString &pw) {
+         return served([&] { isr->WriteUserLog(kDemo, pw, u"x"_s, {}); });
+       }},
       {"LeaveWord",
        [&](const QString &pw) { return served([&] { isr->LeaveWord(kDemo, pw, u"x"_s); }); }},
       {"ReportExecFailure",
@@ -142,7 +144,8 @@ TEST_F(ServiceAccount, ARecoveredPasswordAllowsOnlyItsChangeByAnyLoginWay) {
       {"SubmitMP",
        [&](const QString &) {
          const QString mp = u"139123456%1"_s.arg(++numbers, 2, 10, QChar(u'0'));
-         const QJsonObject p{{u"BrandRestricted"_s, u"Pelsa"_s}, {u"UserCode"_s, kDemo},
+         const QJsonObject p{{u"BrandRestricted"_s, u"Pelsa"_s},
+                             {u"UserCode"_s, kDemo},
                              {u"MP"_s, mp},
                              {u"vcUserInputed"_s, sendCode(*isr, mp, u"SubmitMP"_s)},
                              {u"Ticket"_s, ticket}};
@@ -230,9 +233,9 @@ TEST(ServicePasswordWrites, AKillAtAnyStatementLeavesTheOldStateOrTheNew) {
     LocalIsr isr(config(pristine));
     QString notice;
     for (int i = 0; i < 2; ++i)
-      tokenA = tokenOf(AttachmentToJson(
-                           isr.Login(u"Pelsa"_s, kDemo, kFixturePassword, {}, {}, notice))
-                           .object());
+      tokenA =
+          tokenOf(AttachmentToJson(isr.Login(u"Pelsa"_s, kDemo, kFixturePassword, {}, {}, notice))
+                      .object());
     ASSERT_TRUE(isr.TrySendDuanxin_VerificationCode(u"Pelsa"_s, kFixtureMobile, u"账密找回"_s, {}));
     code = isr.lastSmsCode(kFixtureMobile);
   }
@@ -247,7 +250,8 @@ TEST(ServicePasswordWrites, AKillAtAnyStatementLeavesTheOldStateOrTheNew) {
     SqliteDb db(QDir(dir).filePath(store));
     auto a = db.prepare("SELECT hash, must_change FROM accounts WHERE usercode = 'demo'");
     a.step();
-    return State{a.blob(0), a.integer(1) != 0,
+    return State{a.blob(0),
+                 a.integer(1) != 0,
                  count(db, "SELECT COUNT(*) FROM sessions WHERE usercode = 'demo'"),
                  count(db, "SELECT COUNT(*) FROM sessions WHERE token_hash = ?1",
                        Secrets::sha256Hex(tokenA)),
@@ -295,10 +299,9 @@ TEST(ServicePasswordWrites, AKillAtAnyStatementLeavesTheOldStateOrTheNew) {
       State s = read(run.path());
       const bool isOld = s == before;
       const bool isNew = s.hash != before.hash && (s.hash = {}, s == w.after);
-      EXPECT_TRUE(isOld || isNew) << w.name << ", killed at statement " << n
-                                  << ": sessions " << s.sessions << ", must change "
-                                  << s.mustChange << ", code used " << s.codeUsed
-                                  << ", records " << s.records;
+      EXPECT_TRUE(isOld || isNew) << w.name << ", killed at statement " << n << ": sessions "
+                                  << s.sessions << ", must change " << s.mustChange
+                                  << ", code used " << s.codeUsed << ", records " << s.records;
       if (WEXITSTATUS(status) == 0) {
         EXPECT_TRUE(isNew) << w.name << " done";
         break;
@@ -327,12 +330,14 @@ TEST_F(ServiceAccount, ALoginFloodOfOneAccountKeepsItsSessionsAndLogBounded) {
             "INSERT INTO sessions(token_hash, usercode, created, restricted) "
             "SELECT 'old' || i, 'gone' || i, '2000-01-01T00:00:00.000Z', 0 FROM n");
   }
-  const auto normalCall = [&](const QString &token) {
-    return medianMs([&] { EXPECT_TRUE(isr->UpdateIV_M(kDemo, token, true)); });
-  };
-  const double before = normalCall(first);
-  const double loginBefore = medianMs([&] { login(*isr); });
   LocalIsr &svc = m_service->isr();
+  // A normal call over HTTP, and the service's own part of it.
+  const auto normalCall = [&](const QString &token) {
+    return std::pair{medianMs([&] { EXPECT_TRUE(isr->UpdateIV_M(kDemo, token, true)); }),
+                     medianMs([&] { EXPECT_TRUE(svc.UpdateIV_M(kDemo, token, true)); })};
+  };
+  const auto [before, beforeInside] = normalCall(first);
+  const double loginBefore = medianMs([&] { login(*isr); });
   QElapsedTimer t;
   t.start();
   QString notice, last;
@@ -342,7 +347,7 @@ TEST_F(ServiceAccount, ALoginFloodOfOneAccountKeepsItsSessionsAndLogBounded) {
       last = tokenOf(AttachmentToJson(a).object());
   }
   const double loginMs = double(t.elapsed()) / logins;
-  const double after = normalCall(last);
+  const auto [after, afterInside] = normalCall(last);
   // The newest sessions live; the oldest has ended.
   EXPECT_TRUE(isr->UpdateIV_M(kDemo, last, true));
   EXPECT_FALSE(served([&] { return isr->UpdateIV_M(kDemo, first, true); }));
@@ -357,13 +362,16 @@ TEST_F(ServiceAccount, ALoginFloodOfOneAccountKeepsItsSessionsAndLogBounded) {
   const qint64 logRows = count(db, "SELECT COUNT(*) FROM usage_log WHERE usercode = 'demo'");
   const qint64 oldLeft = count(db, "SELECT COUNT(*) FROM sessions WHERE token_hash LIKE 'old%'");
   std::printf("%d logins of one account (%.3f ms each in process): its sessions kept %lld, log "
-              "entries %lld; a normal call %.2f ms before, %.2f ms after; a login over HTTP "
-              "%.2f ms before, %.2f ms after; expired sessions of others left %lld of 200000\n",
-              logins, loginMs, sessions, logRows, before, after, loginBefore, loginAfter, oldLeft);
+              "entries %lld; a normal call %.2f ms before, %.2f ms after (in the service %.3f ms, "
+              "%.3f ms); a login over HTTP %.2f ms before, %.2f ms after; expired sessions of "
+              "others left %lld of 200000\n",
+              logins, loginMs, sessions, logRows, before, after, beforeInside, afterInside,
+              loginBefore, loginAfter, oldLeft);
   EXPECT_LE(sessions, kMaxSessionRowsPerAccount);
   EXPECT_LE(logRows, kMaxLogRowsPerAccount + 64);
   EXPECT_LE(oldLeft, std::max<qint64>(0, 200000 - 64 * qint64(logins))) << "a batch a login";
   EXPECT_LT(after, 3 * before + 5);
+  EXPECT_LT(afterInside, 3 * beforeInside + 1);
   EXPECT_LT(loginAfter, 3 * loginBefore + 5);
 }
 
@@ -384,7 +392,7 @@ TEST_F(NarrowLog, AWallClockSetBackStopsNothing) {
       << "a new code after a minute, good at once";
   EXPECT_FALSE(login(*isr).isEmpty()) << "the wait of the wrong tries has passed";
   const qsizetype lines = log().size();
-  EXPECT_TRUE(isr->TrySendDuanxin_VerificationCode(u"Pelsa"_s, u"13900000001"_s, u"手机直登"_s,
-                                                    {}));
+  EXPECT_TRUE(
+      isr->TrySendDuanxin_VerificationCode(u"Pelsa"_s, u"13900000001"_s, u"手机直登"_s, {}));
   EXPECT_GT(log().size(), lines) << "the log goes on";
 }

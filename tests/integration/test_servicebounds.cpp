@@ -18,10 +18,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <csignal>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -403,10 +403,10 @@ TEST(ServiceLargeReplies, UnreadLargeRepliesKeepTheServicesMemoryBounded) {
   request.addText(u"PW"_s, u"pelsa-demo"_s);
   request.addText(u"InstName"_s, u"大任务"_s);
   const SoapHttpBody body = encodeSoapBody(request);
-  const QByteArray whole = head("LoadInstSvr", body.contentType,
-                                "Content-Length: " + QByteArray::number(body.body.size()) +
-                                    "\r\n") +
-                           body.body;
+  const QByteArray whole =
+      head("LoadInstSvr", body.contentType,
+           "Content-Length: " + QByteArray::number(body.body.size()) + "\r\n") +
+      body.body;
   std::vector<std::unique_ptr<RawConnection>> callers;
   for (int i = 0; i < 64; ++i) {
     callers.push_back(std::make_unique<RawConnection>(port, 2 + i % 2));

@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
