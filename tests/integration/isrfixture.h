@@ -69,6 +69,25 @@ protected:
   }
   // The password the last account recovery sent to mp.
   QString recoveredPassword(const QString &mp) { return recoveredPasswordIn(log(), mp); }
+  // Recovers the account of the fixture's number with a fresh code; its new password.
+  QString recover(ISr &isr) {
+    QString user;
+    qint32 kind = -1;
+    EXPECT_TRUE(isr.RetrieveUCPW(QStringLiteral("Pelsa"), kFixtureMobile,
+                                 sendCode(isr, kFixtureMobile, QStringLiteral("账密找回")), user,
+                                 kind));
+    return recoveredPassword(kFixtureMobile);
+  }
+  // A login by SMS code to the fixture's number; the reply, empty when refused.
+  QJsonObject smsLogin(ISr &isr) {
+    qint32 kind = -1, band = 0;
+    QByteArray reply;
+    if (!isr.Login2023手机(QStringLiteral("Pelsa"), {}, kFixtureMobile,
+                           sendCode(isr, kFixtureMobile, QStringLiteral("手机直登")), {}, {}, kind,
+                           band, reply))
+      return {};
+    return AttachmentToJson(reply).object();
+  }
   // Moves the service's clocks on (the wall clock and the monotonic one).
   void advance(qint64 secs) {
     m_clockMs += secs * 1000;

@@ -89,22 +89,13 @@ TEST_F(ServiceAccount, ARecoveredPasswordAllowsOnlyItsChangeByAnyLoginWay) {
   ASSERT_TRUE(isr->NewInstLocal(kDemo, kFixturePassword, u"本地"_s, md5, 4, 100, fileTime));
   m_service->isr().setProfileValue(kDemo, u"ForceSubmitMP"_s, true);
 
-  QString user;
-  qint32 kind = -1;
-  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
-                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
-  const QString recovered = recoveredPassword(kFixtureMobile);
+  const QString recovered = recover(*isr);
   const QJsonObject byPassword = login(*isr, recovered);
   ASSERT_TRUE(mustChange(byPassword));
   const QString ticket =
       byPassword.value(u"ClientUser"_s).toObject().value(u"SubmitMPTicket"_s).toString();
   advance(kSmsResendSecs);
-  qint32 band = 0;
-  QByteArray reply;
-  ASSERT_TRUE(isr->Login2023手机(u"Pelsa"_s, {}, kFixtureMobile,
-                                 sendCode(*isr, kFixtureMobile, u"手机直登"_s), {}, {}, kind, band,
-                                 reply));
-  const QJsonObject bySms = AttachmentToJson(reply).object();
+  const QJsonObject bySms = smsLogin(*isr);
   EXPECT_TRUE(mustChange(bySms)) << "an SMS login is held to the same change";
 
   struct Op {
@@ -186,11 +177,7 @@ TEST_F(ServiceAccount, ARecoveredPasswordAllowsOnlyItsChangeByAnyLoginWay) {
 
 TEST_F(ServiceAccount, ARecoveredPasswordExpiresAfterADay) {
   auto isr = client();
-  QString user;
-  qint32 kind = -1;
-  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
-                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
-  const QString recovered = recoveredPassword(kFixtureMobile);
+  const QString recovered = recover(*isr);
   advance(kRecoveredPasswordSecs - 60);
   EXPECT_TRUE(mustChange(login(*isr, recovered))) << "within its day";
   advance(60);
@@ -203,12 +190,7 @@ TEST_F(ServiceAccount, ARecoveredPasswordExpiresAfterADay) {
   EXPECT_THROW(isr->ChangePassword(kDemo, recovered, u"偷来的"_s), SoapFaultError);
   EXPECT_TRUE(login(*isr, u"偷来的"_s).isEmpty());
   // The owner proves the number again (by SMS) and sets a password of his own.
-  qint32 band = 0;
-  QByteArray reply;
-  ASSERT_TRUE(isr->Login2023手机(u"Pelsa"_s, {}, kFixtureMobile,
-                                 sendCode(*isr, kFixtureMobile, u"手机直登"_s), {}, {}, kind, band,
-                                 reply));
-  const QJsonObject bySms = AttachmentToJson(reply).object();
+  const QJsonObject bySms = smsLogin(*isr);
   ASSERT_TRUE(mustChange(bySms));
   isr->ChangePassword(kDemo, tokenOf(bySms), u"自己的"_s);
   EXPECT_FALSE(login(*isr, u"自己的"_s).isEmpty());
@@ -384,12 +366,7 @@ TEST_F(NarrowLog, AWallClockSetBackStopsNothing) {
     EXPECT_TRUE(login(*isr, u"wrong%1"_s.arg(i)).isEmpty());
   m_clockMs -= 60 * 60 * 1000;
   m_steadyMs += kSmsResendSecs * 1000;
-  qint32 kind = -1, band = 0;
-  QByteArray reply;
-  EXPECT_TRUE(isr->Login2023手机(u"Pelsa"_s, {}, kFixtureMobile,
-                                 sendCode(*isr, kFixtureMobile, u"手机直登"_s), {}, {}, kind, band,
-                                 reply))
-      << "a new code after a minute, good at once";
+  EXPECT_FALSE(smsLogin(*isr).isEmpty()) << "a new code after a minute, good at once";
   EXPECT_FALSE(login(*isr).isEmpty()) << "the wait of the wrong tries has passed";
   const qsizetype lines = log().size();
   EXPECT_TRUE(

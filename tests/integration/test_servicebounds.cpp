@@ -8,16 +8,16 @@
 #include "service/soapisr.h"
 #include "service/soapmime.h"
 #include "support/hostileinputs.h"
+#include "support/serviceprogram.h"
 #include "support/testenv.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -362,20 +362,14 @@ qint64 statusKb(qint64 pid, const char *key) {
 // memory is its own.
 TEST(ServiceLargeReplies, UnreadLargeRepliesKeepTheServicesMemoryBounded) {
   CoreAppScope app;
-  const QString program =
-      QCoreApplication::applicationDirPath() + u"/../localservice/kw-localservice"_s;
-  ASSERT_TRUE(QFileInfo(program).isExecutable());
+  ASSERT_TRUE(QFileInfo(ServiceProgramPath()).isExecutable());
   QTemporaryDir dir;
   QProcess service;
-  service.start(program, {u"--port"_s, u"0"_s, u"--data"_s, dir.path()});
-  ASSERT_TRUE(service.waitForStarted(10000));
   QString out;
-  const QRegularExpression ready(u"listening on (http://127\\.0\\.0\\.1:(\\d+)/soap/ISr)\\n"_s);
-  QRegularExpressionMatch m;
-  while (!(m = ready.match(out)).hasMatch() && service.waitForReadyRead(20000))
-    out += QString::fromUtf8(service.readAllStandardOutput());
-  ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-  const int port = m.captured(2).toInt();
+  const QString endpoint =
+      StartServiceProgram(service, {u"--port"_s, u"0"_s, u"--data"_s, dir.path()}, out);
+  ASSERT_FALSE(endpoint.isEmpty()) << out.toStdString();
+  const int port = QUrl(endpoint).port();
   const qint64 pid = service.processId();
 
   // A task of 10 MB as stored (random text compresses little).
@@ -392,7 +386,7 @@ TEST(ServiceLargeReplies, UnreadLargeRepliesKeepTheServicesMemoryBounded) {
   noise = {};
   std::printf("stored task: %.1f MB\n", double(task.size()) / 1e6);
   {
-    SoapIsr isr{QUrl(m.captured(1)), 100000};
+    SoapIsr isr{QUrl(endpoint), 100000};
     ASSERT_TRUE(isr.NewInstSvr(u"demo"_s, u"pelsa-demo"_s, u"大任务"_s, 2, 10, task));
   }
   const qint64 baseline = statusKb(pid, "VmHWM");
@@ -431,7 +425,7 @@ TEST(ServiceLargeReplies, UnreadLargeRepliesKeepTheServicesMemoryBounded) {
   std::atomic<int> served{0};
   for (int i = 0; i < 8; ++i)
     readers.emplace_back([&] {
-      SoapIsr isr{QUrl(m.captured(1)), 100000};
+      SoapIsr isr{QUrl(endpoint), 100000};
       QByteArray a;
       if (isr.LoadInstSvr(u"demo"_s, u"pelsa-demo"_s, u"大任务"_s, a) && a == task)
         ++served;

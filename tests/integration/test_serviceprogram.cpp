@@ -2,14 +2,13 @@
 // answers, and stops cleanly on SIGTERM.
 
 #include "service/soapisr.h"
+#include "support/serviceprogram.h"
 #include "support/testenv.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -18,8 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
   CoreAppScope app;
-  const QString program =
-      QCoreApplication::applicationDirPath() + u"/../localservice/kw-localservice"_s;
+  const QString program = ServiceProgramPath();
   ASSERT_TRUE(QFileInfo(program).isExecutable()) << "kw-localservice not built next to the tests";
 
   // A password of the operator's own is set, never shown, and never on the command line
@@ -29,7 +27,6 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
     SCOPED_TRACE(fromFile ? "file" : "environment");
     QTemporaryDir dir;
     QProcess p;
-    p.setProgram(program);
     QStringList args{u"--port"_s, u"0"_s, u"--data"_s, dir.path()};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (fromFile) {
@@ -41,21 +38,14 @@ TEST(ServiceProgram, ListensOnLoopbackAnswersAndStopsOnSigterm) {
     } else {
       env.insert(u"KW_SEED_PASSWORD"_s, secret);
     }
-    p.setArguments(args);
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(10000));
     QString out;
-    const QRegularExpression ready(u"listening on (http://127\\.0\\.0\\.1:\\d+/soap/ISr)\\n"_s);
-    QRegularExpressionMatch m;
-    while (!(m = ready.match(out)).hasMatch() && p.waitForReadyRead(20000))
-      out += QString::fromUtf8(p.readAllStandardOutput());
-    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const QString endpoint = StartServiceProgram(p, args, out);
+    ASSERT_FALSE(endpoint.isEmpty()) << out.toStdString();
     EXPECT_TRUE(out.contains(u"demonstration account demo"_s)) << "printed on first start";
     EXPECT_TRUE(out.contains(u"the password given to it"_s)) << out.toStdString();
 
-    SoapIsr isr{QUrl(m.captured(1))};
+    SoapIsr isr{QUrl(endpoint)};
     QByteArray a;
     EXPECT_TRUE(isr.TryQueryFirst(u"Pelsa"_s, a));
     QString notice;

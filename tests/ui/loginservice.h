@@ -69,6 +69,17 @@ public:
     std::lock_guard lock(m_logMutex);
     return recoveredPasswordIn(m_log, mp);
   }
+  // Recovers the account of kMobile (in process); the password the recovery sent, empty
+  // when it failed.
+  QString recover() {
+    QString user;
+    qint32 kind = -1;
+    if (!isr().TrySendDuanxin_VerificationCode(QStringLiteral("Pelsa"), kMobile,
+                                               QStringLiteral("账密找回"), {}) ||
+        !isr().RetrieveUCPW(QStringLiteral("Pelsa"), kMobile, code(), user, kind))
+      return {};
+    return recoveredPassword();
+  }
   int requests(const QString &operation) { return m_service->requestCount(operation); }
   void advance(qint64 secs) {
     m_clockMs += secs * 1000;

@@ -356,12 +356,7 @@ private slots:
 
   void aRecoveredPasswordMustBeReplacedFirst() {
     LoginService s;
-    QString user;
-    qint32 kind = -1;
-    QVERIFY(s.isr().TrySendDuanxin_VerificationCode(u"Pelsa"_s, LoginService::kMobile,
-                                                    u"账密找回"_s, {}));
-    QVERIFY(s.isr().RetrieveUCPW(u"Pelsa"_s, LoginService::kMobile, s.code(), user, kind));
-    const QString recovered = s.recoveredPassword();
+    const QString recovered = s.recover();
     QVERIFY(!recovered.isEmpty());
     int asked = 0;
     bool setIt = false;
@@ -397,11 +392,7 @@ private slots:
 
   void aMobileLoginAfterARecoveryAsksForTheNewPasswordToo() {
     LoginService s;
-    QString user;
-    qint32 kind = -1;
-    QVERIFY(s.isr().TrySendDuanxin_VerificationCode(u"Pelsa"_s, LoginService::kMobile,
-                                                    u"账密找回"_s, {}));
-    QVERIFY(s.isr().RetrieveUCPW(u"Pelsa"_s, LoginService::kMobile, s.code(), user, kind));
+    QVERIFY(!s.recover().isEmpty());
     s.advance(60);
     int asked = 0;
     ModalHookScope hook([&](QDialog &d) {
