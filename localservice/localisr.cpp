@@ -633,13 +633,13 @@ bool LocalIsr::updateProfile(Lock &lock, const QString &userCode, const QString 
 }
 
 void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QString &detail) {
-  auto insert =
-      m_db->prepare("INSERT INTO usage_log(time, usercode, kind, detail) VALUES(?1, ?2, ?3, ?4) "
-                    "RETURNING id");
-  if (!insert.bind(1, nowUtcText()).bind(2, userCode).bind(3, kind).bind(4, detail).step())
-    return;
-  const qint64 id = insert.integer(0);
-  insert.run();
+  m_db->prepare("INSERT INTO usage_log(time, usercode, kind, detail) VALUES(?1, ?2, ?3, ?4)")
+      .bind(1, nowUtcText())
+      .bind(2, userCode)
+      .bind(3, kind)
+      .bind(4, detail)
+      .run();
+  const qint64 id = m_db->lastInsertRowId();
   // Every so many entries, the account's entries beyond its bound go, oldest first and a
   // batch at a time (through the index of the account's entries).
   if (id % 64 != 0)

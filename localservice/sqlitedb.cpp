@@ -101,6 +101,10 @@ qint64 SqliteDb::changes() const {
   return sqlite3_changes(m_db);
 }
 
+qint64 SqliteDb::lastInsertRowId() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
+
 void SqliteDb::transaction(const std::function<void()> &work) {
   exec("BEGIN IMMEDIATE");
   try {

@@ -46,6 +46,8 @@ public:
   void exec(const char *sql);
   SqliteStatement prepare(const char *sql) { return SqliteStatement(m_db, sql); }
   qint64 changes() const;
+  // The rowid of the last row inserted.
+  qint64 lastInsertRowId() const;
   // Runs a statement list in one transaction: BEGIN IMMEDIATE, work, COMMIT; a KwError or
   // any other exception of work rolls it back and goes on.
   void transaction(const std::function<void()> &work);
