@@ -168,6 +168,9 @@ void LocalService::start() {
   // The SOAP handler reads its body itself, within the bounds of its operation; the other
   // routes take no body beyond the small one a request head may bring.
   m_server->set_payload_max_length(size_t(kMaxSoapBodyBytes));
+  // A reply goes out as its head and its body: without this, the body waits for the
+  // client's delayed acknowledgement of the head (some 40 ms a call).
+  m_server->set_tcp_nodelay(true);
   const std::string soapPath = toStd(kIsrPath.toUtf8());
   m_server->set_pre_routing_handler(
       [soapPath](const httplib::Request &req, httplib::Response &res) {
