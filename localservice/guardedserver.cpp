@@ -51,7 +51,9 @@ void addressOf(const sockaddr_storage &a, std::string &ip, int &port) {
 // deadline of the request being read.
 class DeadlineStream final : public httplib::Stream {
 public:
-  DeadlineStream(socket_t fd, int writeMs) : m_fd(fd), m_writeMs(writeMs) {}
+  DeadlineStream(socket_t fd, const ConnectionLimits &limits)
+      : m_fd(fd), m_writeMs(limits.writeMs),
+        m_replyRate(std::max<long long>(1, limits.slowestReplyBytesPerSecond)) {}
 
   // The connection's record: its use is marked as requests come and go.
   void track(GuardedServer::Connection *c) { m_connection = c; }
@@ -67,6 +69,7 @@ public:
     m_deadline = deadline;
     m_used = 0;
     m_budget = budget;
+    m_written = -1;
     mark(GuardedServer::Use::Idle);
   }
   void allow(Clock::time_point deadline, long long bytes) {
@@ -117,12 +120,25 @@ public:
     mark(GuardedServer::Use::Held);
     if (dropped)
       return -1;
-    if (!is_writable())
-      return -1;
+    // The reply's bytes so far and these must be taken by writeMs after its start plus their
+    // time at the slowest accepted rate.
+    if (m_written < 0) {
+      m_written = 0;
+      m_replyStart = Clock::now();
+    }
+    const auto due =
+        m_replyStart +
+        std::chrono::milliseconds(m_writeMs + (m_written + (long long)size) * 1000 / m_replyRate);
+    const long long left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    if (!waitFor(m_fd, POLLOUT, std::min<long long>(m_writeMs, left)))
+      return -1; // (none when the reply is already late)
     for (;;) {
       const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR)
         continue;
+      if (n > 0)
+        m_written += n;
       return n;
     }
   }
@@ -159,6 +175,10 @@ private:
 
   socket_t m_fd;
   int m_writeMs;
+  long long m_replyRate;
+  // Bytes of the current reply written (-1: none begun) and when it began.
+  long long m_written = -1;
+  Clock::time_point m_replyStart;
   GuardedServer::Connection *m_connection = nullptr;
   Clock::time_point m_deadline = Clock::now();
   long long m_used = 0;
@@ -348,7 +368,7 @@ void GuardedServer::leave(Connection *connection) {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  DeadlineStream stream(sock, m_limits.writeMs);
+  DeadlineStream stream(sock, m_limits);
   std::string client;
   int port = 0;
   stream.get_remote_ip_and_port(client, port);

@@ -13,6 +13,7 @@
 //   request is still arriving after slowRequestMs. A request that has arrived whole, or
 //   whose handler holds it (holdConnection), is never closed so, nor its reply: a client
 //   that sends its requests at once is always served.
+// - a response must be taken within writeMs plus its size at slowestReplyBytesPerSecond.
 // A handler may ask for its connection to be closed after the response (closeAfterResponse),
 // when it refused a body without reading it.
 
@@ -36,6 +37,9 @@ struct ConnectionLimits {
   int requestsPerConnection = 100;
   long long headBytes = 64 * 1024;
   long long slowestBodyBytesPerSecond = 64 * 1024;
+  // A reply must be taken at this rate at least (after writeMs of grace), or the connection
+  // is closed: a client that does not read cannot keep a reply, and what it holds, for ever.
+  long long slowestReplyBytesPerSecond = 64 * 1024;
 };
 
 class GuardedServer : public httplib::Server {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr qsizetype kMaxTextChars = 64 * 1024;
 // Password tries and code requests are forgotten after a quiet day; the tables of names
 // without an account, of callers and of numbers are pruned once they hold this many entries.
 constexpr qint64 kAttemptMemorySecs = 24 * 60 * 60;
@@ -128,6 +128,12 @@ LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
     m_config.baseAddress = [] { return u"http://127.0.0.1"_s; };
   if (!m_config.clockMs)
     m_config.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  if (!m_config.steadyMs)
+    m_config.steadyMs = [] {
+      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+    };
   m_dummySalt = Secrets::randomBytes(16);
   m_dummyHash = Secrets::randomBytes(32);
   openStore();
@@ -209,6 +215,13 @@ void LocalIsr::createSchema() {
   // not forgotten: its calls are told so instead of being taken for wrong passwords.
   addColumn("sessions", u"ended"_s,
             "ALTER TABLE sessions ADD COLUMN ended INTEGER NOT NULL DEFAULT 0");
+  // Sessions are pruned by age and bounded per account, the log per account: through
+  // indexes, so that neither reads the whole table.
+  m_db->exec(R"sql(
+    CREATE INDEX IF NOT EXISTS sessions_by_created ON sessions(created);
+    CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(usercode);
+    CREATE INDEX IF NOT EXISTS usage_log_by_user ON usage_log(usercode, id);
+  )sql");
 }
 
 bool LocalIsr::isSeeded() {
@@ -224,8 +237,7 @@ bool LocalIsr::isSeeded() {
 }
 
 void LocalIsr::seed() {
-  m_db->exec("BEGIN");
-  try {
+  m_db->transaction([&] {
     m_db->prepare("INSERT INTO brands(name, config) VALUES(?1, ?2)")
         .bind(1, SeedData::kBrand)
         .bind(2, QString::fromUtf8(
@@ -249,11 +261,7 @@ void LocalIsr::seed() {
     // Recorded last: a start killed before this point leaves no mark, and the next start
     // seeds again (the transaction left nothing behind).
     putSetting("seeded", nowUtcText().toUtf8());
-    m_db->exec("COMMIT");
-  } catch (...) {
-    m_db->exec("ROLLBACK");
-    throw;
-  }
+  });
 }
 
 std::optional<QByteArray> LocalIsr::setting(const char *key) {
@@ -264,6 +272,8 @@ std::optional<QByteArray> LocalIsr::setting(const char *key) {
 }
 
 void LocalIsr::putSetting(const char *key, const QByteArray &value) {
+  if (qstrcmp(key, "welcome") == 0)
+    m_welcomeDigest.clear();
   m_db->prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)")
       .bind(1, QLatin1String(key))
       .bindBlob(2, value)
@@ -279,16 +289,11 @@ void LocalIsr::upgradeRules() {
   if (!rules)
     return;
   const auto upgraded = SeedData::upgradedRules(QJsonDocument::fromJson(*rules).array(), version);
-  m_db->exec("BEGIN");
-  try {
+  m_db->transaction([&] {
     if (upgraded)
       putSetting("rules", QJsonDocument(*upgraded).toJson(QJsonDocument::Compact));
     putSetting("rules_version", QByteArray::number(SeedData::kRuleBookVersion));
-    m_db->exec("COMMIT");
-  } catch (...) {
-    m_db->exec("ROLLBACK");
-    throw;
-  }
+  });
   m_config.log(upgraded ? u"mapping rules updated to version %1"_s.arg(SeedData::kRuleBookVersion)
                         : u"mapping rules changed by hand kept (version %1 not applied)"_s.arg(
                               SeedData::kRuleBookVersion));
@@ -297,15 +302,61 @@ void LocalIsr::upgradeRules() {
 void LocalIsr::setPassword(const QString &userCode, const QString &password, bool mustChange) {
   const QByteArray salt = Secrets::randomBytes(16);
   const QByteArray hash = Secrets::passwordHash(password, salt, Secrets::kPbkdf2Iterations);
+  // must_change holds the time (wall clock, seconds) until which a recovered password logs
+  // in; 0: none. (Stores of earlier versions wrote 1, long past: such a password no longer
+  // logs in, and the owner recovers the account again.)
   m_db->prepare("UPDATE accounts SET salt = ?1, hash = ?2, iterations = ?3, must_change = ?5 "
                 "WHERE usercode = ?4")
       .bindBlob(1, salt)
       .bindBlob(2, hash)
       .bind(3, Secrets::kPbkdf2Iterations)
       .bind(4, userCode)
-      .bind(5, mustChange ? 1 : 0)
+      .bind(5, mustChange ? nowSecs() + kRecoveredPasswordSecs : 0)
       .run();
   m_verified.remove(userCode);
+}
+
+bool LocalIsr::mustChangePassword(const QString &userCode) {
+  auto q = m_db->prepare("SELECT must_change FROM accounts WHERE usercode = ?1");
+  return q.bind(1, userCode).step() && q.integer(0) != 0;
+}
+
+void LocalIsr::endSessions(const QString &userCode, const QString &keepTokenHash, int keepNewest) {
+  // Ended, not forgotten: their calls are told the session is over (tokenState), until the
+  // row would have been forgotten anyway.
+  m_db->prepare("UPDATE sessions SET ended = 1 WHERE usercode = ?1 AND ended = 0 AND "
+                "token_hash <> ?2 AND rowid NOT IN (SELECT rowid FROM sessions WHERE "
+                "usercode = ?1 AND ended = 0 ORDER BY rowid DESC LIMIT ?3)")
+      .bind(1, userCode)
+      .bind(2, keepTokenHash)
+      .bind(3, keepNewest)
+      .run();
+  // Their logins' verification tickets go with them.
+  m_pendingVerification.removeIf([&](const auto &it) {
+    if (it.value().userCode != userCode || it.value().sessionHash == keepTokenHash)
+      return false;
+    auto q = m_db->prepare("SELECT ended FROM sessions WHERE token_hash = ?1");
+    return !q.bind(1, it.value().sessionHash).step() || q.integer(0) != 0;
+  });
+}
+
+void LocalIsr::boundSessions(const QString &userCode) {
+  // A few sessions long past their time leave the store at every login: the index finds
+  // them, and a store that holds many costs no call more than this batch.
+  m_db->prepare("DELETE FROM sessions WHERE rowid IN (SELECT rowid FROM sessions "
+                "WHERE created < ?1 ORDER BY created LIMIT 64)")
+      .bind(1, QDateTime::fromMSecsSinceEpoch(m_config.clockMs(), Qt::UTC)
+                   .addSecs(-(kTokenLifetimeSecs + kStaleTokenMemorySecs))
+                   .toString(Qt::ISODateWithMs))
+      .run();
+  endSessions(userCode, {}, kMaxSessionsPerAccount);
+  // Ended sessions are remembered (the open program is told its session ended), within a
+  // bound per account too.
+  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND rowid NOT IN "
+                "(SELECT rowid FROM sessions WHERE usercode = ?1 ORDER BY rowid DESC LIMIT ?2)")
+      .bind(1, userCode)
+      .bind(2, kMaxSessionRowsPerAccount)
+      .run();
 }
 
 LocalIsr::Token LocalIsr::tokenState(const QString &userCode, const QString &token) {
@@ -323,18 +374,6 @@ LocalIsr::Token LocalIsr::tokenState(const QString &userCode, const QString &tok
   return s.integer(1) != 0 ? Token::Restricted : Token::Valid;
 }
 
-void LocalIsr::endSessions(const QString &userCode, const QString &keepToken) {
-  const QString keep = keepToken.isEmpty() ? QString() : Secrets::sha256Hex(keepToken);
-  m_db->prepare("UPDATE sessions SET ended = 1 WHERE usercode = ?1 AND token_hash <> ?2")
-      .bind(1, userCode)
-      .bind(2, keep)
-      .run();
-  // Their logins' verification tickets go with them.
-  m_pendingVerification.removeIf([&](const auto &it) {
-    return it.value().userCode == userCode && it.value().sessionHash != keep;
-  });
-}
-
 void LocalIsr::raiseIfOver(Token state) {
   // Not a wrong password: the client logs in again. Nothing is counted.
   if (state == Token::Stale)
@@ -348,18 +387,18 @@ bool LocalIsr::throttled(const Attempts &a) const {
     return false;
   const int doublings = qMin(a.count - kFreeLoginFailures, 20);
   const qint64 wait = qMin(qint64(1) << doublings, kLoginMaxDelaySecs);
-  return nowSecs() - a.lastSecs < wait;
+  return steadySecs() - a.lastSecs < wait;
 }
 
 bool LocalIsr::smsHeldBack(const Attempts &a) const {
   if (a.count == 0)
     return false;
   const qint64 wait = qMin(kSmsResendSecs << qMin(a.count - 1, 10), kSmsResendMaxSecs);
-  return nowSecs() - a.lastSecs < wait;
+  return steadySecs() - a.lastSecs < wait;
 }
 
 void LocalIsr::forgetOldAttempts() {
-  const qint64 now = nowSecs();
+  const qint64 now = steadySecs();
   auto old = [now](const auto &it) {
     return it.value().inFlight == 0 && now - it.value().lastSecs > kAttemptMemorySecs;
   };
@@ -391,7 +430,7 @@ bool LocalIsr::callerHeldBack() {
   const auto it = m_callers.find(t_caller);
   if (it == m_callers.end())
     return false;
-  const qint64 now = m_config.clockMs();
+  const qint64 now = m_config.steadyMs();
   it->failures = callerDebt(*it, now);
   it->lastMs = now;
   return it->failures + 1 > m_config.limits.callerFreeFailures;
@@ -406,7 +445,7 @@ double LocalIsr::callerDebt(const CallerBudget &b, qint64 nowMs) const {
 void LocalIsr::callerFailed() {
   if (t_caller.isEmpty())
     return;
-  const qint64 now = m_config.clockMs();
+  const qint64 now = m_config.steadyMs();
   if (!m_callers.contains(t_caller) && m_callers.size() >= kMaxAttemptEntries) {
     // Callers whose failures time has made up for.
     m_callers.removeIf([&](const auto &it) { return callerDebt(it.value(), now) <= 0; });
@@ -457,7 +496,7 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
   // use up the free tries, a further one waits for them.
   for (;;) {
     Attempts &tries = table[userCode];
-    if (tries.inFlight == 0 && nowSecs() - tries.lastSecs > kAttemptMemorySecs)
+    if (tries.inFlight == 0 && steadySecs() - tries.lastSecs > kAttemptMemorySecs)
       tries = {};
     if (tries.inFlight == 0 || tries.count + tries.inFlight < kFreeLoginFailures)
       break;
@@ -467,9 +506,12 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
   // that a guess is right.
   if (throttled(table[userCode]) || callerHeldBack())
     return Auth::Throttled;
-  // The right password of a recovered account only lets it set a new one (the flag changes
-  // with the password only, so the salt check below covers it too).
-  const Auth right = known && a.integer(3) != 0 ? Auth::MustChange : Auth::Ok;
+  // The right password of a recovered account only lets it set a new one, and only for a
+  // day (the mark changes with the password only, so the salt check below covers it too).
+  const qint64 mustChangeUntil = known ? a.integer(3) : 0;
+  const Auth right = mustChangeUntil == 0          ? Auth::Ok
+                     : nowSecs() < mustChangeUntil ? Auth::MustChange
+                                                   : Auth::Expired;
   const QString pwHash = Secrets::sha256Hex(pw);
   if (known && m_verified.value(userCode).contains(pwHash)) {
     if (table[userCode].inFlight == 0)
@@ -506,7 +548,7 @@ LocalIsr::Auth LocalIsr::checkKnownPassword(Lock &lock, const QString &userCode,
     tries.count = 0;
   } else {
     ++tries.count;
-    tries.lastSecs = nowSecs();
+    tries.lastSecs = steadySecs();
     callerFailed();
   }
   if (tries.count == 0 && tries.inFlight == 0)
@@ -523,6 +565,8 @@ bool LocalIsr::authenticate(Lock &lock, const QString &userCode, const QString &
 void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &pw,
                            bool mayBeMustChange) {
   const Auth auth = checkPassword(lock, userCode, pw, true);
+  if (auth == Auth::Expired)
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, kRecoveredPasswordExpiredText);
   if (auth == Auth::MustChange && !mayBeMustChange)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, kMustChangePasswordText);
   if (auth != Auth::Ok && auth != Auth::MustChange)
@@ -531,12 +575,6 @@ void LocalIsr::requireAuth(Lock &lock, const QString &userCode, const QString &p
 
 QString LocalIsr::issueToken(const QString &userCode, bool restricted) {
   const QString token = Secrets::newToken();
-  // Tokens long past their lifetime are forgotten.
-  m_db->prepare("DELETE FROM sessions WHERE created < ?1")
-      .bind(1, QDateTime::fromMSecsSinceEpoch(m_config.clockMs(), Qt::UTC)
-                   .addSecs(-(kTokenLifetimeSecs + kStaleTokenMemorySecs))
-                   .toString(Qt::ISODateWithMs))
-      .run();
   m_db->prepare(
           "INSERT INTO sessions(token_hash, usercode, created, restricted) VALUES(?1, ?2, ?3, ?4)")
       .bind(1, Secrets::sha256Hex(token))
@@ -544,6 +582,7 @@ QString LocalIsr::issueToken(const QString &userCode, bool restricted) {
       .bind(3, nowUtcText())
       .bind(4, restricted ? 1 : 0)
       .run();
+  boundSessions(userCode);
   return token;
 }
 
@@ -556,7 +595,9 @@ bool LocalIsr::takeSmsCode(const QString &mp, const QString &purpose, const QStr
   if (!q.bind(1, mp).bind(2, purpose).step())
     return false;
   const qint64 id = q.integer(0);
-  if (q.integer(3) != 0 || nowSecs() - q.integer(4) >= kSmsValiditySecs)
+  // (A code from the future was sent before the clock was set back: it counts as old.)
+  const qint64 age = nowSecs() - q.integer(4);
+  if (q.integer(3) != 0 || age < 0 || age >= kSmsValiditySecs)
     return false;
   if (Secrets::sameBytes(q.text(1).toUtf8(), code.trimmed().toUtf8())) {
     m_db->prepare("UPDATE sms_codes SET used = 1 WHERE id = ?1").bind(1, id).run();
@@ -624,6 +665,17 @@ void LocalIsr::writeLog(const QString &userCode, const QString &kind, const QStr
       .bind(2, userCode)
       .bind(3, kind)
       .bind(4, detail)
+      .run();
+  const qint64 id = m_db->lastInsertRowId();
+  // Every so many entries, the account's entries beyond its bound go, oldest first and a
+  // batch at a time (through the index of the account's entries).
+  if (id % 64 != 0)
+    return;
+  m_db->prepare("DELETE FROM usage_log WHERE id IN (SELECT id FROM usage_log WHERE usercode = ?1 "
+                "AND id < (SELECT id FROM usage_log WHERE usercode = ?1 ORDER BY id DESC "
+                "LIMIT 1 OFFSET ?2) ORDER BY id LIMIT 1024)")
+      .bind(1, userCode)
+      .bind(2, kMaxLogRowsPerAccount - 1)
       .run();
 }
 
@@ -699,7 +751,7 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
   if (!isMobile(MP) || BrandNameCH.isEmpty())
     return false;
   // One code a minute per number, the wait doubling with every further code.
-  const qint64 now = nowSecs();
+  const qint64 now = steadySecs();
   Attempts &sends = m_smsSends[MP];
   if (now - sends.lastSecs > kAttemptMemorySecs)
     sends = {};
@@ -719,13 +771,17 @@ bool LocalIsr::TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const
   sends.lastSecs = now;
   forgetOldAttempts();
   // Codes past their lifetime are of no use: they leave the store.
-  m_db->prepare("DELETE FROM sms_codes WHERE created <= ?1").bind(1, now - kSmsValiditySecs).run();
+  const qint64 wallNow = nowSecs();
+  m_db->prepare("DELETE FROM sms_codes WHERE created <= ?1 OR created > ?2")
+      .bind(1, wallNow - kSmsValiditySecs)
+      .bind(2, wallNow)
+      .run();
   const QString code = Secrets::newSmsCode();
   m_db->prepare("INSERT INTO sms_codes(mp, purpose, code, created) VALUES(?1, ?2, ?3, ?4)")
       .bind(1, MP)
       .bind(2, forwhat)
       .bind(3, code)
-      .bind(4, now)
+      .bind(4, wallNow)
       .run();
   // A development service: the code goes to the log instead of a phone.
   m_config.phone(u"SMS to %1 (%2): %3"_s.arg(MP, forwhat, code));
@@ -740,20 +796,29 @@ bool LocalIsr::RetrieveUCPW(const QString &BrandRestricted, const QString &MP,
     aQueryRetKind = 1;
     return false;
   }
-  if (!takeSmsCode(MP, u"账密找回"_s, vcUserInputed)) {
-    aQueryRetKind = 0;
-    return false;
-  }
-  const QString user = accountByMobile(BrandRestricted, MP);
-  if (user.isEmpty()) {
-    aQueryRetKind = 1;
-    return false;
-  }
-  // A password of its own, sent to the proved number like a code, to be changed at the next
-  // login with it.
+  // The code is spent, the password set, the account's sessions ended and the change
+  // recorded in one transaction: a crash at any point leaves the account as it was (the code
+  // still good) or recovered, never without a password anyone was sent.
+  QString user;
   const QString password = Secrets::newPassword();
-  setPassword(user, password, true);
-  endSessions(user);
+  m_db->transaction([&] {
+    if (!takeSmsCode(MP, u"账密找回"_s, vcUserInputed)) {
+      aQueryRetKind = 0;
+      return;
+    }
+    user = accountByMobile(BrandRestricted, MP);
+    if (user.isEmpty()) {
+      aQueryRetKind = 1;
+      return;
+    }
+    // A password of its own, sent to the proved number like a code, to be changed at the
+    // next login with it.
+    setPassword(user, password, true);
+    endSessions(user);
+    writeLog(user, u"password"_s, u"账密找回"_s);
+  });
+  if (user.isEmpty())
+    return false;
   // The owner has proved the number: earlier wrong passwords no longer hold the account.
   if (const auto it = m_logins.find(user); it != m_logins.end())
     it->count = 0;
@@ -781,6 +846,12 @@ bool LocalIsr::SubmitMP(const QString &enct) {
   const QString mp = payload.value(u"MP"_s).toString();
   if (user.isEmpty() || accountBrand(user) != brand || !isMobile(mp))
     return false;
+  // A recovered password has to give way to a new one first, whichever way its session
+  // came.
+  if (mustChangePassword(user)) {
+    m_config.log(u"SubmitMP: refused for %1, a new password must be set first"_s.arg(user));
+    return false;
+  }
   // Only with the ticket of the password login that asked for the verification a moment
   // ago: the key is in every installation, so key and user code alone bind nothing.
   const QString ticket = payload.value(kPayloadTicketKey).toString();
@@ -790,7 +861,7 @@ bool LocalIsr::SubmitMP(const QString &enct) {
   // the ticket with it.
   auto session = m_db->prepare("SELECT 1 FROM sessions WHERE token_hash = ?1 AND ended = 0");
   if (ticket.isEmpty() || pending == m_pendingVerification.cend() || pending->userCode != user ||
-      nowSecs() - pending->secs > kPendingVerificationSecs ||
+      steadySecs() - pending->secs > kPendingVerificationSecs ||
       !session.bind(1, pending->sessionHash).step()) {
     m_config.log(u"SubmitMP: refused for %1, no ticket of a password login"_s.arg(user));
     return false;
@@ -816,8 +887,11 @@ bool LocalIsr::TryQueryFirst(const QString &BrandNameCH, QByteArray &attachment)
   QString text = q.text(0);
   text.replace(u"{base}"_s, base);
   QJsonObject config = QJsonDocument::fromJson(text.toUtf8()).object();
-  const QString digest = QString::fromLatin1(
-      QCryptographicHash::hash(welcomePage(), QCryptographicHash::Md5).toHex().toUpper());
+  // The page's digest is made once per page, not at every start of every client.
+  if (m_welcomeDigest.isEmpty())
+    m_welcomeDigest = QString::fromLatin1(
+        QCryptographicHash::hash(welcomePage(), QCryptographicHash::Md5).toHex().toUpper());
+  const QString &digest = m_welcomeDigest;
   if (!m_updateVersion.isEmpty())
     config.insert(u"ClientExeLegalVersion"_s, m_updateVersion);
   for (const char *prefix : {"Pelsa", "Zelkor"}) {
@@ -851,6 +925,11 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
     m_config.log(u"Login held back for %1"_s.arg(UserCodeOrMP));
     return {};
   }
+  if (auth == Auth::Expired) {
+    notice = kRecoveredPasswordExpiredText;
+    m_config.log(u"Login refused for %1: recovered password expired"_s.arg(UserCodeOrMP));
+    return {};
+  }
   if (auth != Auth::Ok && auth != Auth::MustChange) {
     notice = u"帐号或密码错误！"_s;
     m_config.log(u"Login refused for %1: wrong user or password"_s.arg(UserCodeOrMP));
@@ -867,7 +946,7 @@ QByteArray LocalIsr::Login(const QString &BrandRestricted, const QString &UserCo
   const QString token = issueToken(user, mustChange);
   QJsonObject extra;
   if (profile(user).value(u"ForceSubmitMP"_s).toBool()) {
-    const qint64 now = nowSecs();
+    const qint64 now = steadySecs();
     m_pendingVerification.removeIf(
         [now](const auto &it) { return now - it.value().secs > kPendingVerificationSecs; });
     const QString ticket = Secrets::newToken();
@@ -906,9 +985,15 @@ bool LocalIsr::Login2023手机(const QString &BrandRestricted, const QString &bs
     return false;
   }
   aQueryRetKind = -1;
+  // After a recovery the number proves the owner as the recovery did, and the session is
+  // held to the same change as that of the recovered password.
+  const bool mustChange = mustChangePassword(user);
+  QJsonObject extra;
+  if (mustChange)
+    extra.insert(kMustChangePasswordKey, true);
   writeLog(user, u"login"_s, u"手机登录"_s);
   m_config.log(u"Login2023手机: %1"_s.arg(user));
-  attachment = loginReply(user, issueToken(user, false));
+  attachment = loginReply(user, issueToken(user, mustChange), extra);
   return true;
 }
 
@@ -936,15 +1021,33 @@ void LocalIsr::ChangePassword(const QString &UserCode, const QString &PW1, const
   requireAuth(lock, UserCode, PW1, true);
   if (PW2.isEmpty() || PW2.size() > 128)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"新密码无效"_s);
-  setPassword(UserCode, PW2);
-  // Every other session of the account ends; the one that made the change goes on, now
-  // without restriction.
-  endSessions(UserCode, PW1);
-  m_db->prepare("UPDATE sessions SET restricted = 0 WHERE token_hash = ?1")
-      .bind(1, Secrets::sha256Hex(PW1))
-      .run();
-  writeLog(UserCode, u"password"_s, u"修改密码"_s);
+  // A recovered password gives way to another text only (with a token, the text is checked
+  // against the stored hash, unlocked like every hashing).
+  if (mustChangePassword(UserCode) && (PW2 == PW1 || isCurrentPassword(lock, UserCode, PW2)))
+    throw SoapFaultError(u"SOAP-ENV:Client"_s, kSamePasswordText);
+  // The new password, the end of every other session of the account and the record of the
+  // change in one transaction: a crash leaves the old password with its sessions, or the new
+  // one without them. The session that made the change goes on, now without restriction.
+  const QString keep = Secrets::sha256Hex(PW1);
+  m_db->transaction([&] {
+    setPassword(UserCode, PW2);
+    endSessions(UserCode, keep);
+    m_db->prepare("UPDATE sessions SET restricted = 0 WHERE token_hash = ?1").bind(1, keep).run();
+    writeLog(UserCode, u"password"_s, u"修改密码"_s);
+  });
   m_config.log(u"ChangePassword: %1"_s.arg(UserCode));
+}
+
+bool LocalIsr::isCurrentPassword(Lock &lock, const QString &userCode, const QString &pw) {
+  auto a = m_db->prepare("SELECT salt, hash, iterations FROM accounts WHERE usercode = ?1");
+  if (!a.bind(1, userCode).step())
+    return false;
+  const QByteArray salt = a.blob(0), hash = a.blob(1);
+  const int iterations = int(a.integer(2));
+  lock.unlock();
+  const QByteArray computed = Secrets::passwordHash(pw, salt, iterations);
+  lock.lock();
+  return Secrets::sameBytes(computed, hash);
 }
 
 void LocalIsr::WriteUserLog(const QString &UserCode, const QString &PW, const QString &Operation,
@@ -953,7 +1056,7 @@ void LocalIsr::WriteUserLog(const QString &UserCode, const QString &PW, const QS
   if (refused(u"WriteUserLog"_s))
     refuse(u"服务拒绝"_s);
   requireAuth(lock, UserCode, PW);
-  if (Operation.size() + Note.size() > kMaxTextChars)
+  if (Operation.size() + Note.size() > kMaxLogNoteChars)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"内容过长"_s);
   writeLog(UserCode, u"usage"_s, Operation + u"\t"_s + Note);
 }
@@ -963,7 +1066,7 @@ void LocalIsr::LeaveWord(const QString &UserCode, const QString &PW, const QStri
   if (refused(u"LeaveWord"_s))
     refuse(u"服务拒绝"_s);
   requireAuth(lock, UserCode, PW);
-  if (Text.size() > kMaxTextChars)
+  if (Text.size() > kMaxMessageChars)
     throw SoapFaultError(u"SOAP-ENV:Client"_s, u"留言过长"_s);
   writeLog(UserCode, u"message"_s, Text);
 }
@@ -1095,6 +1198,11 @@ bool LocalIsr::isTaskDocument(const QByteArray &attachment) {
   } catch (const KwError &) {
     return false;
   }
+}
+
+void LocalIsr::setStatementHook(std::function<void(const char *)> hook) {
+  Lock lock(m_mutex);
+  m_db->setStatementHook(std::move(hook));
 }
 
 bool LocalIsr::checkCredentials(const QString &userCode, const QString &pw) {

@@ -25,8 +25,16 @@
 // - SubmitMP binds a number only with the one-time ticket that the password login which
 //   asked for the forced verification handed out, within kPendingVerificationSecs and while
 //   that login's session lives;
-// - a recovered account gets a random password of its own, sent like a code, and must
-//   change it: until then a login with it gives a session that can only change it;
+// - a recovered account gets a random password of its own, sent like a code, that logs in
+//   for a day only and must be changed: until then a login with it, or by SMS, gives a
+//   session that can only change it (to another text) or log out;
+// - a password change and a recovery are one transaction each: password, ended sessions
+//   and the record of the change (or the spent code) are all written, or none;
+// - what one account can make the service keep is bounded: kMaxSessionsPerAccount live
+//   sessions (the oldest end first), kMaxLogRowsPerAccount log entries of bounded size;
+//   rows past their time are pruned through an index a few at a time;
+// - waits and caps (password tries, SMS codes, the log) run on a monotonic clock, so a
+//   wall clock set back opens no gap and stops nothing;
 // - SMS codes: per number as above, at most LoginLimits::smsPerMinute for all numbers
 //   together; codes past their lifetime leave the store;
 // - a password change ends every session of the account but the one it was made with.
@@ -70,6 +78,8 @@ struct LocalIsrConfig {
   std::function<QString()> baseAddress;
   // The time in milliseconds since the epoch (tests move it; default: the system clock).
   std::function<qint64()> clockMs;
+  // A monotonic clock in milliseconds for waits and caps (tests move it; default: steady).
+  std::function<qint64()> steadyMs;
 };
 
 inline constexpr int kSmsMaxWrongAttempts = 5;
@@ -82,12 +92,26 @@ inline constexpr qint64 kTokenLifetimeSecs = 10 * 60 * 60;
 inline constexpr qint64 kPendingVerificationSecs = 10 * 60;
 // Stale tokens are recognised as such this long after they expired.
 inline constexpr qint64 kStaleTokenMemorySecs = 30 * 24 * 60 * 60;
+// A recovered password logs in this long.
+inline constexpr qint64 kRecoveredPasswordSecs = 24 * 60 * 60;
+// Live sessions of one account (a further login ends the oldest), and the rows of its
+// sessions kept at all (ended ones included).
+inline constexpr int kMaxSessionsPerAccount = 20;
+inline constexpr int kMaxSessionRowsPerAccount = 64;
+// The usage log: entries kept per account (the oldest go first), the length of a usage
+// note (operation and note) and of a message.
+inline constexpr int kMaxLogRowsPerAccount = 5000;
+inline constexpr qsizetype kMaxLogNoteChars = 1024;
+inline constexpr qsizetype kMaxMessageChars = 4000;
 // The login reply's one-time ticket of the forced verification (ClientUser) and its key in
 // SubmitMP's payload; the flag of a login that must set a new password first.
 inline const QString kSubmitMPTicketKey = QStringLiteral("SubmitMPTicket");
 inline const QString kPayloadTicketKey = QStringLiteral("Ticket");
 inline const QString kMustChangePasswordKey = QStringLiteral("MustChangePassword");
 inline const QString kMustChangePasswordText = QStringLiteral("请先设置新密码");
+inline const QString kSamePasswordText = QStringLiteral("新密码不能与原密码相同");
+inline const QString kRecoveredPasswordExpiredText =
+    QStringLiteral("找回的密码已过期，请重新找回！");
 
 // A log line with every character that could end or fake a line (controls, line and
 // paragraph separators, direction overrides) and the backslash written as an escape.
@@ -126,6 +150,8 @@ public:
   // The caller of the requests served on the calling thread (its address), for the bounds
   // per caller; empty: none.
   static void setCaller(const QString &address);
+  // Called before every statement on the store (tests: a crash at each statement).
+  void setStatementHook(std::function<void(const char *sql)> hook);
 
   bool TrySendDuanxin_VerificationCode(const QString &BrandNameCH, const QString &MP,
                                        const QString &forwhat, const QString &note) override;
@@ -186,8 +212,9 @@ public:
 
 private:
   using Lock = std::unique_lock<std::recursive_mutex>;
-  // MustChange: right, but the account must set a new password before anything else.
-  enum class Auth { Ok, Refused, Throttled, MustChange };
+  // MustChange: right, but the account must set a new password before anything else;
+  // Expired: the right recovered password, past its day.
+  enum class Auth { Ok, Refused, Throttled, MustChange, Expired };
   enum class Token { Unknown, Valid, Restricted, Stale, Ended };
   struct Attempts {
     int count = 0;
@@ -205,6 +232,8 @@ private:
   };
 
   qint64 nowSecs() const { return m_config.clockMs() / 1000; }
+  // The monotonic clock of waits and caps.
+  qint64 steadySecs() const { return m_config.steadyMs() / 1000; }
   QString nowUtcText() const;
   bool refused(const QString &operation);
   void openStore();
@@ -217,18 +246,26 @@ private:
   // A value of the settings table, none when the key is missing; putSetting writes one.
   std::optional<QByteArray> setting(const char *key);
   void putSetting(const char *key, const QByteArray &value);
-  // A new password (must_change: only a new password may be set with it, after a recovery).
+  // A new password (mustChange: a recovered one, which logs in for kRecoveredPasswordSecs
+  // and lets the account only set a new one).
   void setPassword(const QString &userCode, const QString &password, bool mustChange = false);
+  // Ends the account's live sessions but the one of keepTokenHash and the keepNewest newest,
+  // and the verification tickets of their logins. An ended session's token stays known
+  // (until it would have been forgotten anyway), so that its calls are told it is over.
+  void endSessions(const QString &userCode, const QString &keepTokenHash = {}, int keepNewest = 0);
+  // Keeps the account's sessions within kMaxSessionsPerAccount live ones (the oldest end
+  // first) and kMaxSessionRowsPerAccount rows; forgets a few sessions long past their time.
+  void boundSessions(const QString &userCode);
+  // Whether the account must still set a new password (after a recovery).
+  bool mustChangePassword(const QString &userCode);
   Token tokenState(const QString &userCode, const QString &token);
-  // Ends the account's live sessions (all but the one of keepToken, when given) and the
-  // verification tickets of their logins. An ended session's token stays known (until it
-  // would have been forgotten anyway), so that its calls are told the session is over.
-  void endSessions(const QString &userCode, const QString &keepToken = {});
   // Checks a password (and, with acceptToken, a session token; a stale one raises the
   // session-expired fault). Called with lock held once; the lock is let go while the
   // password is hashed.
   Auth checkPassword(Lock &lock, const QString &userCode, const QString &pw, bool acceptToken);
   Auth checkKnownPassword(Lock &lock, const QString &userCode, const QString &pw);
+  // Whether pw is the account's password (hashed with the lock let go; counts nothing).
+  bool isCurrentPassword(Lock &lock, const QString &userCode, const QString &pw);
   bool authenticate(Lock &lock, const QString &userCode, const QString &pw);
   void requireAuth(Lock &lock, const QString &userCode, const QString &pw,
                    bool mayBeMustChange = false);
@@ -269,6 +306,8 @@ private:
   bool m_seededNow = false;
   QSet<QString> m_refusals;
   QString m_updateVersion;
+  // The MD5 digest of the welcome page, made once per page (empty: not yet).
+  QString m_welcomeDigest;
   QByteArray m_updateProgram;
   QByteArray m_updateSignature;
   // user code -> SHA-256 of passwords already checked against the stored hash, so that the

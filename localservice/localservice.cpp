@@ -22,10 +22,25 @@ std::string toStd(const QByteArray &b) {
   return std::string(b.constData(), size_t(b.size()));
 }
 
-void sendSoap(httplib::Response &res, int status, const SoapMessage &m) {
-  const SoapHttpBody body = encodeSoapBody(m);
+// A SOAP reply. The body is written from the encoded bytes themselves (no copy); hold, when
+// given, is kept until the reply is written or the connection is gone.
+void sendSoap(httplib::Response &res, int status, const SoapMessage &m,
+              std::shared_ptr<void> hold = {}) {
+  const auto body = std::make_shared<const SoapHttpBody>(encodeSoapBody(m));
   res.status = status;
-  res.set_content(toStd(body.body), body.contentType.constData());
+  res.set_content_provider(size_t(body->body.size()), body->contentType.constData(),
+                           [body, hold](size_t offset, size_t length, httplib::DataSink &sink) {
+                             const size_t size = size_t(body->body.size());
+                             if (offset >= size)
+                               return false;
+                             return sink.write(body->body.constData() + offset,
+                                               std::min(length, size - offset));
+                           });
+}
+
+// Operations whose reply can be large: a stored task.
+bool largeReply(const QString &operation) {
+  return operation == u"LoadInstSvr"_s;
 }
 
 // Refuses a request whose body is left unread: the connection closes after the answer.
@@ -101,7 +116,14 @@ LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(op
     };
   if (!m_options.clockMs)
     m_options.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-  auto gate = std::make_shared<LogGate>(m_options.log, m_options.logLimits, m_options.clockMs);
+  if (!m_options.steadyMs)
+    m_options.steadyMs = [] {
+      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+    };
+  // The log's bound is a rate: a wall clock set back must not shut the log for that long.
+  auto gate = std::make_shared<LogGate>(m_options.log, m_options.logLimits, m_options.steadyMs);
   m_boundedLog = [gate](const QString &line) { gate->write(line); };
   // The service's own lines name operations and parts of requests: escaped like the rest.
   m_log = [bounded = m_boundedLog](const QString &line) { bounded(escapeLogText(line)); };
@@ -138,6 +160,7 @@ void LocalService::start() {
   config.phone = m_options.log;
   config.limits = m_options.loginLimits;
   config.clockMs = m_options.clockMs;
+  config.steadyMs = m_options.steadyMs;
   config.baseAddress = [this] { return baseAddress(); };
   m_isr = std::make_unique<LocalIsr>(config);
 
@@ -145,6 +168,9 @@ void LocalService::start() {
   // The SOAP handler reads its body itself, within the bounds of its operation; the other
   // routes take no body beyond the small one a request head may bring.
   m_server->set_payload_max_length(size_t(kMaxSoapBodyBytes));
+  // A reply goes out as its head and its body: without this, the body waits for the
+  // client's delayed acknowledgement of the head (some 40 ms a call).
+  m_server->set_tcp_nodelay(true);
   const std::string soapPath = toStd(kIsrPath.toUtf8());
   m_server->set_pre_routing_handler(
       [soapPath](const httplib::Request &req, httplib::Response &res) {
@@ -479,9 +505,20 @@ void LocalService::handleSoap(const httplib::Request &req, httplib::Response &re
     }
   }
 
+  // A large reply takes one of the few slots for as long as it is held, waiting its turn.
+  std::shared_ptr<void> replySlot;
+  if (largeReply(op)) {
+    if (!m_largeReplies.try_acquire_for(std::chrono::milliseconds(kLargeReplyWaitMs))) {
+      m_log(op + u": too many large replies at once, refused"_s);
+      res.status = 503;
+      res.set_content("service busy", "text/plain");
+      return;
+    }
+    replySlot = std::shared_ptr<void>(nullptr, [this](void *) { m_largeReplies.release(); });
+  }
   try {
     t_callLogged = false;
-    sendSoap(res, 200, dispatchIsrRequest(*m_isr, request));
+    sendSoap(res, 200, dispatchIsrRequest(*m_isr, request), replySlot);
     if (!t_callLogged)
       m_log(op + u": ok"_s);
     if (faulted && fault.kind == FaultKind::LoseReply) {

@@ -9,7 +9,8 @@
 // Anyone who can reach it may send anything: a request's body is bounded by what its
 // operation (named by SOAPAction) can need before a byte of it is kept, a task upload's
 // envelope is read and its user checked before its attachment is, at most kMaxLargeBodies
-// large bodies are read at once, and the connections are bounded in time and per client
+// large bodies are read at once, at most kMaxLargeReplies large replies are held at once
+// (the others wait their turn), and the connections are bounded in time and per client
 // (GuardedServer).
 
 #include "localservice/guardedserver.h"
@@ -30,6 +31,11 @@
 constexpr qint64 kMaxPublicRequestBytes = qint64(64) << 10;
 // Task uploads (the only large bodies) read at the same time.
 constexpr int kMaxLargeBodies = 2;
+// Replies that can be large (a stored task) made and held at the same time: a further one
+// waits up to kLargeReplyWaitMs for one of them to be written, then is answered 503. A reply
+// is written at GuardedServer's slowest accepted rate or dropped, so a slot comes free.
+constexpr int kMaxLargeReplies = 4;
+constexpr int kLargeReplyWaitMs = 5000;
 
 enum class FaultKind {
   Refuse,    // the operation refuses (False, no attachment, a refusal kind or a fault)
@@ -63,9 +69,12 @@ struct LocalServiceOptions {
   // Log lines (default: stderr with a time stamp).
   std::function<void(const QString &)> log;
   // The service's clock in milliseconds since the epoch (tests move it, a day ahead of or
-  // behind the client's if they like; default: the system clock): code lifetimes, waits,
-  // token lifetimes, the times it records and gives local task files.
+  // behind the client's if they like; default: the system clock): code and token lifetimes,
+  // the times it records and gives local task files.
   std::function<qint64()> clockMs;
+  // A monotonic clock in milliseconds (tests move it; default: steady_clock): the waits and
+  // caps of password tries, SMS codes and the log.
+  std::function<qint64()> steadyMs;
 };
 
 class LocalService {
@@ -125,6 +134,7 @@ private:
   std::unique_ptr<LocalIsr> m_isr;
   std::unique_ptr<GuardedServer> m_server;
   std::counting_semaphore<kMaxLargeBodies> m_largeBodies{kMaxLargeBodies};
+  std::counting_semaphore<kMaxLargeReplies> m_largeReplies{kMaxLargeReplies};
   std::thread m_thread;
   int m_port = 0;
   std::atomic<bool> m_stopping{false};

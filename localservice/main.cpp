@@ -4,8 +4,11 @@
 //   --listen ADDR     address to listen on (default 127.0.0.1; anything else on purpose only)
 //   --install FILE    an installation file: the forced-verification key is read from it, so
 //                     service and client share it
-//   --seed-password P the demonstration account's password when the store is created (never
-//                     printed)
+//   --seed-password-file FILE
+//                     the demonstration account's password when the store is created: the
+//                     file's first line (never printed); or the environment variable
+//                     KW_SEED_PASSWORD. Not on the command line: anyone may read that in the
+//                     process list.
 //   --test-hooks      serve /test/sms and /test/fault for tests driving the service
 // Prints "listening on http://HOST:PORT/soap/ISr" when ready; stops on SIGTERM or SIGINT.
 
@@ -15,12 +18,31 @@
 #include "service/installsettings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The first line of the file, without its line end; none when it cannot be read or is empty.
+std::optional<QString> passwordFromFile(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  QByteArray line = f.readLine(4096);
+  while (line.endsWith('\n') || line.endsWith('\r'))
+    line.chop(1);
+  if (line.isEmpty())
+    return std::nullopt;
+  return QString::fromUtf8(line);
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   // Block the stop signals in every thread; the main thread waits for them below.
@@ -37,9 +59,13 @@ int main(int argc, char *argv[]) {
   options.dataDir = QStringLiteral("localservice-data");
   auto usage = [] {
     std::fprintf(stderr, "usage: kw-localservice [--port N] [--data DIR] [--listen ADDR] "
-                         "[--install FILE] [--seed-password P] [--test-hooks]\n");
+                         "[--install FILE] [--seed-password-file FILE] [--test-hooks]\n");
     return 2;
   };
+  // The environment's password is taken, then removed: no program started later inherits it.
+  if (const QByteArray pw = qgetenv("KW_SEED_PASSWORD"); !pw.isEmpty())
+    options.seedPassword = QString::fromUtf8(pw);
+  qunsetenv("KW_SEED_PASSWORD");
   for (int i = 1; i < args.size(); ++i) {
     const QString &a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -60,8 +86,17 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
       }
-    } else if (a == QLatin1String("--seed-password") && hasValue) {
-      options.seedPassword = args[++i];
+    } else if (a == QLatin1String("--seed-password-file") && hasValue) {
+      const std::optional<QString> pw = passwordFromFile(args[++i]);
+      if (!pw) {
+        std::fprintf(stderr, "no password in %s\n", args[i].toLocal8Bit().constData());
+        return 1;
+      }
+      options.seedPassword = *pw;
+    } else if (a == QLatin1String("--seed-password")) {
+      std::fprintf(stderr, "--seed-password is not taken (the process list shows it): use "
+                           "--seed-password-file FILE or KW_SEED_PASSWORD\n");
+      return 2;
     } else if (a == QLatin1String("--test-hooks")) {
       options.testHooks = true;
     } else {
@@ -77,9 +112,9 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   if (service.isr().seededNow()) {
-    // A password given on the command line is the operator's: said to be set, not shown.
+    // A password of the operator's own is said to be set, not shown.
     const QString pw = options.seedPassword.isEmpty() ? u"password "_s + SeedData::kDemoPassword
-                                                      : u"the password given by --seed-password"_s;
+                                                      : u"the password given to it"_s;
     std::printf("seeded a new store: demonstration account %s, %s, mobile %s\n",
                 SeedData::kDemoUserCode.toUtf8().constData(), pw.toUtf8().constData(),
                 SeedData::kDemoMobile.toUtf8().constData());

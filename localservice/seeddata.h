@@ -14,7 +14,7 @@ namespace SeedData {
 // The brand every seeded record belongs to (the installation's brand name).
 inline const QString kBrand = QStringLiteral("Pelsa");
 // The demonstration account (see docs/isr-wire.md); its password can be replaced with
-// --seed-password on the first start.
+// --seed-password-file or KW_SEED_PASSWORD on the first start.
 inline const QString kDemoUserCode = QStringLiteral("demo");
 inline const QString kDemoPassword = QStringLiteral("pelsa-demo");
 inline const QString kDemoMobile = QStringLiteral("13800138000");

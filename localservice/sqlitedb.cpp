@@ -100,3 +100,35 @@ void SqliteDb::exec(const char *sql) {
 qint64 SqliteDb::changes() const {
   return sqlite3_changes(m_db);
 }
+
+qint64 SqliteDb::lastInsertRowId() const {
+  return sqlite3_last_insert_rowid(m_db);
+}
+
+void SqliteDb::transaction(const std::function<void()> &work) {
+  exec("BEGIN IMMEDIATE");
+  try {
+    work();
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SqliteDb::setStatementHook(std::function<void(const char *sql)> hook) {
+  m_statementHook = std::move(hook);
+  if (!m_statementHook) {
+    sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_trace_v2(
+      m_db, SQLITE_TRACE_STMT,
+      [](unsigned, void *context, void *statement, void *) -> int {
+        const auto *self = static_cast<SqliteDb *>(context);
+        if (self->m_statementHook)
+          self->m_statementHook(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        return 0;
+      },
+      this);
+}

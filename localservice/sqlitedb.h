@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,7 +46,17 @@ public:
   void exec(const char *sql);
   SqliteStatement prepare(const char *sql) { return SqliteStatement(m_db, sql); }
   qint64 changes() const;
+  // The rowid of the last row inserted.
+  qint64 lastInsertRowId() const;
+  // Runs a statement list in one transaction: BEGIN IMMEDIATE, work, COMMIT; a KwError or
+  // any other exception of work rolls it back and goes on.
+  void transaction(const std::function<void()> &work);
+  // Called with a statement's SQL text before it runs (each statement of exec too, BEGIN
+  // and COMMIT included). Tests end the process there to try a crash at every statement;
+  // the hook must not throw. Empty: none.
+  void setStatementHook(std::function<void(const char *sql)> hook);
 
 private:
   sqlite3 *m_db = nullptr;
+  std::function<void(const char *)> m_statementHook;
 };

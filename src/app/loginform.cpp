@@ -393,6 +393,15 @@ void rememberLoginMode(TLoginVerifyMode mode) {
   }
 }
 
+// A recovered password must give way to one of the operator's own before anything else (the
+// service allows nothing else meanwhile), whichever way the operator logged in.
+bool replaceRecoveredPassword(QWidget *owner) {
+  if (!ClientUser().MustChangePassword)
+    return true;
+  prompter().inform(u"密码已重置，请先设置新密码！"_s, kPromptCaption, PromptIcon::Information);
+  return OpenSetPWDialog(owner);
+}
+
 } // namespace
 
 void TfmLogin2022::BtnOKClick_手机直登() {
@@ -406,6 +415,8 @@ void TfmLogin2022::BtnOKClick_手机直登() {
   if (ok) {
     ApplyLoginReply(attachment);
     SetLoggedInState(ClientUser().UserCode, ClientUser().PW);
+    if (!replaceRecoveredPassword(this))
+      return;
     rememberLoginMode(TLoginVerifyMode::lvm手机);
     accept();
     return;
@@ -443,12 +454,8 @@ void TfmLogin2022::BtnOKClick_帐号登录() {
   }
   ApplyLoginReply(attachment);
   SetLoggedInState(ClientUser().UserCode, password);
-  // A recovered password must give way to one of the operator's own before anything else.
-  if (ClientUser().MustChangePassword) {
-    prompter().inform(u"密码已重置，请先设置新密码！"_s, kPromptCaption, PromptIcon::Information);
-    if (!OpenSetPWDialog(this))
-      return;
-  }
+  if (!replaceRecoveredPassword(this))
+    return;
   if (ClientUser().ForceSubmitMP && !ShowSubmitMPDialog(this))
     return;
   rememberLoginMode(TLoginVerifyMode::lvm帐号);

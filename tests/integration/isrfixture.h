@@ -1,5 +1,5 @@
 #pragma once
-// The local service started in process on a free loopback port, with a clock the test
+// The local service started in process on a free loopback port, with clocks the test
 // moves, its log lines collected, and the client's SOAP binding pointed at it.
 
 #include "localservice/localservice.h"
@@ -32,6 +32,7 @@ protected:
       m_log.append(line);
     };
     o.clockMs = [this] { return m_clockMs.load(); };
+    o.steadyMs = [this] { return m_steadyMs.load(); };
     adjust(o);
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
@@ -68,11 +69,34 @@ protected:
   }
   // The password the last account recovery sent to mp.
   QString recoveredPassword(const QString &mp) { return recoveredPasswordIn(log(), mp); }
-  // Moves the service's clock on.
-  void advance(qint64 secs) { m_clockMs += secs * 1000; }
+  // Recovers the account of the fixture's number with a fresh code; its new password.
+  QString recover(ISr &isr) {
+    QString user;
+    qint32 kind = -1;
+    EXPECT_TRUE(isr.RetrieveUCPW(QStringLiteral("Pelsa"), kFixtureMobile,
+                                 sendCode(isr, kFixtureMobile, QStringLiteral("账密找回")), user,
+                                 kind));
+    return recoveredPassword(kFixtureMobile);
+  }
+  // A login by SMS code to the fixture's number; the reply, empty when refused.
+  QJsonObject smsLogin(ISr &isr) {
+    qint32 kind = -1, band = 0;
+    QByteArray reply;
+    if (!isr.Login2023手机(QStringLiteral("Pelsa"), {}, kFixtureMobile,
+                           sendCode(isr, kFixtureMobile, QStringLiteral("手机直登")), {}, {}, kind,
+                           band, reply))
+      return {};
+    return AttachmentToJson(reply).object();
+  }
+  // Moves the service's clocks on (the wall clock and the monotonic one).
+  void advance(qint64 secs) {
+    m_clockMs += secs * 1000;
+    m_steadyMs += secs * 1000;
+  }
 
   QTemporaryDir m_dir;
   std::atomic<qint64> m_clockMs{QDateTime::currentMSecsSinceEpoch()};
+  std::atomic<qint64> m_steadyMs{1000000};
   std::unique_ptr<LocalService> m_service;
   std::mutex m_logMutex;
   QStringList m_log;

@@ -8,12 +8,20 @@
 #include "service/soapisr.h"
 #include "service/soapmime.h"
 #include "support/hostileinputs.h"
+#include "support/serviceprogram.h"
+#include "support/testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -331,4 +339,101 @@ TEST_F(ServiceBoundsTest, HostileTaskDocumentsAreRefused) {
         hostile::taskArrayOfEmptyObjects(kMaxJsonValues + 1), hostile::taskDeepArrays(100000)})
     EXPECT_FALSE(isr->NewInstSvr(u"demo"_s, pw, u"坏"_s, 2, 10, task));
   EXPECT_TRUE(isr->NewInstSvr(u"demo"_s, pw, u"好"_s, 2, 10, JsonToAttachment(QJsonObject())));
+}
+
+namespace {
+
+// A kilobyte figure of the process's /proc status ("VmHWM", "VmRSS"); -1 when unknown.
+qint64 statusKb(qint64 pid, const char *key) {
+  QFile f(u"/proc/%1/status"_s.arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(QByteArray(key) + ':'))
+      return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+} // namespace
+
+// Callers that ask for a large stored task and never read the reply: the service holds a few
+// such replies at a time, the others wait their turn (then are told it is busy), so its memory
+// stays bounded however many ask. The service runs as its own program here, so that its peak
+// memory is its own.
+TEST(ServiceLargeReplies, UnreadLargeRepliesKeepTheServicesMemoryBounded) {
+  CoreAppScope app;
+  ASSERT_TRUE(QFileInfo(ServiceProgramPath()).isExecutable());
+  QTemporaryDir dir;
+  QProcess service;
+  QString out;
+  const QString endpoint =
+      StartServiceProgram(service, {u"--port"_s, u"0"_s, u"--data"_s, dir.path()}, out);
+  ASSERT_FALSE(endpoint.isEmpty()) << out.toStdString();
+  const int port = QUrl(endpoint).port();
+  const qint64 pid = service.processId();
+
+  // A task of 10 MB as stored (random text compresses little).
+  QByteArray noise(7 * 1024 * 1024 + 512 * 1024, Qt::Uninitialized);
+  quint32 x = 2463534242u;
+  for (char &c : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = char(x);
+  }
+  const QByteArray task = JsonToAttachment(
+      QJsonObject{{u"Name"_s, u"大任务"_s}, {u"Data"_s, QString::fromLatin1(noise.toBase64())}});
+  noise = {};
+  std::printf("stored task: %.1f MB\n", double(task.size()) / 1e6);
+  {
+    SoapIsr isr{QUrl(endpoint), 100000};
+    ASSERT_TRUE(isr.NewInstSvr(u"demo"_s, u"pelsa-demo"_s, u"大任务"_s, 2, 10, task));
+  }
+  const qint64 baseline = statusKb(pid, "VmHWM");
+
+  // 64 callers (from two addresses: 32 connections each at most) ask for it and read nothing.
+  SoapMessage request(u"LoadInstSvr"_s);
+  request.addText(u"UserCode"_s, u"demo"_s);
+  request.addText(u"PW"_s, u"pelsa-demo"_s);
+  request.addText(u"InstName"_s, u"大任务"_s);
+  const SoapHttpBody body = encodeSoapBody(request);
+  const QByteArray whole =
+      head("LoadInstSvr", body.contentType,
+           "Content-Length: " + QByteArray::number(body.body.size()) + "\r\n") +
+      body.body;
+  std::vector<std::unique_ptr<RawConnection>> callers;
+  for (int i = 0; i < 64; ++i) {
+    callers.push_back(std::make_unique<RawConnection>(port, 2 + i % 2));
+    ASSERT_TRUE(callers.back()->connected());
+    ASSERT_TRUE(callers.back()->send(whole));
+  }
+  // Those that waited their turn in vain are answered by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kLargeReplyWaitMs + 3000));
+  const qint64 peak = statusKb(pid, "VmHWM");
+  int busy = 0;
+  for (auto &c : callers)
+    busy += c->reply(0).startsWith("HTTP/1.1 503") ? 1 : 0;
+  std::printf("service peak memory: %.0f MB after the upload, %.0f MB with 64 unread replies "
+              "of the task (%d told busy)\n",
+              double(baseline) / 1024, double(peak) / 1024, busy);
+  EXPECT_LT(peak - baseline, 700 * 1024) << "kB";
+  EXPECT_GE(busy, 64 - kMaxLargeReplies - 8);
+  callers.clear();
+
+  // Callers that read are all served, a few at a time.
+  std::vector<std::thread> readers;
+  std::atomic<int> served{0};
+  for (int i = 0; i < 8; ++i)
+    readers.emplace_back([&] {
+      SoapIsr isr{QUrl(endpoint), 100000};
+      QByteArray a;
+      if (isr.LoadInstSvr(u"demo"_s, u"pelsa-demo"_s, u"大任务"_s, a) && a == task)
+        ++served;
+    });
+  for (std::thread &t : readers)
+    t.join();
+  EXPECT_EQ(served, 8);
+
+  ::kill(pid_t(pid), SIGTERM);
+  EXPECT_TRUE(service.waitForFinished(20000));
 }

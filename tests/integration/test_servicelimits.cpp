@@ -406,15 +406,9 @@ TEST_F(ServiceLimits, TokensExpireAndAPasswordChangeEndsTheOtherSessions) {
 
 TEST_F(ServiceLimits, ARecoveredAccountGetsAPasswordOfItsOwnThatMustBeChanged) {
   auto isr = client();
-  QString user;
-  qint32 kind = -1;
-  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
-                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
-  const QString first = recoveredPassword(kFixtureMobile);
+  const QString first = recover(*isr);
   advance(kSmsResendSecs);
-  ASSERT_TRUE(isr->RetrieveUCPW(u"Pelsa"_s, kFixtureMobile,
-                                sendCode(*isr, kFixtureMobile, u"账密找回"_s), user, kind));
-  const QString second = recoveredPassword(kFixtureMobile);
+  const QString second = recover(*isr);
   EXPECT_EQ(second.size(), 10);
   EXPECT_NE(first, second) << "each recovery its own";
   EXPECT_TRUE(login(*isr, first).isEmpty());

@@ -163,6 +163,7 @@ TEST(WireDocument, ShowsWhatClientAndServiceExchange) {
   };
   std::atomic<qint64> clockMs{QDateTime::currentMSecsSinceEpoch()};
   o.clockMs = [&clockMs] { return clockMs.load(); };
+  o.steadyMs = [&clockMs] { return clockMs.load(); };
   LocalService service(o);
   service.start();
   RecordingIsr isr{QUrl(service.endpoint())};

@@ -37,6 +37,7 @@ public:
       m_log.append(line);
     };
     o.clockMs = [this] { return m_clockMs.load(); };
+    o.steadyMs = [this] { return m_steadyMs.load(); };
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
     m_settings = std::make_unique<ClientSettingsScope>(remember, m_service->endpoint());
@@ -68,13 +69,28 @@ public:
     std::lock_guard lock(m_logMutex);
     return recoveredPasswordIn(m_log, mp);
   }
+  // Recovers the account of kMobile (in process); the password the recovery sent, empty
+  // when it failed.
+  QString recover() {
+    QString user;
+    qint32 kind = -1;
+    if (!isr().TrySendDuanxin_VerificationCode(QStringLiteral("Pelsa"), kMobile,
+                                               QStringLiteral("账密找回"), {}) ||
+        !isr().RetrieveUCPW(QStringLiteral("Pelsa"), kMobile, code(), user, kind))
+      return {};
+    return recoveredPassword();
+  }
   int requests(const QString &operation) { return m_service->requestCount(operation); }
-  void advance(qint64 secs) { m_clockMs += secs * 1000; }
+  void advance(qint64 secs) {
+    m_clockMs += secs * 1000;
+    m_steadyMs += secs * 1000;
+  }
   ScriptedPrompter &prompter() { return m_prompter; }
 
 private:
   QTemporaryDir m_data;
   std::atomic<qint64> m_clockMs{QDateTime::currentMSecsSinceEpoch()};
+  std::atomic<qint64> m_steadyMs{1000000};
   std::mutex m_logMutex;
   QStringList m_log;
   std::unique_ptr<LocalService> m_service;

@@ -3,7 +3,7 @@
 // client's service calls pointed at it and the demonstration account logged in: the
 // profile, the mapping rules and the usual readings of the login reply applied, and the
 // wizard's account set. A temporary program folder holds the task files. The service's
-// clock runs with the system's; a test moves it on with advance().
+// clocks (wall and monotonic) run with the system's; a test moves both on with advance().
 
 #include "engine/ziyinmanager.h"
 #include "localservice/localservice.h"
@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class ServiceSession {
@@ -32,6 +33,12 @@ public:
     o.dataDir = m_data.path();
     o.log = [](const QString &) {};
     o.clockMs = [this] { return QDateTime::currentMSecsSinceEpoch() + m_clockAheadMs.load(); };
+    o.steadyMs = [this] {
+      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count()) +
+             m_clockAheadMs.load();
+    };
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
     const QString endpoint = m_service->endpoint();

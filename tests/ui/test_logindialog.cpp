@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -357,12 +358,7 @@ private slots:
 
   void aRecoveredPasswordMustBeReplacedFirst() {
     LoginService s;
-    QString user;
-    qint32 kind = -1;
-    QVERIFY(s.isr().TrySendDuanxin_VerificationCode(u"Pelsa"_s, LoginService::kMobile,
-                                                    u"账密找回"_s, {}));
-    QVERIFY(s.isr().RetrieveUCPW(u"Pelsa"_s, LoginService::kMobile, s.code(), user, kind));
-    const QString recovered = s.recoveredPassword();
+    const QString recovered = s.recover();
     QVERIFY(!recovered.isEmpty());
     int asked = 0;
     bool setIt = false;
@@ -396,6 +392,37 @@ private slots:
     QString notice;
     QVERIFY(s.isr().Login(u"Pelsa"_s, u"demo"_s, recovered, {}, {}, notice).isEmpty());
     QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"我的新密码"_s, {}, {}, notice).isEmpty());
+  }
+
+  void aMobileLoginAfterARecoveryAsksForTheNewPasswordToo() {
+    LoginService s;
+    QVERIFY(!s.recover().isEmpty());
+    s.advance(60);
+    int asked = 0;
+    ModalHookScope hook([&](QDialog &d) {
+      auto *f = qobject_cast<TfmSetPW *>(&d);
+      if (!f)
+        return int(QDialog::Rejected);
+      ++asked;
+      f->ed1->setText(u"手机改的"_s);
+      f->ed2->setText(u"手机改的"_s);
+      f->btnOK->click();
+      return int(QDialog::Rejected); // the dialog's own result counts when it closed itself
+    });
+    TfmLogin2022 dlg;
+    dlg.show();
+    dlg.edVC->setText(askCode(s, dlg, LoginService::kMobile));
+    dlg.BtnOK->click();
+    QCOMPARE(asked, 1);
+    const auto shown = s.prompter().shown();
+    QVERIFY(std::any_of(shown.begin(), shown.end(),
+                        [](const auto &p) { return p.text == u"密码已重置，请先设置新密码！"_s; }));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    // The session that set it goes on with its token, no longer restricted.
+    QCOMPARE(CurrentPassword(), ClientUser().PW);
+    QVERIFY(s.isr().UpdateIV_M(u"demo"_s, CurrentPassword(), true));
+    QString notice;
+    QVERIFY(!s.isr().Login(u"Pelsa"_s, u"demo"_s, u"手机改的"_s, {}, {}, notice).isEmpty());
   }
 
   void aSecondLoginReplacesWhatTheFirstLoaded() {
