@@ -29,13 +29,13 @@ struct TListFigures {
   qint64 longestNameRow = 0; // the row (1-based, as the operator counts) of the longest name
 };
 
-constexpr qint64 kMaxListCells = 500000;
-constexpr qint64 kMaxListTextChars = 16 * 1024 * 1024;
+constexpr qint64 kMaxListCells = 300000;
+constexpr qint64 kMaxListTextChars = 8 * 1024 * 1024;
 constexpr qint64 kMaxStudentNameChars = 100;
 // The division's share: students^3 x (balanced columns + kDivisionBaseColumns) at most
-// kMaxDivisionCost (about 3 seconds of division).
+// kMaxDivisionCost (about 2 seconds of division on a busy machine).
 constexpr qint64 kDivisionBaseColumns = 20;
-constexpr double kMaxDivisionCost = 5.4e13;
+constexpr double kMaxDivisionCost = 2.5e13;
 
 // The most students a list with these many balanced columns may have for its division;
 // a list without balanced columns is bound by its cells only.
