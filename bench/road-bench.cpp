@@ -342,9 +342,11 @@ RunResult runChild(const QString &program, const QStringList &arguments, int sco
       if (at >= 0)
         result.peakMb =
             std::max(result.peakMb, line.mid(at + 6).section(QLatin1Char(' '), 0, 0).toLongLong());
-      if (line.startsWith(QLatin1String("refused: ")) ||
-          line.startsWith(QLatin1String("check: ")) || line.startsWith(QLatin1String("message ")))
-        result.ending = line.left(160);
+      // The operator's message says why a road stopped; else the refusal.
+      if (line.startsWith(QLatin1String("message ")) ||
+          (result.ending.isEmpty() && (line.startsWith(QLatin1String("refused: ")) ||
+                                       line.startsWith(QLatin1String("check: ")))))
+        result.ending = line.left(200);
     }
   }
   if (result.status == 0)
@@ -359,10 +361,8 @@ int table(const QString &program, const QString &dirPath) {
   // The lists at the wizard's bounds: the most students the task columns (the given ones,
   // 序号, 预设班级, 录取班级 and 读音) and the balanced columns allow.
   const auto most = [](int given, int balanced) {
-    qint64 n = std::min<qint64>(MaxListStudents(given + 4), TStimb::MaxRows);
-    if (balanced > 0)
-      n = std::min(n, MaxBalancedStudents(balanced));
-    return int(n);
+    return int(std::min(
+        {MaxListStudents(given + 4), qint64(TStimb::MaxRows), MaxBalancedStudents(balanced)}));
   };
   const int notesMost = most(251, 0), scoresMost = most(65, 64), fewMost = most(13, 12);
   const int textNotes = 60,
@@ -424,7 +424,7 @@ int table(const QString &program, const QString &dirPath) {
   make(QStringLiteral("scores.xlsx"), [&] { return list(wide(7695, 255, true)); });
   make(QStringLiteral("scatter.xlsx"), [&] { return list(scattered(300, 100000)); });
   make(QStringLiteral("names-most.xlsx"),
-       [&] { return longNames(TStimb::MaxRows, TStimb::MaxRows, int(kMaxStudentNameChars)); });
+       [&] { return longNames(most(1, 0), most(1, 0), int(kMaxStudentNameChars)); });
   make(QStringLiteral("notes-most.xlsx"), [&] { return list(wide(notesMost, 250, false)); });
   make(QStringLiteral("scores-most.xlsx"), [&] { return list(wide(scoresMost, 64, true)); });
   make(QStringLiteral("few-most.xlsx"), [&] { return list(wide(fewMost, 12, true)); });

@@ -32,7 +32,7 @@ QString ListTooCostlyText(const TListFigures &f) {
                .arg(kMaxListCells)
                .arg(MaxListStudents(f.columns)) +
            again;
-  if (f.balanced > 0 && f.students > MaxBalancedStudents(f.balanced))
+  if (f.students > MaxBalancedStudents(f.balanced))
     return QStringLiteral("名单过大：本名单 %1 名学生、%2 个分值和分类列；为使分班能及时完成，"
                           "按这些列最多 %3 名学生。")
                .arg(f.students)

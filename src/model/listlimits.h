@@ -10,7 +10,8 @@
 // - every cell of the task (students x task columns) is shown in the grids, written to the
 //   workbook and to the task file and read back: about 10 microseconds and 0.7 KB each;
 // - the division grows about with the cube of the students and with the number of columns
-//   it balances (subjects and attributes) plus a share that does not depend on them;
+//   it balances (subjects and attributes) plus a share that does not depend on them (its
+//   walk over the pairs of students costs even with nothing to balance);
 // - every character of the list is held several times (the cells, the students, the grid,
 //   the document, the workbook), a name's reading about five times more;
 // - a name is at most kMaxStudentNameChars characters, like the names of classes and head
@@ -37,8 +38,8 @@ constexpr qint64 kMaxStudentNameChars = 100;
 constexpr qint64 kDivisionBaseColumns = 20;
 constexpr double kMaxDivisionCost = 2.5e13;
 
-// The most students a list with these many balanced columns may have for its division;
-// a list without balanced columns is bound by its cells only.
+// The most students a list with these many balanced columns (none included) may have for
+// its division.
 qint64 MaxBalancedStudents(qint64 balanced);
 // The most students a list of these many task columns may have.
 inline qint64 MaxListStudents(qint64 columns) {

@@ -17,11 +17,15 @@ TEST(ListLimits, EachBoundRefusesOneBeyondWithTheMostThatFits) {
   const Case cases[] = {
       {"name at the bound", {1000, 5, 0, 100000, kMaxStudentNameChars, 3}, "", 0},
       {"name beyond", {1000, 5, 0, 100000, kMaxStudentNameChars + 1, 3}, "姓名过长", 100},
-      {"cells at the bound", {kMaxListCells / 20, 20, 0, 1000, 3, 1}, "", 0},
-      {"cells beyond", {kMaxListCells / 20 + 1, 20, 0, 1000, 3, 1}, "单元格", kMaxListCells / 20},
+      {"cells at the bound", {kMaxListCells / 40, 40, 0, 1000, 3, 1}, "", 0},
+      {"cells beyond", {kMaxListCells / 40 + 1, 40, 0, 1000, 3, 1}, "单元格", kMaxListCells / 40},
       {"division at the bound", {most12, 16, 12, 1000, 3, 1}, "", 0},
       {"division beyond", {most12 + 1, 16, 12, 1000, 3, 1}, "分值和分类", most12},
-      {"no balanced column, many students", {32767, 5, 0, 1000, 3, 1}, "", 0},
+      {"nothing balanced, at the bound", {MaxBalancedStudents(0), 5, 0, 1000, 3, 1}, "", 0},
+      {"nothing balanced, beyond",
+       {MaxBalancedStudents(0) + 1, 5, 0, 1000, 3, 1},
+       "分值和分类",
+       MaxBalancedStudents(0)},
       {"text at the bound", {1000, 5, 0, kMaxListTextChars, 3, 1}, "", 0},
       {"text beyond", {1000, 5, 0, kMaxListTextChars + 1, 3, 1}, "文字过多", kMaxListTextChars},
   };
