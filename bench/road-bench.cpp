@@ -384,7 +384,7 @@ int table(const QString &program, const QString &dirPath) {
        255},
       {QStringLiteral("300 students, 100 000 scatter groups (task file)"),
        QStringLiteral("scatter.jsz"), true, QStringLiteral("scatter.xlsx"), 2},
-      {QStringLiteral("at the bounds: 32 767 names of 100 characters"),
+      {title("at the bounds: %1 names of 100 characters", most(1, 0)),
        QStringLiteral("names-most.xlsx"),
        false,
        {},
