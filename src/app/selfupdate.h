@@ -39,8 +39,11 @@ inline const QString kWelcomePageName = QStringLiteral("welcome.mht");
 inline const QString kRestartArgument = QStringLiteral("/restart");
 // The version the last update installed, in the program folder.
 inline const QString kUpdateMarkName = QStringLiteral("KWExeUpdated");
-// The largest welcome page taken and shown.
-constexpr qint64 kMaxWelcomePageBytes = 4LL * 1024 * 1024;
+// The largest welcome page taken and shown. The browser's page process grows with the
+// markup, for some markup faster than the bytes (formatting elements opened again in every
+// paragraph): at 256 KiB the worst pages measured stay under 400 MB, at 384 KiB one passes
+// 512 MB, at 4 MiB pages took 1.1-1.4 GB.
+constexpr qint64 kMaxWelcomePageBytes = 256LL * 1024;
 
 // The first argument after the program is exactly "/restart".
 bool IsRestartArgument(const QStringList &arguments);

@@ -14,6 +14,10 @@ double cube(double x) {
   return x * x * x;
 }
 
+// The most member pairs (sum of the squared group sizes) for which the scatter groups are
+// taken together (buildScatterTogether).
+constexpr size_t kMaxScatterPairs = size_t(1) << 24;
+
 double pairsOf(int n) {
   return double(n) * double(n - 1) / 2.0;
 }
@@ -143,6 +147,7 @@ void TEvalCore::finishBuild() {
   m_ceilR.assign(m_cells.size(), 0.0);
   m_ceilStale.assign(m_items.size(), 0);
   m_ceilStaleList.clear();
+  buildScatterTogether();
   for (int i = 0; i < itemCount(); ++i)
     markCeilingStale(i);
   m_buildTouches.clear();
@@ -294,6 +299,8 @@ inline double TEvalCore::valueOf(int item, const Scalars &sc) const {
 void TEvalCore::onStudentMoved(int student, int b1, int b2) {
   ++m_version;
   m_studentClass[size_t(student)] = std::int8_t(b2);
+  if (m_scatterTogether)
+    scatterMoved(student, b1, b2);
   const int end = m_touchStart[size_t(student) + 1];
   for (int k = m_touchStart[size_t(student)]; k < end; ++k) {
     const Touch &t = m_touches[size_t(k)];
@@ -359,6 +366,9 @@ void TEvalCore::setWeight(int item, double weight) {
   EvalState &st = m_state[size_t(item)];
   if (st.completed)
     st.contribution = weight * st.evaluation;
+  if (m_scatterTogether && m_items[size_t(item)].kind == ItemKind::Scatter &&
+      weight != m_scatterWeight)
+    endScatterTogether();
   markCeilingStale(item);
 }
 
@@ -591,7 +601,8 @@ double TEvalCore::scoreMovesIn(const View &v, const Move *moves, int count,
 // swap that touches one is never passed over.
 
 void TEvalCore::markCeilingStale(int item) {
-  if (m_ceilStale.empty() || m_ceilStale[size_t(item)])
+  if (m_ceilStale.empty() || m_ceilStale[size_t(item)] ||
+      (m_scatterTogether && m_items[size_t(item)].kind == ItemKind::Scatter))
     return;
   m_ceilStale[size_t(item)] = 1;
   m_ceilStaleList.push_back(item);
@@ -660,6 +671,164 @@ void TEvalCore::refreshCeiling() {
       std::isfinite(magnitude) ? 1e-8 * magnitude : std::numeric_limits<double>::infinity();
 }
 
+// --- Scatter groups taken together ---
+//
+// A scatter group's term in the aggregate is weight x (minus its same-class pairs). When d of
+// its members enter class A from class B (net), its pairs change by d * (cA - cB) + d^2,
+// with cA, cB its members in A and B before. Summed over the groups, with the same weight
+// for every group, the linear part is, per mover, the members of its groups in A less those
+// in B (scatterIn, counted once per group), and the square part the movers' own groups plus
+// twice the groups each two movers share (+ for two on one side, - across the sides). All
+// of it is counted in whole numbers, so the scatter groups' part of a ceiling is exact.
+
+void TEvalCore::buildScatterTogether() {
+  m_scatterTogether = false;
+  size_t scatterTouches = 0, otherTouches = 0;
+  bool first = true;
+  double weight = 0;
+  for (const Item &it : m_items)
+    if (it.kind == ItemKind::Scatter) {
+      if (!first && it.weight != weight)
+        return;
+      weight = it.weight;
+      first = false;
+    }
+  std::vector<std::vector<int>> members(m_items.size());
+  for (int s = 0; s < m_studentCount; ++s)
+    for (int k = m_ceilStart[size_t(s)]; k < m_ceilStart[size_t(s) + 1]; ++k) {
+      const int item = m_ceilTouches[size_t(k)].item;
+      if (m_items[size_t(item)].kind == ItemKind::Scatter) {
+        members[size_t(item)].push_back(s);
+        ++scatterTouches;
+      } else {
+        ++otherTouches;
+      }
+    }
+  // Worth it only when the groups are most of what the students touch; the partner lists
+  // hold at most the members' pairs.
+  if (scatterTouches <= otherTouches)
+    return;
+  size_t pairs = 0;
+  for (const std::vector<int> &group : members)
+    pairs += group.size() * group.size();
+  if (pairs > kMaxScatterPairs)
+    return;
+  m_partnerStart.assign(size_t(m_studentCount) + 1, 0);
+  m_partners.clear();
+  std::vector<int> shared(size_t(m_studentCount), 0);
+  std::vector<int> partners;
+  for (int s = 0; s < m_studentCount; ++s) {
+    m_partnerStart[size_t(s)] = int(m_partners.size());
+    int groups = 0;
+    partners.clear();
+    for (int k = m_ceilStart[size_t(s)]; k < m_ceilStart[size_t(s) + 1]; ++k) {
+      const int item = m_ceilTouches[size_t(k)].item;
+      if (m_items[size_t(item)].kind != ItemKind::Scatter)
+        continue;
+      ++groups;
+      for (const int other : members[size_t(item)])
+        if (other != s && shared[size_t(other)]++ == 0)
+          partners.push_back(other);
+    }
+    m_partners.push_back(Partner{s, groups});
+    for (const int other : partners) {
+      m_partners.push_back(Partner{other, shared[size_t(other)]});
+      shared[size_t(other)] = 0;
+    }
+  }
+  m_partnerStart[size_t(m_studentCount)] = int(m_partners.size());
+  m_scatterIn.assign(size_t(m_studentCount) * size_t(m_classCount), 0);
+  for (int s = 0; s < m_studentCount; ++s)
+    if (m_studentClass[size_t(s)] >= 0)
+      scatterMoved(s, -1, m_studentClass[size_t(s)]);
+  m_ceilItemsOther.clear();
+  for (int i = 0; i < itemCount(); ++i)
+    if (m_items[size_t(i)].kind != ItemKind::Scatter)
+      m_ceilItemsOther.push_back(i);
+  m_ceilStartOther.assign(size_t(m_studentCount) + 1, 0);
+  m_ceilTouchesOther.clear();
+  m_ceilNorm1Other.assign(size_t(m_studentCount), 0.0);
+  m_ceilNorm2Other.assign(size_t(m_studentCount), 0.0);
+  for (int s = 0; s < m_studentCount; ++s) {
+    m_ceilStartOther[size_t(s)] = int(m_ceilTouchesOther.size());
+    for (int k = m_ceilStart[size_t(s)]; k < m_ceilStart[size_t(s) + 1]; ++k) {
+      const CeilTouch &t = m_ceilTouches[size_t(k)];
+      if (m_items[size_t(t.item)].kind == ItemKind::Scatter)
+        continue;
+      m_ceilTouchesOther.push_back(t);
+      m_ceilNorm1Other[size_t(s)] += std::fabs(t.value);
+      m_ceilNorm2Other[size_t(s)] += t.value * t.value;
+    }
+  }
+  m_ceilStartOther[size_t(m_studentCount)] = int(m_ceilTouchesOther.size());
+  m_scatterWeight = weight;
+  m_scatterTogether = true;
+}
+
+void TEvalCore::scatterMoved(int student, int b1, int b2) {
+  const size_t classes = size_t(m_classCount);
+  for (int k = m_partnerStart[size_t(student)]; k < m_partnerStart[size_t(student) + 1]; ++k) {
+    const Partner &p = m_partners[size_t(k)];
+    int *in = &m_scatterIn[size_t(p.student) * classes];
+    if (b1 >= 0)
+      in[b1] -= p.shared;
+    if (b2 >= 0)
+      in[b2] += p.shared;
+  }
+}
+
+void TEvalCore::endScatterTogether() {
+  m_scatterTogether = false;
+  m_scatterIn.clear();
+  for (int i = 0; i < itemCount(); ++i)
+    if (m_items[size_t(i)].kind == ItemKind::Scatter)
+      markCeilingStale(i);
+}
+
+void TEvalCore::scatterCeiling(const View &view, const Move *moves, int count, int n0,
+                               TEvalScratch &x, double &gain, double &magnitude) const {
+  const int A = moves[0].b1, B = moves[0].b2;
+  const size_t classes = size_t(m_classCount);
+  const int *in = view.scatterIn;
+  long long change = 0, size = 0; // the change of same-class pairs, and its parts' sizes
+  for (int m = 0; m < count; ++m) {
+    const int s = moves[m].student;
+    const long long inA = in[size_t(s) * classes + size_t(A)];
+    const long long inB = in[size_t(s) * classes + size_t(B)];
+    change += m < n0 ? inB - inA : inA - inB;
+    const long long groups = m_partners[size_t(m_partnerStart[size_t(s)])].shared;
+    change += groups;
+    size += inA + inB + groups;
+  }
+  const auto add = [&](long long shared) {
+    change += shared;
+    size += shared < 0 ? -shared : shared;
+  };
+  if (n0 == 2)
+    add(2LL * x.m_sharedA[0][size_t(moves[1].student)]);
+  for (int m = n0; m < count; ++m) {
+    const size_t b = size_t(moves[m].student);
+    add(-2LL * (x.m_sharedA[0][b] + (n0 == 2 ? x.m_sharedA[1][b] : 0)));
+  }
+  if (count - n0 == 2) {
+    const int first = moves[n0].student;
+    if (x.m_sharedFirst != first) {
+      for (const int other : x.m_sharedBTouched)
+        x.m_sharedB[size_t(other)] = 0;
+      x.m_sharedBTouched.clear();
+      for (int k = m_partnerStart[size_t(first)] + 1; k < m_partnerStart[size_t(first) + 1]; ++k) {
+        const Partner &p = m_partners[size_t(k)];
+        x.m_sharedB[size_t(p.student)] = p.shared;
+        x.m_sharedBTouched.push_back(p.student);
+      }
+      x.m_sharedFirst = first;
+    }
+    add(2LL * x.m_sharedB[size_t(moves[n0 + 1].student)]);
+  }
+  gain += -m_scatterWeight * double(change);
+  magnitude += std::fabs(m_scatterWeight) * double(size);
+}
+
 // How a ceiling is computed. With X0 the side's values leaving A and X1 those entering it,
 // the item's term is T(X1 - X0) with T(d) = slope * (d * H + Q * d^2), H = p_A - p_B and
 // Q = quadScale * (r_A^2 + r_B^2 - (r_A - r_B)^2 / C). Split as
@@ -705,7 +874,23 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
     return kNone;
 
   const size_t items = m_items.size();
+  // With the scatter groups taken together the touches leave them out.
+  const bool together = m_scatterTogether;
+  const int *ceilStart = together ? m_ceilStartOther.data() : m_ceilStart.data();
+  const CeilTouch *ceilTouches = together ? m_ceilTouchesOther.data() : m_ceilTouches.data();
+  const double *norm1s = together ? m_ceilNorm1Other.data() : m_ceilNorm1.data();
+  const double *norm2s = together ? m_ceilNorm2Other.data() : m_ceilNorm2.data();
   TEvalScratch &x = scratch;
+  if (together && x.m_sharedB.size() != size_t(m_studentCount)) {
+    for (std::vector<int> &shared : x.m_sharedA)
+      shared.assign(size_t(m_studentCount), 0);
+    x.m_sharedB.assign(size_t(m_studentCount), 0);
+    x.m_sharedTouched[0].clear();
+    x.m_sharedTouched[1].clear();
+    x.m_sharedBTouched.clear();
+    x.m_sharedFirst = -1;
+    x.m_seenGeneration = 0;
+  }
   if (x.m_x0.size() != items || x.m_coefStamp.size() != size_t(m_classCount)) {
     x.m_x0.assign(items, 0.0);
     x.m_x1.assign(items, 0.0);
@@ -729,9 +914,9 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
       x.m_x0[size_t(item)] = 0.0;
     x.m_x0Items.clear();
     for (int m = 0; m < n0; ++m)
-      for (int k = m_ceilStart[size_t(moves[m].student)];
-           k < m_ceilStart[size_t(moves[m].student) + 1]; ++k) {
-        const CeilTouch &t = m_ceilTouches[size_t(k)];
+      for (int k = ceilStart[size_t(moves[m].student)]; k < ceilStart[size_t(moves[m].student) + 1];
+           ++k) {
+        const CeilTouch &t = ceilTouches[size_t(k)];
         if (m == 0 ||
             std::find(x.m_x0Items.begin(), x.m_x0Items.end(), t.item) == x.m_x0Items.end())
           x.m_x0Items.push_back(t.item);
@@ -744,6 +929,20 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
       std::fill(x.m_coefStamp.begin(), x.m_coefStamp.end(), 0);
       x.m_epoch = 1;
     }
+    if (together)
+      for (int m = 0; m < 2; ++m) {
+        for (const int other : x.m_sharedTouched[m])
+          x.m_sharedA[m][size_t(other)] = 0;
+        x.m_sharedTouched[m].clear();
+        if (m >= n0)
+          continue;
+        const int s = moves[m].student;
+        for (int k = m_partnerStart[size_t(s)] + 1; k < m_partnerStart[size_t(s) + 1]; ++k) {
+          const Partner &p = m_partners[size_t(k)];
+          x.m_sharedA[m][size_t(p.student)] = p.shared;
+          x.m_sharedTouched[m].push_back(p.student);
+        }
+      }
   }
   // Its coefficients for class B.
   TEvalScratch::CeilCoef *coef = &x.m_coef[size_t(B) * items];
@@ -758,13 +957,19 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
     const double *x0 = x.m_x0.data();
     const double keep = 1.0 - 1.0 / m_classCount, cross = 2.0 / m_classCount;
     double shMax = 0, vMax = 0;
-    for (size_t j = 0; j < items; ++j) {
+    const auto coefficient = [&](size_t j) {
       const double v = sq[j] * (keep * (rA[j] * rA[j] + rB[j] * rB[j]) + cross * rA[j] * rB[j]);
       const double sh = spA[j] - spB[j];
       coef[j] = TEvalScratch::CeilCoef{sh - 2.0 * v * x0[j], v};
       shMax = std::max(shMax, std::fabs(sh));
       vMax = std::max(vMax, std::fabs(v));
-    }
+    };
+    if (together)
+      for (const int j : m_ceilItemsOther)
+        coefficient(size_t(j));
+    else
+      for (size_t j = 0; j < items; ++j)
+        coefficient(j);
     double base = 0, magnitude = 0;
     for (const int item : x.m_x0Items) {
       const double x0i = x0[item];
@@ -777,12 +982,14 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
     part = TEvalScratch::ClassPart{base, magnitude, shMax + 2.0 * vMax * x.m_x0Max, vMax};
   }
   double gain = part.base, magnitude = part.baseMagnitude;
+  if (together)
+    scatterCeiling(view, moves, count, n0, x, gain, magnitude);
   // The first of two students from B, kept while it stays.
   const int last = moves[count - 1].student;
   double otherMax = 0;
   double g0 = 0, g1 = 0;
-  const CeilTouch *t = &m_ceilTouches[size_t(m_ceilStart[size_t(last)])];
-  const CeilTouch *end = &m_ceilTouches[size_t(m_ceilStart[size_t(last) + 1])];
+  const CeilTouch *t = &ceilTouches[size_t(ceilStart[size_t(last)])];
+  const CeilTouch *end = &ceilTouches[size_t(ceilStart[size_t(last) + 1])];
   if (n1 == 2) {
     const int first = moves[n0].student;
     if (x.m_first != first || x.m_firstEpoch != x.m_epoch) {
@@ -792,8 +999,8 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
       x.m_first = first;
       x.m_firstEpoch = x.m_epoch;
       double own = 0, ownMagnitude = 0, x1Max = 0;
-      for (int k = m_ceilStart[size_t(first)]; k < m_ceilStart[size_t(first) + 1]; ++k) {
-        const CeilTouch &f = m_ceilTouches[size_t(k)];
+      for (int k = ceilStart[size_t(first)]; k < ceilStart[size_t(first) + 1]; ++k) {
+        const CeilTouch &f = ceilTouches[size_t(k)];
         const TEvalScratch::CeilCoef &c = coef[f.item];
         const double w = std::fabs(c.u + 2.0 * c.v * x.m_x0[size_t(f.item)]) +
                          2.0 * std::fabs(c.v * x.m_x0[size_t(f.item)]);
@@ -829,16 +1036,16 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
     }
   }
   gain += g0 + g1;
-  const double norm1 = m_ceilNorm1[size_t(last)];
+  const double norm1 = norm1s[size_t(last)];
   const double rough =
-      part.wMax * norm1 + part.vMax * (m_ceilNorm2[size_t(last)] + 2.0 * otherMax * norm1);
+      part.wMax * norm1 + part.vMax * (norm2s[size_t(last)] + 2.0 * otherMax * norm1);
   const double ceiling = gain + 1e-8 * (magnitude + rough) + view.ceilSlack;
   if (!(ceiling > threshold))
     return ceiling;
   // The last student's allowance term by term.
   const double *x0 = x.m_x0.data();
   const double *x1 = n1 == 2 ? x.m_x1.data() : nullptr;
-  for (t = &m_ceilTouches[size_t(m_ceilStart[size_t(last)])]; t != end; ++t) {
+  for (t = &ceilTouches[size_t(ceilStart[size_t(last)])]; t != end; ++t) {
     const TEvalScratch::CeilCoef &c = coef[t->item];
     const double w = std::fabs(c.u + 2.0 * c.v * x0[t->item]) + 2.0 * std::fabs(c.v * x0[t->item]);
     const double other = x1 ? std::fabs(x1[t->item]) : 0.0;
@@ -850,23 +1057,16 @@ double TEvalCore::gainCeilingIn(const View &view, const Move *moves, int count,
 // --- Figures ---
 
 TEvalCore::View TEvalCore::liveView() const {
-  return View{m_scalars.data(),
-              m_state.data(),
-              m_cells.data(),
-              m_ceilSlopeP.data(),
-              m_ceilR.data(),
-              m_ceilSlopeQuad.data(),
-              m_evaluation,
-              m_devCount,
-              m_ceilSlack,
-              m_ceilGeneration,
-              m_ceilReady && m_ceilStaleList.empty()};
+  return View{m_scalars.data(),    m_state.data(),   m_cells.data(),
+              m_ceilSlopeP.data(), m_ceilR.data(),   m_ceilSlopeQuad.data(),
+              m_scatterIn.data(),  m_evaluation,     m_devCount,
+              m_ceilSlack,         m_ceilGeneration, m_ceilReady && m_ceilStaleList.empty()};
 }
 
 TEvalCore::View TEvalCore::Figures::view() const {
-  return View{scalars.data(), state.data(),         cells.data(), ceilSlopeP.data(),
-              ceilR.data(),   ceilSlopeQuad.data(), evaluation,   devCount,
-              ceilSlack,      ceilGeneration,       ceilReady};
+  return View{scalars.data(),       state.data(),     cells.data(), ceilSlopeP.data(), ceilR.data(),
+              ceilSlopeQuad.data(), scatterIn.data(), evaluation,   devCount,          ceilSlack,
+              ceilGeneration,       ceilReady};
 }
 
 void TEvalCore::copyFigures(Figures &into) const {
@@ -876,6 +1076,7 @@ void TEvalCore::copyFigures(Figures &into) const {
   into.ceilSlopeP = m_ceilSlopeP;
   into.ceilR = m_ceilR;
   into.ceilSlopeQuad = m_ceilSlopeQuad;
+  into.scatterIn = m_scatterIn;
   into.evaluation = m_evaluation;
   into.devCount = m_devCount;
   into.ceilSlack = m_ceilSlack;
@@ -939,8 +1140,12 @@ void TEvalCore::restoreCheckpoint(const TEvalCheckpoint &cp) {
     for (int c = 0; c < saved.cellCount; ++c)
       cell(saved.item, saved.classes[c]) = saved.cells[c];
   }
-  for (auto it = cp.m_studentClasses.rbegin(); it != cp.m_studentClasses.rend(); ++it)
+  for (auto it = cp.m_studentClasses.rbegin(); it != cp.m_studentClasses.rend(); ++it) {
+    const int now = m_studentClass[size_t(it->first)];
+    if (m_scatterTogether && now != it->second)
+      scatterMoved(it->first, now, it->second);
     m_studentClass[size_t(it->first)] = std::int8_t(it->second);
+  }
   m_evaluation = cp.m_evaluation;
   m_devCount = cp.m_devCount;
   m_completedCount = cp.m_completedCount;

@@ -97,6 +97,12 @@ public:
   void refreshCeiling();
   double gainCeiling(const Move *moves, int count, TEvalScratch &scratch,
                      double threshold = std::numeric_limits<double>::infinity()) const;
+  // Whether the ceiling takes the scatter groups together: when they are most of what the
+  // students touch, all of one weight and their members' pairs few enough to list, a swap's
+  // change of same-class pairs is counted exactly from per student and class counts of the
+  // members of its groups and the groups shared between the movers, instead of item by
+  // item. finishBuild decides; a later weight that differs from the others ends it.
+  bool scatterTogether() const { return m_scatterTogether; }
 
   // --- Figures for other threads ---
   // What scoring and the ceiling read of the division, copied (copyFigures) so that other
@@ -193,6 +199,11 @@ private:
     int item;
     double value;
   };
+  // Another student sharing scatter groups with a student, and how many.
+  struct Partner {
+    int student;
+    int shared;
+  };
 
   // What scoring reads: the live figures or a copy.
   struct View {
@@ -200,6 +211,7 @@ private:
     const EvalState *state;
     const Cell *cells;
     const double *ceilSlopeP, *ceilR, *ceilSlopeQuad;
+    const int *scatterIn;
     double evaluation;
     int devCount;
     double ceilSlack;
@@ -210,6 +222,13 @@ private:
   double scoreMovesIn(const View &v, const Move *moves, int count, TEvalScratch &scratch) const;
   double gainCeilingIn(const View &view, const Move *moves, int count, TEvalScratch &scratch,
                        double threshold) const;
+  // The scatter groups taken together: the exact change of their weighted pairs by a swap
+  // (n0 students from A, the others from B) into gain, its size into magnitude.
+  void scatterCeiling(const View &view, const Move *moves, int count, int n0, TEvalScratch &scratch,
+                      double &gain, double &magnitude) const;
+  void buildScatterTogether();
+  void scatterMoved(int student, int b1, int b2);
+  void endScatterTogether();
 
   int addItem(const Item &item);
   void refreshCeilingItem(int item);
@@ -266,6 +285,19 @@ private:
   std::vector<double> m_ceilSlopeP, m_ceilR;
   std::vector<std::uint8_t> m_ceilStale;
   std::vector<int> m_ceilStaleList;
+  // The scatter groups taken together (scatterTogether): per student its partners (with
+  // itself first, sharing all its groups), per student and class the number of members of
+  // its groups in the class, counted once per group (itself included when it is there),
+  // the items and touches of the ceiling without the scatter groups, and their weight.
+  bool m_scatterTogether = false;
+  double m_scatterWeight = 0;
+  std::vector<int> m_partnerStart; // studentCount + 1 entries
+  std::vector<Partner> m_partners;
+  std::vector<int> m_scatterIn; // student * classCount + class
+  std::vector<int> m_ceilItemsOther;
+  std::vector<int> m_ceilStartOther;
+  std::vector<CeilTouch> m_ceilTouchesOther;
+  std::vector<double> m_ceilNorm1Other, m_ceilNorm2Other;
   double m_ceilSlack = 0; // the rounding allowance of every ceiling
   double m_ceilEvaluation = std::numeric_limits<double>::quiet_NaN(); // as last refreshed
   std::uint64_t m_ceilGeneration = 1; // changes with every refresh that changed a figure
@@ -288,6 +320,7 @@ public:
     std::vector<EvalState> state;
     std::vector<Cell> cells;
     std::vector<double> ceilSlopeP, ceilR, ceilSlopeQuad;
+    std::vector<int> scatterIn;
     double evaluation = 0;
     int devCount = 0;
     double ceilSlack = 0;
@@ -340,6 +373,12 @@ private:
   std::vector<double> m_x1;
   std::vector<int> m_x1Items;
   double m_firstPart = 0, m_firstMagnitude = 0, m_x1Max = 0;
+  // Scatter groups taken together: the groups each student shares with the side's students
+  // (m_sharedA) and with the first student from B (m_sharedB), zero for everyone else.
+  std::vector<int> m_sharedA[2];
+  std::vector<int> m_sharedB;
+  int m_sharedFirst = -1;
+  std::vector<int> m_sharedTouched[2], m_sharedBTouched;
 };
 
 // What TEvalCore::saveCheckpoint keeps.

@@ -98,23 +98,29 @@ void TKubject::BuildDIVISs(double T) {
     }
     it->append(s);
   }
-  const int k = int(order.size());
-  if (k == 0)
-    return;
-  int n = 0;
-  for (const auto &g : std::as_const(groups))
-    n += int(g.size());
+  QList<int> counts;
+  for (const QString &value : std::as_const(order))
+    counts.append(int(groups[value].size()));
+  const QList<bool> balanced = BalancedDivisValues(counts, T, Inst()->TrackCount);
+  for (int i = 0; i < order.size(); ++i)
+    AddDIVIS(order[i], groups[order[i]], balanced[i]);
+}
 
-  const double needed = T * Inst()->TrackCount; // students per value
+QList<bool> BalancedDivisValues(const QList<int> &counts, double T, int trackCount) {
+  const int k = int(counts.size());
+  if (k == 0)
+    return {};
+  int n = 0;
+  for (const int c : counts)
+    n += c;
+  const double needed = T * trackCount; // students per value
   const double average = double(n) / k;
   const bool qualifies = T == 0 || (average >= 2 && average >= needed - kThresholdSlack);
   const int minimum = int(std::ceil(needed - kThresholdSlack));
-  for (const QString &value : std::as_const(order)) {
-    const QList<TStudent *> &students = groups[value];
-    const bool balanced =
-        qualifies && (T == 0 || (students.size() > 1 && students.size() >= minimum));
-    AddDIVIS(value, students, balanced);
-  }
+  QList<bool> balanced;
+  for (const int c : counts)
+    balanced.append(qualifies && (T == 0 || (c > 1 && c >= minimum)));
+  return balanced;
 }
 
 TDivisinfo *TKubject::AddDIVIS(const QString &Divistring, const QList<TStudent *> &Students,

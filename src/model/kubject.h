@@ -52,6 +52,13 @@ public:
   TEVDivisitem *EV = nullptr; // set and cleared by the balance evaluation
 };
 
+// The threshold rule of BuildDIVISs: which values of an attribute are balanced, given each
+// value's number of students (values in order; an empty value is no value), the threshold T
+// and the number of classes. A value is balanced when T is 0, or when the values hold on
+// average at least 2 and T x classes students and the value itself holds more than one and
+// at least T x classes.
+QList<bool> BalancedDivisValues(const QList<int> &counts, double T, int trackCount);
+
 class TKubject {
 public:
   TKubject(TKubjects *collection, const QString &name);

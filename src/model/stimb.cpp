@@ -5,6 +5,7 @@
 #include "foundation/textrules.h"
 #include "model/inst.h"
 #include "model/instdocument.h"
+#include "model/kubject.h"
 #include "model/stvield.h"
 #include "service/cuclasses.h"
 
@@ -136,6 +137,32 @@ void TStimb::ImportFromXLS(const TSheetData &sheet) {
   const QString tooLarge = TaskTooLargeText(count, FColumns.size(), 0);
   if (!tooLarge.isEmpty())
     throw TStimbImportRefusal(tooLarge);
+  // What the whole road costs, from the sheet's cells, before anything is copied.
+  TListFigures figures;
+  figures.students = count;
+  figures.columns = FColumns.size();
+  for (const TStimbColumn &c : FColumns)
+    if (c.Kind == TStvieldKind::skDMubject || c.Kind == TStvieldKind::skXMubject ||
+        c.Kind == TStvieldKind::skKubject)
+      ++figures.balanced;
+  const int nameField = FieldIndex(columnName(TStvieldKind::skXingming));
+  for (int r = 1; r < end; ++r)
+    for (int k = 0; k < targets.size(); ++k) {
+      if (targets[k] < 0)
+        continue;
+      const QString &cell = sheet.Cell(r, k);
+      figures.textChars += cell.size();
+      if (targets[k] == nameField && cell.size() > figures.longestName) {
+        const qsizetype length = trimBlanks(cell).size();
+        if (length > figures.longestName) {
+          figures.longestName = length;
+          figures.longestNameRow = r;
+        }
+      }
+    }
+  const QString tooCostly = ListTooCostlyText(figures);
+  if (!tooCostly.isEmpty())
+    throw TStimbImportRefusal(tooCostly);
 
   QList<QStringList> rows;
   rows.reserve(count);
@@ -151,7 +178,52 @@ void TStimb::ImportFromXLS(const TSheetData &sheet) {
     }
     rows << row;
   }
+  const QString tooWide =
+      ResultTooWideText(resultWidth(rows, ImportPlaces.classes, ImportPlaces.headTeachers));
+  if (!tooWide.isEmpty())
+    throw TStimbImportRefusal(tooWide);
   FRows += rows;
+}
+
+TResultWidth TStimb::ResultWidth(int classes, bool headTeachers) const {
+  return resultWidth(FRows, classes, headTeachers);
+}
+
+TResultWidth TStimb::resultWidth(const QList<QStringList> &rows, int classes,
+                                 bool headTeachers) const {
+  const TClientUser &profile = ClientUser();
+  const TStudentLayout layout = FInst->StudentLayout();
+  TResultWidth w;
+  const bool marksShown = profile.cuv.iv_M;
+  w.subjects = marksShown ? layout.MubjectNames.size() : 0;
+  w.categories = layout.KubjectNames.size();
+  w.notes = layout.NoteNames.size();
+  w.headTeachers = headTeachers ? 1 : 0;
+  const int sides = (profile.AutoGenHMexparas ? 1 : 0) + (profile.AutoGenLMexparas ? 1 : 0);
+  if (marksShown && FInst->OMubject && classes > 0)
+    w.segments = AutoSegmentsBound(rows.size(), classes, sides);
+  for (const QString &name : FKubjectNames) {
+    const int f = FieldIndex(name);
+    if (f < 0)
+      continue;
+    QHash<QString, int> position;
+    QList<int> counts;
+    for (const QStringList &row : rows) {
+      const QString &value = row[f];
+      if (value.isEmpty())
+        continue;
+      const auto it = position.constFind(value);
+      if (it == position.cend()) {
+        position.insert(value, int(counts.size()));
+        counts.append(1);
+      } else {
+        ++counts[*it];
+      }
+    }
+    for (const bool balanced : BalancedDivisValues(counts, profile.DivisionThreshold, classes))
+      w.balancedValues += balanced ? 1 : 0;
+  }
+  return w;
 }
 
 void TStimb::Append() {

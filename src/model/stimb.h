@@ -10,6 +10,7 @@
 // the account profile (ClientUser()), copied into MarkWarning when the table is made.
 
 #include "foundation/kwerror.h"
+#include "model/listlimits.h"
 #include "model/workbookreader.h"
 #include "service/clientuser.h"
 #include "service/stvieldkind.h"
@@ -98,12 +99,29 @@ public:
   const QStringList &FieldNames() const { return FFieldNames; }
   int FieldIndex(const QString &name) const { return FFieldIndex.value(name, -1); }
 
+  // Where an import goes, for the width of its result workbook: the class count (0: not
+  // known, no automatic segments counted) and whether the task has head teachers, as the
+  // wizard knows them at the import.
+  struct TResultPlaces {
+    int classes = 0;
+    bool headTeachers = false;
+  };
+  TResultPlaces ImportPlaces;
+
   // Appends the data rows of a loaded sheet: row r (from 1) feeds a row numbered r while
   // some of its first Map.Columns.size() cells is not blank; cells are trimmed, the preset
-  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows, or
-  // more than a task of these columns can hold (TaskTooLargeText), raise a
-  // TStimbImportRefusal with the operator's message and import nothing.
+  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows, more
+  // than a task of these columns can hold (TaskTooLargeText), a list beyond what the whole
+  // road takes in time and memory (ListTooCostlyText, counted before anything is copied)
+  // or one whose result workbook would be too wide for its format (ResultTooWideText, with
+  // ImportPlaces) raise a TStimbImportRefusal with the operator's message and import
+  // nothing.
   void ImportFromXLS(const TSheetData &sheet);
+  // The widest the result workbook of the rows may become in a task of classes classes,
+  // with or without head teachers (model/listlimits.h): the profile's shown subjects, the
+  // attributes, the notes, the bound of the ordering subject's automatic segments and the
+  // attribute values the threshold rule balances.
+  TResultWidth ResultWidth(int classes, bool headTeachers) const;
 
   // --- data set
   int RecordCount() const { return int(FRows.size()); }
@@ -155,6 +173,7 @@ private:
   QString columnName(TStvieldKind kind) const;
   void recomputeLines(TStimbDMubjectAbout &about) const;
   QString rowText(int row, const QString &field) const;
+  TResultWidth resultWidth(const QList<QStringList> &rows, int classes, bool headTeachers) const;
 
   TInst *FInst;
   QList<TStimbColumn> FColumns;

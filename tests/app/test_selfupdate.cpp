@@ -302,7 +302,9 @@ TEST(Download, UpdateAndWelcomePageRefuseSlowLargeAndCancelledDownloads) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old page")) << c.what;
     if (c.reply.endless) {
-      EXPECT_LT(server.sent(), 2 * kMaxWelcomePageBytes) << c.what;
+      // Stopped at the cap: beyond it only what the sockets held (loopback buffers grow to
+      // a few MB), whatever the cap.
+      EXPECT_LT(server.sent(), kMaxWelcomePageBytes + 4 * 1024 * 1024) << c.what;
     }
   }
   EXPECT_TRUE(WelcomePageShowable());

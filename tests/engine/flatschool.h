@@ -7,14 +7,18 @@
 #include "engine/evalcore.h"
 #include "foundation/randomsource.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 struct FlatSchool {
   std::unique_ptr<TEvalCore> core;
   std::unique_ptr<TDivisionState> state;
 
+  // scatterGroups: -1 for one group of 4 per 60 students, else that many groups of two to
+  // four members drawn at random.
   FlatSchool(int students, int classes, std::uint64_t seed, int pairBundles = 3,
-             int tripleBundles = 1, int presetPercent = 5) {
+             int tripleBundles = 1, int presetPercent = 5, int scatterGroups = -1) {
     RandomSource::setSeed(seed);
     core = std::make_unique<TEvalCore>(classes, students);
     const double share = double(students) / classes;
@@ -68,11 +72,22 @@ struct FlatSchool {
             touches[size_t(s)].push_back({item, 1.0});
       }
     }
-    // Scatter groups of 4 students.
-    for (int g = 0; g < std::max(1, students / 60); ++g) {
+    // Scatter groups of 4 students, or many of 2 to 4.
+    for (int g = 0; scatterGroups < 0 && g < std::max(1, students / 60); ++g) {
       const int item = core->addScatterItem(1.0);
       for (int k = 0; k < 4; ++k)
         touches[size_t((g * 37 + k * 11) % students)].push_back({item, 0});
+    }
+    for (int g = 0; g < scatterGroups; ++g) {
+      const int item = core->addScatterItem(1.0);
+      std::vector<int> members;
+      while (int(members.size()) < 2 + g % 3) {
+        const int s = int(RandomSource::below(std::uint64_t(students)));
+        if (std::find(members.begin(), members.end(), s) == members.end())
+          members.push_back(s);
+      }
+      for (const int s : members)
+        touches[size_t(s)].push_back({item, 0});
     }
     for (int s = 0; s < students; ++s)
       for (auto [item, value] : touches[size_t(s)])

@@ -4,6 +4,7 @@
 #include "engine/tentativescheme_jishu.h"
 #include "engine/tentativescheme_nizhi.h"
 #include "foundation/randomsource.h"
+#include "model/listlimits.h"
 #include "model/mextremeside.h"
 #include "model/mubjectmexpr.h"
 #include "support/marktask.h"
@@ -65,6 +66,25 @@ TEST(AutoSegmentsByCounting, CutsWhereTieGroupsReachMultiplesOfK) {
   EXPECT_TRUE(countTitles({1, 1}, 4, 100).isEmpty());
   EXPECT_TRUE(countTitles({4, 4}, 0, 100).isEmpty());
   EXPECT_TRUE(countTitles({}, 4, 100).isEmpty());
+}
+
+// The wizard bounds the result workbook's segment columns before any mark is known: a side's
+// family never has more members than AutoSegmentsBound gives for one side.
+TEST(AutoSegmentsByCounting, FamiliesStayWithinTheWizardsBound) {
+  RandomSource::setSeed(5);
+  for (const int n : {40, 400, 4000})
+    for (const int k : {2, 3, 8, 30})
+      for (int round = 0; round < 20; ++round) {
+        QList<int> sizes;
+        int side = 0;
+        const int most = 1 + round % 6;
+        while (side < n / 2) {
+          sizes.append(1 + int(RandomSource::below(std::uint64_t(most))));
+          side += sizes.last();
+        }
+        const int count = countTitles(sizes, k, n).size();
+        ASSERT_LE(count, AutoSegmentsBound(n, k, 1)) << n << " " << k << " " << round;
+      }
 }
 
 TEST(AutoSegmentsByCounting, LowSideAndRankStyle) {

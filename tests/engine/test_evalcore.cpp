@@ -366,3 +366,90 @@ TEST(EvalCore, GainCeilingOnlyCoversWhatItCanBound) {
     EXPECT_EQ(core.gainCeiling(swap01, 1, scratch), inf);
   }
 }
+
+// Many scatter groups are taken together in the ceiling: their part of a swap's ceiling is
+// the exact change of their weighted pairs, on the live figures and on a copy, through
+// moves made and undone by a checkpoint; a weight that differs from the others ends it, and
+// the ceiling still bounds every swap.
+TEST(EvalCore, ManyScatterGroupsAreBoundedTogetherExactly) {
+  RandomSource::setSeed(41);
+  const int classes = 5, students = 60;
+  TEvalCore core(classes, students);
+  std::vector<std::vector<int>> touches(students);
+  for (int g = 0; g < 900; ++g) {
+    const int item = core.addScatterItem(0.7);
+    std::vector<int> members;
+    while (int(members.size()) < 2 + g % 3) {
+      const int s = int(RandomSource::below(students));
+      if (std::find(members.begin(), members.end(), s) == members.end())
+        members.push_back(s);
+    }
+    for (const int s : members)
+      touches[size_t(s)].push_back(item);
+  }
+  for (int s = 0; s < students; ++s)
+    for (const int item : touches[size_t(s)])
+      core.addTouch(s, item, 0);
+  core.finishBuild();
+  ASSERT_TRUE(core.scatterTogether());
+  for (int s = 0; s < students; ++s)
+    core.onStudentMoved(s, -1, s % classes);
+  core.calcEvaluation();
+  TEvalScratch kept, scoring;
+  TEvalCheckpoint checkpoint;
+  const auto randomSwap = [&](TEvalCore::Move *moves) {
+    const int a = int(RandomSource::below(students));
+    int b = int(RandomSource::below(students));
+    while (core.studentClass(b) == core.studentClass(a))
+      b = int(RandomSource::below(students));
+    std::vector<int> side0{a}, side1{b};
+    if (RandomSource::below(2) == 0) {
+      for (int s = 0; s < students && side0.size() < 2; ++s)
+        if (s != a && core.studentClass(s) == core.studentClass(a))
+          side0.push_back(s);
+      for (int s = students - 1; s >= 0 && side1.size() < 2; --s)
+        if (s != b && core.studentClass(s) == core.studentClass(b))
+          side1.push_back(s);
+    }
+    return swapMoves(core, side0, side1, moves);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    core.refreshCeiling();
+    TEvalCore::Move moves[4];
+    const int n = randomSwap(moves);
+    const double gain = core.scoreMoves(moves, n, scoring) - core.evaluation();
+    const double ceiling = core.gainCeiling(moves, n, kept, 0.0);
+    ASSERT_GE(ceiling, gain) << step;
+    // Each pair weighs 0.7: anything but the exact count would be off by that much; the
+    // rest is the rounding allowance.
+    ASSERT_LT(ceiling - gain, 1e-3) << step << " the scatter part is exact";
+    TEvalCore::Figures copy;
+    core.copyFigures(copy);
+    ASSERT_EQ(core.gainCeiling(copy, moves, n, kept, 0.0), ceiling) << step;
+    if (step % 50 == 49) {
+      // Made and taken back, then made.
+      core.saveCheckpoint(moves, n, checkpoint);
+      for (int k = 0; k < n; ++k)
+        core.onStudentMoved(moves[k].student, moves[k].b1, moves[k].b2);
+      core.calcEvaluation();
+      core.restoreCheckpoint(checkpoint);
+      core.refreshCeiling();
+      ASSERT_EQ(core.gainCeiling(moves, n, kept, 0.0), ceiling) << step;
+      for (int k = 0; k < n; ++k)
+        core.onStudentMoved(moves[k].student, moves[k].b1, moves[k].b2);
+      core.calcEvaluation();
+    }
+  }
+  EXPECT_LT(std::fabs(core.evaluation() - core.oracleEvaluation()), 1e-9);
+  // Another weight for one group: item by item again.
+  core.setWeight(0, 1.5);
+  core.reSum();
+  EXPECT_FALSE(core.scatterTogether());
+  for (int step = 0; step < 500; ++step) {
+    core.refreshCeiling();
+    TEvalCore::Move moves[4];
+    const int n = randomSwap(moves);
+    const double gain = core.scoreMoves(moves, n, scoring) - core.evaluation();
+    ASSERT_GE(core.gainCeiling(moves, n, kept), gain) << step;
+  }
+}

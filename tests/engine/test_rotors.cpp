@@ -198,12 +198,15 @@ TEST(Rotors, LazyScoredPassesMatchTheBuiltListWithApplyAndUndo) {
   struct Size {
     int students, classes, pairs, triples, workers;
     std::uint64_t seed;
+    int scatterGroups = -1; // many: the ceiling takes them together
   };
   for (const Size &z :
        {Size{160, 6, 3, 1, 0, 21}, Size{160, 6, 3, 1, 1, 21}, Size{300, 8, 4, 2, 3, 22},
-        Size{300, 8, 6, 2, 0, 23}, Size{240, 7, 5, 2, 8, 24}}) {
-    FlatSchool fast(z.students, z.classes, z.seed, z.pairs, z.triples);
-    FlatSchool slow(z.students, z.classes, z.seed, z.pairs, z.triples);
+        Size{300, 8, 6, 2, 0, 23}, Size{240, 7, 5, 2, 8, 24}, Size{60, 4, 2, 1, 0, 25, 400},
+        Size{120, 5, 2, 1, 3, 26, 1200}}) {
+    FlatSchool fast(z.students, z.classes, z.seed, z.pairs, z.triples, 5, z.scatterGroups);
+    FlatSchool slow(z.students, z.classes, z.seed, z.pairs, z.triples, 5, z.scatterGroups);
+    EXPECT_EQ(fast.core->scatterTogether(), z.scatterGroups > 0);
     RandomSource::setSeed(z.seed * 7);
     PlaceInitially(*fast.state, nullptr);
     CountingSink sink;

@@ -31,7 +31,7 @@ void testLayout(const TInst &, TStudentLayout &l) {
   l.MubjectNames = {u("数学"), u("语文"), u("总分")};
   l.MubjectComposite = {false, false, true};
   l.KubjectNames = {u("性别")};
-    l.NoteNames = {u("特长")};
+  l.NoteNames = {u("特长")};
 }
 
 // The headers of the test sheet and the task column each one feeds.
@@ -106,7 +106,7 @@ protected:
 
 private:
   QList<TStimbColumn> (*FColumnsBefore)(const TInst &) = nullptr;
-    void (*FLayoutBefore)(const TInst &, TStudentLayout &) = nullptr;
+  void (*FLayoutBefore)(const TInst &, TStudentLayout &) = nullptr;
 };
 
 // ---- the table ----------------------------------------------------------------------------
@@ -148,9 +148,36 @@ TEST_F(StimbTest, TooManyRowsImportNothing) {
   TStringAArray rows(TStimb::MaxRows + 1, QStringList{u("某")});
   EXPECT_TRUE(errorOf([&] { import(rows); }).contains(u("32767")));
   EXPECT_EQ(stimb->RecordCount(), 0);
-  rows.removeLast();
-  import(rows);
-  EXPECT_EQ(stimb->RecordCount(), TStimb::MaxRows);
+}
+
+// What the whole road cannot take is refused before anything is copied: a name too long,
+// more cells than the bound, more students than the division of the table's subjects and
+// attributes takes in time, too much text.
+TEST_F(StimbTest, ListsBeyondTheRoadsBoundsImportNothing) {
+  const qint64 columns = testColumns(*inst).size();
+  const qint64 balanced = 4; // 数学, 语文, 总分, 性别
+  ASSERT_LT(MaxBalancedStudents(balanced), MaxListStudents(columns));
+  const QString longName(kMaxStudentNameChars + 1, QChar(u'张'));
+  struct Case {
+    const char *name;
+    TStringAArray rows;
+    QString says;
+  };
+  const Case cases[] = {
+      {"a long name", {{u("李四")}, {longName}}, u("第 2 条的姓名有 101 个字符")},
+      {"students beyond the division",
+       TStringAArray(int(MaxBalancedStudents(balanced)) + 1, QStringList{u("某")}),
+       QString::number(MaxBalancedStudents(balanced))},
+      {"text beyond",
+       TStringAArray(9, QStringList{u("某"), {}, {}, {}, {}, QString(1 << 20, QChar(u'注'))}),
+       u("名单文字过多")},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(errorOf([&] { import(c.rows); }).contains(c.says)) << c.name;
+    EXPECT_EQ(stimb->RecordCount(), 0) << c.name;
+  }
+  import(TStringAArray(int(MaxBalancedStudents(balanced)), QStringList{u("某")}));
+  EXPECT_EQ(stimb->RecordCount(), MaxBalancedStudents(balanced));
 }
 
 TEST_F(StimbTest, MarkStateAgainstTheLines) {

@@ -7,6 +7,7 @@
 #include "foundation/basics.h"
 #include "model/bzr.h"
 #include "model/instmanager.h"
+#include "model/listlimits.h"
 #include "model/san.h"
 #include "model/stimb.h"
 #include "model/stvield.h"
@@ -261,12 +262,13 @@ void NewTaskWizardTest::longListSizedFromASample() {
   QVERIFY(std::adjacent_find(sample.cbegin(), sample.cend()) == sample.cend());
   QVERIFY(sample.last() < 100000 && sample.last() > 99000);
 
-  // Names of 10 000 characters give the widest column there is; a long note in a row that is
-  // not measured leaves its column as narrow as its neighbour's.
+  // Names of the longest a name may be give the widest column there is; a long note in a row
+  // that is not measured leaves its column as narrow as its neighbour's.
   const int n = 1000;
   Rows rows{{u"姓名"_s, u"备注"_s, u"特长"_s}};
   for (int i = 0; i < n; ++i)
-    rows.append({QString(10000, QChar(u'名')) + QString::number(i), u"x"_s, u"x"_s});
+    rows.append(
+        {QString(kMaxStudentNameChars - 4, QChar(u'名')) + QString::number(i), u"x"_s, u"x"_s});
   const QList<int> measured = ImportWidthSampleRows(n);
   int unmeasured = 0;
   while (measured.contains(unmeasured))

@@ -3,6 +3,7 @@
 // the storage places and the registration with the local service.
 
 #include "engine/divisionops.h"
+#include "engine/exportfigures.h"
 #include "foundation/apppaths.h"
 #include "foundation/basics.h"
 #include "foundation/kwerror.h"
@@ -10,6 +11,7 @@
 #include "model/inst.h"
 #include "model/instdocument.h"
 #include "model/instmanager.h"
+#include "model/kwexports.h"
 #include "model/mubject.h"
 #include "model/mubjects.h"
 #include "model/stimb.h"
@@ -30,6 +32,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,6 +89,7 @@ private slots:
   void seededRulesTakeSchoolSubjectsAsScores();
   void importAndUndo();
   void aTaskAtItsLimitOpensAgain();
+  void resultTooWideIsRefused();
   void classStep_data();
   void classStep();
   void classRefusedByTheTask();
@@ -242,9 +246,10 @@ void WizardCreationTest::importAndUndo() {
 }
 
 void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
-  // 姓名, two scores, a category and 240 notes: the list a task can hold at most is refused
-  // one student beyond it, with the limit in the message, and imported, checked, created,
-  // divided, written and read back at it.
+  // 姓名, two scores, a category and 240 notes: the list the wizard takes at most (its
+  // cells) is refused one student beyond it, with the bound and the most students in the
+  // message, and imported, checked, created, divided, exported, written and read back at
+  // it.
   QString columns = u"姓名:姓名:姓名;语文:分值:语文;数学:分值:数学;性别:分类:性别"_s;
   QStringList header{u"姓名"_s, u"语文"_s, u"数学"_s, u"性别"_s};
   for (int k = 1; k <= 240; ++k) {
@@ -271,8 +276,8 @@ void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
     Imported probe(list(1), map);
     taskColumns = probe.inst->Stvields->Count();
   }
-  const qint64 capacity = TaskStudentCapacity(taskColumns);
-  QVERIFY(capacity > 1000 && capacity < TStimb::MaxRows);
+  const qint64 capacity = MaxListStudents(taskColumns);
+  QVERIFY(capacity > 1000 && capacity < TaskStudentCapacity(taskColumns));
 
   {
     TInst *inst = InstManager()->NewTask();
@@ -283,7 +288,7 @@ void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
     } catch (const TStimbImportRefusal &e) {
       refusal = e.message();
     }
-    QVERIFY2(refusal.contains(QString::number(kMaxJsonValues - kTaskDocumentReserve)) &&
+    QVERIFY2(refusal.contains(QString::number(kMaxListCells)) &&
                  refusal.contains(QString::number(capacity)),
              qPrintable(refusal));
     QCOMPARE(stimb.RecordCount(), 0);
@@ -299,6 +304,12 @@ void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
   BuildNewInstFromStimb(*a.inst, *a.stimb, groups, false, u'-');
   SetCurrentInst(a.inst);
   ExecuteStudentDivision(false);
+  TExportData exported;
+  ReadExportData(*a.inst, exported);
+  QTemporaryDir folder;
+  QString exportError;
+  QVERIFY2(ExportDivisionResultToXLS(exported, folder.filePath(u"limit.xls"_s), &exportError),
+           qPrintable(exportError));
   const QJsonDocument doc = AttachmentToJson(JsonToAttachment(TInstDocument::SaveToJosn(*a.inst)));
   QVERIFY(doc.isObject());
   std::unique_ptr<TInst> opened =
@@ -307,6 +318,65 @@ void WizardCreationTest::aTaskAtItsLimitOpensAgain() {
   QVERIFY(opened->生Execinfo.Executed);
   opened.reset();
   SetCurrentInst(a.inst);
+}
+
+void WizardCreationTest::resultTooWideIsRefused() {
+  // Marks hidden, every attribute value balanced: the summary has the class, the size, one
+  // column per value, the head teacher with head teachers and the frame.
+  const TClientUser before = ClientUser();
+  TClientUser profile = before;
+  profile.cuv.iv_M = false;
+  profile.DivisionThreshold = 0;
+  SetClientUser(profile);
+  const auto refusalOf = [](const TMColumns &map, const TSheetData &data) {
+    TInst *inst = InstManager()->NewTask();
+    TStimb stimb(inst);
+    QString refusal;
+    try {
+      ImportRowsIntoNewInst(*inst, stimb, map, data);
+    } catch (const TStimbImportRefusal &e) {
+      refusal = e.message();
+    }
+    const int imported = stimb.RecordCount();
+    SetCurrentInst(inst);
+    InstManager()->RemoveInst(inst);
+    return imported == 0 ? refusal : u"imported"_s;
+  };
+  // 255 notes: the whole list would have 257 columns.
+  QString columns = u"姓名:姓名:姓名"_s;
+  QStringList header{u"姓名"_s}, row{u"张三"_s};
+  for (int k = 1; k <= 255; ++k) {
+    columns += u";注%1:备注:注%1"_s.arg(k);
+    header << u"注%1"_s.arg(k);
+    row << u"x"_s;
+  }
+  QString refusal = refusalOf(mapping(columns), sheet({header, row}));
+  QVERIFY2(refusal.contains(u"全体名单"_s) && refusal.contains(u"257"_s) &&
+               refusal.contains(u"254"_s),
+           qPrintable(refusal));
+  // One attribute: 253 values are too many for the summary, 252 fit without head teachers.
+  const TMColumns schoolMap = mapping(u"姓名:姓名:姓名;毕业学校:分类:毕业学校"_s);
+  const auto schools = [](int values) {
+    QList<QStringList> rows{{u"姓名"_s, u"毕业学校"_s}};
+    for (int i = 0; i < values; ++i)
+      rows.append({u"学生%1"_s.arg(i), u"学校%1"_s.arg(i)});
+    return sheet(rows);
+  };
+  refusal = refusalOf(schoolMap, schools(253));
+  QVERIFY2(refusal.contains(u"分班结果汇总"_s) && refusal.contains(u"257"_s), qPrintable(refusal));
+  {
+    Imported a(schools(252), schoolMap);
+    QCOMPARE(a.stimb->RecordCount(), 252);
+    // Head teachers named after the import add their column: refused at creation.
+    ScriptedPrompter prompts;
+    TImportedGroups groups;
+    const auto noLines = [](const QStringList &lines) { QFAIL(qPrintable(lines.join('\n'))); };
+    QVERIFY(!RunNewTaskChecks(*a.inst, *a.stimb, InitialBansVarnData(2), table(u"张|;李|"_s),
+                              groups, noLines));
+    QVERIFY(!prompts.shown().isEmpty() && prompts.shown().last().text.contains(u"分班结果汇总"_s));
+    QVERIFY(RunNewTaskChecks(*a.inst, *a.stimb, InitialBansVarnData(2), {}, groups, noLines));
+  }
+  SetClientUser(before);
 }
 
 void WizardCreationTest::classStep_data() {

@@ -459,6 +459,7 @@ bool NewTaskWizard::tryImport() {
         edBzrs->setCursorPosition(0);
       }
     }
+    FStimb->ImportPlaces = {FBansVarnData.GetRecCount(), FBzrsVarnData.GetRecCount() > 0};
     ImportRowsIntoNewInst(*FNewInst, *FStimb, FMColumns, FSelectedSheetData);
     return true;
   } catch (const TStimbImportRefusal &e) {

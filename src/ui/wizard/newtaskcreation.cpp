@@ -383,6 +383,16 @@ bool RunNewTaskChecks(TInst &inst, TStimb &stimb, const TVarnData &bans, const T
     prompter().inform(tooLarge);
     return false;
   });
+  checks.AddMatter([&] {
+    // The classes and head teachers may have changed since the import: the result
+    // workbook must still fit its format.
+    const QString tooWide =
+        ResultTooWideText(stimb.ResultWidth(bans.GetRecCount(), bzrs.GetRecCount() > 0));
+    if (tooWide.isEmpty())
+      return true;
+    prompter().inform(tooWide);
+    return false;
+  });
   checks.AddMatter([&] { return CheckScoresStep(inst, stimb); });
   return checks.CheckdoOk();
 }
