@@ -352,10 +352,10 @@ void LocalIsr::boundSessions(const QString &userCode) {
   endSessions(userCode, {}, kMaxSessionsPerAccount);
   // Ended sessions are remembered (the open program is told its session ended), within a
   // bound per account too.
-  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND rowid NOT IN "
-                "(SELECT rowid FROM sessions WHERE usercode = ?1 ORDER BY rowid DESC LIMIT ?2)")
+  m_db->prepare("DELETE FROM sessions WHERE usercode = ?1 AND rowid < (SELECT rowid FROM "
+                "sessions WHERE usercode = ?1 ORDER BY rowid DESC LIMIT 1 OFFSET ?2)")
       .bind(1, userCode)
-      .bind(2, kMaxSessionRowsPerAccount)
+      .bind(2, kMaxSessionRowsPerAccount - 1)
       .run();
 }
 

@@ -95,9 +95,11 @@ inline constexpr qint64 kStaleTokenMemorySecs = 30 * 24 * 60 * 60;
 // A recovered password logs in this long.
 inline constexpr qint64 kRecoveredPasswordSecs = 24 * 60 * 60;
 // Live sessions of one account (a further login ends the oldest), and the rows of its
-// sessions kept at all (ended ones included).
+// sessions kept at all (ended ones included). Ended sessions are remembered so that a
+// program still open on one of them is told its session is over instead of having its
+// calls taken for wrong passwords: the rows cover about a month of a busy school's logins.
 inline constexpr int kMaxSessionsPerAccount = 20;
-inline constexpr int kMaxSessionRowsPerAccount = 64;
+inline constexpr int kMaxSessionRowsPerAccount = 1024;
 // The usage log: entries kept per account (the oldest go first), the length of a usage
 // note (operation and note) and of a message.
 inline constexpr int kMaxLogRowsPerAccount = 5000;

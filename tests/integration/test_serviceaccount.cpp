@@ -354,6 +354,8 @@ TEST_F(ServiceAccount, ALoginFloodOfOneAccountKeepsItsSessionsAndLogBounded) {
               logins, loginMs, sessions, logRows, before, after, beforeInside, afterInside,
               loginBefore, loginAfter, oldLeft);
   EXPECT_LE(sessions, kMaxSessionRowsPerAccount);
+  EXPECT_LE(count(db, "SELECT COUNT(*) FROM sessions WHERE usercode = 'demo' AND ended = 0"),
+            kMaxSessionsPerAccount);
   EXPECT_LE(logRows, kMaxLogRowsPerAccount + 64);
   EXPECT_LE(oldLeft, std::max<qint64>(0, 200000 - 64 * qint64(logins))) << "a batch a login";
   EXPECT_LT(after, 3 * before + 5);

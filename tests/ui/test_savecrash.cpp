@@ -264,6 +264,9 @@ int runKillLoop(const QStringList &a) {
     if (!allPendingFiles().isEmpty())
       ++leftPending;
     const QByteArray before = readAll(taskFile);
+    // The next start logs in anew (the children's logins may have ended this program's
+    // session by now: an account keeps a bounded number of live sessions).
+    ServiceSession::LogInAsDemo(session.service().endpoint());
     QElapsedTimer settling;
     settling.start();
     const int asked = session.service().requestCount(u"LoadInstLocalTry"_s);

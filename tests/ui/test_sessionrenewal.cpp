@@ -43,6 +43,23 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Answers the re-login dialog with password, counting the dialogs; other dialogs say OK.
+ModalHook answerRelogin(int &dialogs, const QString &password) {
+  return [&dialogs, password](QDialog &d) {
+    auto *dlg = qobject_cast<TfmRelogin *>(&d);
+    if (!dlg)
+      return int(QDialog::Accepted);
+    ++dialogs;
+    dlg->edPassword->setText(password);
+    dlg->BtnOK->click();
+    return dlg->result();
+  };
+}
+
+} // namespace
+
 class TestSessionRenewal : public QObject {
   Q_OBJECT
 private slots:
@@ -301,15 +318,7 @@ void TestSessionRenewal::renewerUsesOnlyTheAccountsOwnRememberedLogin() {
   TInst *inst = openRegistered(u'网');
   QVERIFY(inst);
   int dialogs = 0;
-  ModalHookScope modal([&](QDialog &d) {
-    auto *dlg = qobject_cast<TfmRelogin *>(&d);
-    if (!dlg)
-      return int(QDialog::Accepted);
-    ++dialogs;
-    dlg->edPassword->setText(u"pelsa-demo"_s);
-    dlg->BtnOK->click();
-    return dlg->result();
-  });
+  ModalHookScope modal(answerRelogin(dialogs, u"pelsa-demo"_s));
   for (const int silent : {firstSilent, secondSilent}) {
     m_session->advance(kTokenLifetimeSecs + 60);
     dialogs = 0;
@@ -476,15 +485,7 @@ void TestSessionRenewal::twoProgramsOfOneAccountWithAPasswordChange() {
   SetCurrentSession(u"demo"_s, second);
   int dialogs = 0;
   QStringList topics;
-  ModalHookScope modal([&](QDialog &d) {
-    auto *dlg = qobject_cast<TfmRelogin *>(&d);
-    if (!dlg)
-      return int(QDialog::Accepted);
-    ++dialogs;
-    dlg->edPassword->setText(u"新密码"_s);
-    dlg->BtnOK->click();
-    return dlg->result();
-  });
+  ModalHookScope modal(answerRelogin(dialogs, u"新密码"_s));
   for (const int silent : {1, 0}) {
     dialogs = 0;
     const int logins = requests(u"Login"_s);
