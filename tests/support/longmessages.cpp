@@ -1,5 +1,9 @@
 #include "support/longmessages.h"
 
+#include "model/listlimits.h"
+#include "service/cuclasses.h"
+#include "service/localtaskcommit.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 const QList<LongMessage> &LongMessages() {
@@ -35,6 +39,35 @@ const QList<LongMessage> &LongMessages() {
        u"住校、特长等信息）最终确认版本.xlsx\n"
        u"该工作簿设有密码保护（已加密），无法读取。请在 Excel 中取消密码后再导入。"_s,
        QString(), PromptIcon::Error, PromptButtons::Ok},
+      {u"list-too-large"_s,
+       ListTooCostlyText({.students = 7724, .columns = 262, .balanced = 0, .textChars = 900000}),
+       u"提示"_s, PromptIcon::Warning, PromptButtons::Ok},
+      {u"result-too-wide"_s,
+       ResultTooWideText({.subjects = 120,
+                          .categories = 3,
+                          .notes = 2,
+                          .headTeachers = 1,
+                          .segments = 150,
+                          .balancedValues = 12}),
+       u"提示"_s, PromptIcon::Warning, PromptButtons::Ok},
+      {u"pending-wait"_s,
+       PendingWaitText(
+           {u"任务“2025级高一新生分班(2)”：服务未给出确认：登录尝试过于频繁，请稍后再试！"_s,
+            u"任务“2025级插班生”：无法连接服务（Connection refused）。"_s}),
+       u"提示"_s, PromptIcon::Warning, PromptButtons::Ok},
+      {u"task-unconfirmed"_s,
+       u"未收到服务的答复：任务“2025级高一新生分班(2)”可能已经创建，请在“打开任务”中查看。"_s,
+       u"提示"_s, PromptIcon::Error, PromptButtons::Ok},
+      {u"user-code-too-long"_s, kUserCodeTooLongText, u"提示"_s, PromptIcon::Error,
+       PromptButtons::Ok},
+      {u"export-not-opened"_s,
+       u"没有能打开导出文件的程序，导出的文件保存在：\n/home/教务处/文档/导出/"
+       u"2025级高一新生分班（含语文数学英语物理化学生物成绩）_分班结果.xls"_s,
+       u"提示"_s, PromptIcon::Information, PromptButtons::Ok},
+      {u"link-not-opened"_s,
+       u"未能打开链接，请把下面的地址复制到浏览器中打开：\nhttps://www.example.edu.cn/help/"
+       u"class-division/quick-start?from=client&version=2025"_s,
+       u"提示"_s, PromptIcon::Warning, PromptButtons::Ok},
   };
   return rows;
 }
