@@ -80,7 +80,7 @@ TfmRelogin::TfmRelogin(QWidget *AOwner) : QDialog(AOwner, kFormFlags) {
   setWindowTitle(u"重新登录"_s);
   setWindowModality(Qt::ApplicationModal);
 
-  lbTopic = new QLabel(kSessionExpiredText + u"（未保存的内容仍在）"_s, this);
+  lbTopic = new QLabel(SessionRenewalReason() + u"（未保存的内容仍在）"_s, this);
   lbTopic->setObjectName(u"lbTopic"_s);
   lbTopic->setWordWrap(true);
   lbTopic->setFont(partFont(u"微软雅黑"_s, 10, true));

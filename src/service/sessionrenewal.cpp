@@ -14,10 +14,12 @@ QMutex g_mutex;
 SessionRenewer g_renewer;
 // A renewal under way: a call it makes itself is not renewed again.
 bool g_renewing = false;
+// Why the session of the renewal under way is over (the service's text).
+QString g_reason;
 
 // Whether the call made with userCode and pw, answered with an expired session, may be made
 // again with CurrentPassword().
-bool renewSession(const QString &userCode, const QString &pw) {
+bool renewSession(const QString &userCode, const QString &pw, const QString &reason) {
   if (userCode != CurrentUserCode())
     return false;
   // Another call of the same command renewed the session meanwhile.
@@ -30,6 +32,7 @@ bool renewSession(const QString &userCode, const QString &pw) {
       return false;
     renewer = g_renewer;
     g_renewing = true;
+    g_reason = reason;
   }
   const auto done = qScopeGuard([] {
     QMutexLocker lock(&g_mutex);
@@ -209,7 +212,9 @@ private:
     try {
       return call(pw);
     } catch (const SoapFaultError &e) {
-      if (!isSessionOver(e) || !renewSession(userCode, pw))
+      if (!isSessionOver(e) ||
+          !renewSession(userCode, pw,
+                        isSessionExpired(e) ? kSessionExpiredText : kSessionEndedText))
         throw;
       qInfo().noquote() << "session over: logged in again, the call is repeated";
     }
@@ -224,6 +229,11 @@ private:
 void setSessionRenewer(SessionRenewer renewer) {
   QMutexLocker lock(&g_mutex);
   g_renewer = std::move(renewer);
+}
+
+QString SessionRenewalReason() {
+  QMutexLocker lock(&g_mutex);
+  return g_reason.isEmpty() ? kSessionExpiredText : g_reason;
 }
 
 std::unique_ptr<ISr> WithSessionRenewal(std::unique_ptr<ISr> inner) {

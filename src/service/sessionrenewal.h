@@ -9,6 +9,8 @@
 // Calls made before the login (start-up configuration, login, SMS codes, recovery) and the
 // logout are passed through unchanged.
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -19,6 +21,10 @@ class ISr;
 using SessionRenewer = std::function<bool()>;
 // Installs the renewer (the desktop program's); an empty function removes it.
 void setSessionRenewer(SessionRenewer renewer);
+
+// Why the session being renewed is over: kSessionExpiredText or kSessionEndedText (what the
+// re-login dialog says at its top).
+QString SessionRenewalReason();
 
 // inner, behind a proxy that renews an expired session as above (GetISr() hands out these).
 std::unique_ptr<ISr> WithSessionRenewal(std::unique_ptr<ISr> inner);

@@ -45,13 +45,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Answers the re-login dialog with password, counting the dialogs; other dialogs say OK.
-ModalHook answerRelogin(int &dialogs, const QString &password) {
-  return [&dialogs, password](QDialog &d) {
+// Answers the re-login dialog with password, counting the dialogs (and keeping what they
+// say at their top in topics); other dialogs say OK.
+ModalHook answerRelogin(int &dialogs, const QString &password, QStringList *topics = nullptr) {
+  return [&dialogs, password, topics](QDialog &d) {
     auto *dlg = qobject_cast<TfmRelogin *>(&d);
     if (!dlg)
       return int(QDialog::Accepted);
     ++dialogs;
+    if (topics)
+      topics->append(dlg->lbTopic->text());
     dlg->edPassword->setText(password);
     dlg->BtnOK->click();
     return dlg->result();
@@ -485,7 +488,7 @@ void TestSessionRenewal::twoProgramsOfOneAccountWithAPasswordChange() {
   SetCurrentSession(u"demo"_s, second);
   int dialogs = 0;
   QStringList topics;
-  ModalHookScope modal(answerRelogin(dialogs, u"新密码"_s));
+  ModalHookScope modal(answerRelogin(dialogs, u"新密码"_s, &topics));
   for (const int silent : {1, 0}) {
     dialogs = 0;
     const int logins = requests(u"Login"_s);
@@ -500,6 +503,8 @@ void TestSessionRenewal::twoProgramsOfOneAccountWithAPasswordChange() {
     // The second session ends again: its own logout (another operator's at the same PC).
     m_session->isr().Logout(u"demo"_s, CurrentPassword());
   }
+  // The dialog said why: the session ended (elsewhere), not that it expired.
+  QCOMPARE(topics, QStringList(2, kSessionEndedText + u"（未保存的内容仍在）"_s));
   // Nothing held the account back; the first program still works.
   QVERIFY(!m_session->isr().Login(u"Pelsa"_s, u"demo"_s, u"新密码"_s, {}, {}, notice).isEmpty());
   QVERIFY(m_session->isr().UpdateIV_M(u"demo"_s, first, true));
