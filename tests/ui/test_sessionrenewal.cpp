@@ -61,6 +61,14 @@ ModalHook answerRelogin(int &dialogs, const QString &password, QStringList *topi
   };
 }
 
+// Changes the active task and saves it through the command: what the operator was told.
+QStringList saveChanged(CommandHostStub &host, TInst &inst) {
+  inst.生师ExecTogether = !inst.生师ExecTogether;
+  ScriptedPrompter prompts;
+  SaveActiveTask(host);
+  return texts(prompts);
+}
+
 } // namespace
 
 class TestSessionRenewal : public QObject {
@@ -326,10 +334,7 @@ void TestSessionRenewal::renewerUsesOnlyTheAccountsOwnRememberedLogin() {
     m_session->advance(kTokenLifetimeSecs + 60);
     dialogs = 0;
     const int logins = requests(u"Login"_s);
-    inst->生师ExecTogether = !inst->生师ExecTogether;
-    ScriptedPrompter prompts;
-    SaveActiveTask(*m_host);
-    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+    QCOMPARE(saveChanged(*m_host, *inst), QStringList{u"保存成功！"_s});
     const bool dialogAsked = dialogs == 1;
     QCOMPARE(dialogAsked, asked || silent == 0);
     // The renewer's own logins, then the dialog's: never one of another account.
@@ -492,10 +497,7 @@ void TestSessionRenewal::twoProgramsOfOneAccountWithAPasswordChange() {
   for (const int silent : {1, 0}) {
     dialogs = 0;
     const int logins = requests(u"Login"_s);
-    inst->生师ExecTogether = !inst->生师ExecTogether;
-    ScriptedPrompter prompts;
-    SaveActiveTask(*m_host);
-    QCOMPARE(texts(prompts), QStringList{u"保存成功！"_s});
+    QCOMPARE(saveChanged(*m_host, *inst), QStringList{u"保存成功！"_s});
     QCOMPARE(dialogs, 1);
     // The remembered old password once in this run, then never again.
     QCOMPARE(requests(u"Login"_s) - logins, silent + 1);
