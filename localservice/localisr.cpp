@@ -118,6 +118,12 @@ QString escapeLogText(const QString &text) {
   return out;
 }
 
+qint64 SteadyClockMs() {
+  return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+}
+
 LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
   // Every line is escaped here, so no text of a request can end a line or fake another.
   auto sink = m_config.log ? m_config.log : [](const QString &) {};
@@ -129,11 +135,7 @@ LocalIsr::LocalIsr(LocalIsrConfig config) : m_config(std::move(config)) {
   if (!m_config.clockMs)
     m_config.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
   if (!m_config.steadyMs)
-    m_config.steadyMs = [] {
-      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-    };
+    m_config.steadyMs = SteadyClockMs;
   m_dummySalt = Secrets::randomBytes(16);
   m_dummyHash = Secrets::randomBytes(32);
   openStore();

@@ -62,6 +62,9 @@ struct LoginLimits {
   int smsPerMinute = 30;
 };
 
+// The monotonic clock of the service's waits and caps, in milliseconds.
+qint64 SteadyClockMs();
+
 struct LocalIsrConfig {
   QString dataDir;
   // Shared with the installations: deciphers SubmitMP's payload.
@@ -78,7 +81,8 @@ struct LocalIsrConfig {
   std::function<QString()> baseAddress;
   // The time in milliseconds since the epoch (tests move it; default: the system clock).
   std::function<qint64()> clockMs;
-  // A monotonic clock in milliseconds for waits and caps (tests move it; default: steady).
+  // A monotonic clock in milliseconds for waits and caps (tests move it; default:
+  // SteadyClockMs).
   std::function<qint64()> steadyMs;
 };
 

@@ -117,11 +117,7 @@ LocalService::LocalService(LocalServiceOptions options) : m_options(std::move(op
   if (!m_options.clockMs)
     m_options.clockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
   if (!m_options.steadyMs)
-    m_options.steadyMs = [] {
-      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-    };
+    m_options.steadyMs = SteadyClockMs;
   // The log's bound is a rate: a wall clock set back must not shut the log for that long.
   auto gate = std::make_shared<LogGate>(m_options.log, m_options.logLimits, m_options.steadyMs);
   m_boundedLog = [gate](const QString &line) { gate->write(line); };

@@ -9,6 +9,7 @@
 #include "foundation/prompter.h"
 #include "model/instmanager.h"
 #include "service/clientuser.h"
+#include "service/cuclasses.h"
 #include "service/currentaccount.h"
 #include "service/isr.h"
 #include "service/localtaskcommit.h"
@@ -44,10 +45,16 @@ QStringList TClientProgram::SettleLeftPendingFiles() {
   // service does not settle keeps its files for the next start or the next open of its
   // task, and the operator is told which tasks wait and why.
   QStringList waiting;
+  // An account whose code makes no folder name has no local tasks to settle (its operator
+  // is told so where a local task would be made).
+  if (!UserCodeFitsFolder(CurrentUserCode()))
+    return waiting;
   try {
     waiting = SettlePendingFiles(*GetISr());
   } catch (const KwError &e) {
-    waiting.append(e.message());
+    // The task folder cannot be made or read: no task's save is known to wait.
+    qWarning().noquote() << "pending saves not looked for:" << e.message();
+    return waiting;
   }
   if (!waiting.isEmpty()) {
     qWarning().noquote() << "pending saves not settled:" << waiting.join(QStringLiteral("; "));

@@ -46,10 +46,6 @@ QString AccountServiceContactFor(const TClientUser &profile) {
 }
 
 void SetLoggedInState(const QString &userCode, const QString &password) {
-  const QString token = ClientUser().PW;
-  if (token.isEmpty())
-    SetCurrentAccount(userCode, password);
-  else
-    SetCurrentSession(userCode, token);
+  SetCurrentLogin(userCode, ClientUser().PW, password);
   ProgramState().AccountServiceContact = AccountServiceContactFor(ClientUser());
 }

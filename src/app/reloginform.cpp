@@ -56,14 +56,6 @@ QString rememberedMobile() {
   return remembered.RememberMobilephone ? remembered.RememberedMobilephone : QString();
 }
 
-// The session of a login reply of this account: its token, else the typed password.
-void SetSessionOf(const TClientUser &account, const QString &password) {
-  if (account.PW.isEmpty())
-    SetCurrentAccount(CurrentUserCode(), password);
-  else
-    SetCurrentSession(CurrentUserCode(), account.PW);
-}
-
 // A login of another account must not take over this session.
 bool isThisAccount(const TClientUser &account) {
   if (account.UserCode == CurrentUserCode())
@@ -169,7 +161,7 @@ void TfmRelogin::onOkClicked() {
     const TClientUser account = replyAccount(attachment);
     if (!isThisAccount(account))
       return;
-    SetSessionOf(account, password);
+    SetCurrentLogin(CurrentUserCode(), account.PW, password);
     accept();
   });
 }
@@ -223,7 +215,7 @@ bool RenewSessionWithRememberedLogin() {
     g_silentLoginFailed = true;
     return false;
   }
-  SetSessionOf(account, password);
+  SetCurrentLogin(CurrentUserCode(), account.PW, password);
   return true;
 }
 

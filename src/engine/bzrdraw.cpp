@@ -283,9 +283,13 @@ QString choiceTooLargeReason(const DrawSearchStats &stats) {
 
 } // namespace
 
+bool PlacesLinkedTeachersFirst(const TInst &inst) {
+  return inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联();
+}
+
 bool NoticeLinkedTeachersChoice() {
   TInst *inst = CurrentInst();
-  if (!inst || !inst->BzrsHaved() || inst->师Execinfo.Executed || !inst->Check任务存在生师关联())
+  if (!inst || !PlacesLinkedTeachersFirst(*inst))
     return false; // the division places no linked head teacher first
   TLinkedChoice choice = linkedChoiceOf(*inst);
   if (choice.batch.size() >= choice.n)

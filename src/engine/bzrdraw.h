@@ -42,6 +42,9 @@ bool DrawAllTeachers();
 // with never takes its class; a student that must be with one of some head teachers gets
 // one of them); success and failure as DrawAllTeachers.
 bool DrawRemainingTeachers();
+// Whether a student division of inst places its linked head teachers first: the task has
+// head teachers, their draw has not run and students are preset to them.
+bool PlacesLinkedTeachersFirst(const TInst &inst);
 // The head teachers with student presets, placed before a student division so that the
 // students preset to them get candidate classes: the classes that leave the other head
 // teachers the most complete assignments, or a whole draw when every head teacher is

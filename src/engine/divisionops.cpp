@@ -99,7 +99,7 @@ void unplaceAll(TInst &inst) {
 // presets, when the task has head teachers, their draw has not run and students are
 // preset to them.
 void unsettleLinkedTeachers(TInst &inst) {
-  if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联())
+  if (PlacesLinkedTeachersFirst(inst))
     for (TBzr *b : inst.Bzrs().GetArray_生预涉Haved())
       b->udSettle();
 }
@@ -275,8 +275,7 @@ void ExecuteStudentDivision(bool ShowProgress) {
       unsettledBefore.append(b);
   try {
     presetsBefore = BeginStudentTrialRun();
-    if (inst.BzrsHaved() && !inst.师Execinfo.Executed && inst.Check任务存在生师关联() &&
-        !DrawLinkedTeachersFirst()) {
+    if (PlacesLinkedTeachersFirst(inst) && !DrawLinkedTeachersFirst()) {
       // Without their classes the students' head-teacher presets would be ignored.
       QStringList names;
       for (const TBzr *b : inst.Bzrs().GetArray_生预涉Haved())

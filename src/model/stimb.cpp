@@ -4,7 +4,6 @@
 #include "foundation/kwerror.h"
 #include "foundation/textrules.h"
 #include "model/inst.h"
-#include "model/instdocument.h"
 #include "model/kubject.h"
 #include "model/stvield.h"
 #include "service/cuclasses.h"
@@ -134,9 +133,6 @@ void TStimb::ImportFromXLS(const TSheetData &sheet) {
   const int count = std::max(end - 1, 0);
   if (count > MaxRows)
     throw TStimbImportRefusal(QStringLiteral("学生名单超过 %1 行，无法导入。").arg(MaxRows));
-  const QString tooLarge = TaskTooLargeText(count, FColumns.size(), 0);
-  if (!tooLarge.isEmpty())
-    throw TStimbImportRefusal(tooLarge);
   // What the whole road costs, from the sheet's cells, before anything is copied.
   TListFigures figures;
   figures.students = count;

@@ -110,12 +110,11 @@ public:
 
   // Appends the data rows of a loaded sheet: row r (from 1) feeds a row numbered r while
   // some of its first Map.Columns.size() cells is not blank; cells are trimmed, the preset
-  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows, more
-  // than a task of these columns can hold (TaskTooLargeText), a list beyond what the whole
-  // road takes in time and memory (ListTooCostlyText, counted before anything is copied)
-  // or one whose result workbook would be too wide for its format (ResultTooWideText, with
-  // ImportPlaces) raise a TStimbImportRefusal with the operator's message and import
-  // nothing.
+  // and scatter-group cells cleaned as the grid cleans them. More than MaxRows rows, a list
+  // beyond what the whole road takes in time and memory (ListTooCostlyText, counted before
+  // anything is copied; stricter than what a task document can hold) or one whose result workbook
+  // would be too wide for its format (ResultTooWideText, with ImportPlaces) raise a
+  // TStimbImportRefusal with the operator's message and import nothing.
   void ImportFromXLS(const TSheetData &sheet);
   // The widest the result workbook of the rows may become in a task of classes classes,
   // with or without head teachers (model/listlimits.h): the profile's shown subjects, the

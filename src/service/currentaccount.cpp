@@ -28,6 +28,13 @@ void SetCurrentSession(const QString &userCode, const QString &token) {
   account() = {userCode, token, true};
 }
 
+void SetCurrentLogin(const QString &userCode, const QString &token, const QString &password) {
+  if (token.isEmpty())
+    SetCurrentAccount(userCode, password);
+  else
+    SetCurrentSession(userCode, token);
+}
+
 bool CurrentPasswordIsSessionToken() {
   return account().token;
 }

@@ -11,6 +11,9 @@ QString CurrentPassword();
 void SetCurrentAccount(const QString &userCode, const QString &password);
 // The account with its session's token in place of the password.
 void SetCurrentSession(const QString &userCode, const QString &token);
+// The account of a login reply: its session's token, else (a reply without one) the typed
+// password.
+void SetCurrentLogin(const QString &userCode, const QString &token, const QString &password);
 // Whether CurrentPassword is a session token (a password change keeps its session going).
 bool CurrentPasswordIsSessionToken();
 void ClearCurrentAccount();

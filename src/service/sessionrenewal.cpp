@@ -212,9 +212,7 @@ private:
     try {
       return call(pw);
     } catch (const SoapFaultError &e) {
-      if (!isSessionOver(e) ||
-          !renewSession(userCode, pw,
-                        isSessionExpired(e) ? kSessionExpiredText : kSessionEndedText))
+      if (!isSessionOver(e) || !renewSession(userCode, pw, sessionOverText(e)))
         throw;
       qInfo().noquote() << "session over: logged in again, the call is repeated";
     }

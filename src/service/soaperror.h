@@ -51,3 +51,7 @@ inline const QString kSessionEndedText = QStringLiteral("登录已失效，请�
 inline bool isSessionOver(const SoapFaultError &e) {
   return isSessionExpired(e) || e.faultCode() == kSessionEndedFaultCode;
 }
+// What the operator is told of a call whose session is over.
+inline QString sessionOverText(const SoapFaultError &e) {
+  return isSessionExpired(e) ? kSessionExpiredText : kSessionEndedText;
+}

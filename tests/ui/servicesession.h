@@ -23,7 +23,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
 class ServiceSession {
@@ -33,12 +32,7 @@ public:
     o.dataDir = m_data.path();
     o.log = [](const QString &) {};
     o.clockMs = [this] { return QDateTime::currentMSecsSinceEpoch() + m_clockAheadMs.load(); };
-    o.steadyMs = [this] {
-      return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count()) +
-             m_clockAheadMs.load();
-    };
+    o.steadyMs = [this] { return SteadyClockMs() + m_clockAheadMs.load(); };
     m_service = std::make_unique<LocalService>(o);
     m_service->start();
     const QString endpoint = m_service->endpoint();

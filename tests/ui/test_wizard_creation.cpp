@@ -2,6 +2,7 @@
 // the import into the new task and its undoing, the creation check list with its rollbacks,
 // the storage places and the registration with the local service.
 
+#include "app/clientprogram.h"
 #include "engine/divisionops.h"
 #include "engine/exportfigures.h"
 #include "foundation/apppaths.h"
@@ -686,7 +687,14 @@ void WizardCreationTest::userCodeTooLongForAFolderIsToldSo() {
   QVERIFY(!CheckNewTaskName(u'地', u"一年级"_s));
   QCOMPARE(texts(prompts), QStringList{kUserCodeTooLongText});
   QVERIFY(CheckNewTaskName(u'网', u"一年级"_s));
+  // Such an account has no local tasks: the start finds no save waiting and says nothing.
+  prompts.clear();
+  QVERIFY(TClientProgram::SettleLeftPendingFiles().isEmpty());
+  QVERIFY(prompts.shown().isEmpty());
   SetCurrentAccount(demo, CurrentPassword());
+  // A name over today's limit is told as such, not as one that makes no file name.
+  QVERIFY(!CheckNewTaskName(u'地', QString(81, u'甲')));
+  QVERIFY(prompts.lastText().contains(u"过长"_s));
 }
 
 QTEST_MAIN(WizardCreationTest)

@@ -14,6 +14,7 @@
 #include "app/recoveryform.h"
 #include "service/brandinfo.h"
 #include "support/longmessages.h"
+#include "support/scriptedprompter.h"
 #include "ui/widgets/dialogfilechooser.h"
 #include "ui/widgets/fmabout.h"
 #include "ui/widgets/fmmessage.h"
@@ -59,27 +60,19 @@ UiShot informationShot("messagebox-information", [] {
 // The warning before a student division whose linked head teachers cannot be weighed
 // exactly, with the engine's own text (on a fixture task, its budgets lowered).
 UiShot linkedChoiceShot("messagebox-linked-choice", [] {
-  struct Capture final : Prompter {
-    QString text, caption;
-    PromptIcon icon = PromptIcon::None;
-    PromptAnswer ask(const QString &t, const QString &c, PromptIcon i, PromptButtons) override {
-      text = t;
-      caption = c;
-      icon = i;
-      return PromptAnswer::Ok;
-    }
-  } capture;
   FixtureTaskOptions o;
   o.divide = false;
   TInst *inst = MakeFixtureTask(o);
   LinkedTeachersBatchBudgets().countWork = 0;
+  ShownPrompt shown;
   {
-    const PrompterScope scope(&capture);
+    ScriptedPrompter capture;
     NoticeLinkedTeachersChoice();
+    shown = capture.shown().value(0);
   }
   LinkedTeachersBatchBudgets() = TBatchBudgets();
   InstManager()->RemoveInst(inst);
-  return MessageBoxPrompter::makeBox(capture.text, capture.caption, capture.icon, PromptButtons::Ok,
+  return MessageBoxPrompter::makeBox(shown.text, shown.caption, shown.icon, PromptButtons::Ok,
                                      nullptr);
 });
 

@@ -22,6 +22,12 @@ const QColor kHintB(0, 255, 0);
 // The pitch of a cell text's lines in pixels per pixel of font size.
 constexpr double kLinePitch = 1.25;
 
+// The class name's band of a result cell's inner height: the top half; the person's name
+// has the rest.
+int classBandHeight(int inner) {
+  return inner / 2;
+}
+
 // Lays text out in layout, word-wrapped to width and centred, each line's box centred on
 // its pitch: the widest line's width and the lines' height.
 QSizeF layOutLines(QTextLayout &layout, int width) {
@@ -163,15 +169,21 @@ TFitText FitText(const QString &text, const QFont &font, QSize box, const QColor
   if (!fits(trial)) {
     int lo = 1;
     int hi = start - 1;
+    int fitted = 0; // the size of the last trial that fitted, kept in trial
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
-      if (fits(paintAt(mid)))
+      Trial t = paintAt(mid);
+      if (fits(t)) {
         lo = mid;
-      else
+        fitted = mid;
+        trial = std::move(t);
+      } else {
         hi = mid - 1;
+      }
     }
     best = lo;
-    trial = paintAt(best);
+    if (fitted != best)
+      trial = paintAt(best);
   }
   out.pixelSize = best;
   if (trial.ink.isNull())
@@ -223,8 +235,8 @@ void TPlbx::prepare() {
             ->Height;
   const int boxWidth = std::max(1, FScreen->textWidth() - 2);
   const int inner = std::max(1, h - 2);
-  const QSize classBox(boxWidth, std::max(1, inner / 2));
-  const QSize nameBox(boxWidth, std::max(1, inner - inner / 2));
+  const QSize classBox(boxWidth, std::max(1, classBandHeight(inner)));
+  const QSize nameBox(boxWidth, std::max(1, inner - classBandHeight(inner)));
   TFitLimits rim;
   rim.margin = std::max(1, roundEven(QFontInfo(FResultFont).pixelSize() / 14.0));
   rim.outline = kOutline;
@@ -419,10 +431,10 @@ QRect TPlbx::placed(const TFitText &t, int i, int band) const {
   int top = 1;
   int height = inner;
   if (band == 1) {
-    height = inner / 2;
+    height = classBandHeight(inner);
   } else if (band == 2) {
-    top += inner / 2;
-    height = inner - inner / 2;
+    top += classBandHeight(inner);
+    height = inner - classBandHeight(inner);
   }
   const QSize s = t.size();
   return QRect(col.Left + (col.Width - s.width()) / 2, row.Top + top + (height - s.height()) / 2,

@@ -37,9 +37,13 @@ namespace {
 const QString kCaption = u"提示"_s;
 const QString kErrorCaption = u"错误"_s;
 
+// A failure told with its reason, when there is one, on a line of its own.
+void informFailed(const QString &head, const QString &why, const QString &caption) {
+  prompter().inform(head + (why.isEmpty() ? QString() : u"\n"_s + why), caption, PromptIcon::Error);
+}
+
 void informSaveFailed(const QString &why = QString()) {
-  prompter().inform(u"保存失败！"_s + (why.isEmpty() ? QString() : u"\n"_s + why), kErrorCaption,
-                    PromptIcon::Error);
+  informFailed(u"保存失败！"_s, why, kErrorCaption);
 }
 
 // The window and its command actions disabled while the service is asked; the window's
@@ -189,8 +193,7 @@ void OpenStoredTask(TMainCommandHost &host) {
                               : place == u'网' ? loadServer(host, name)
                                                : QJsonDocument();
     if (!doc.isObject()) {
-      prompter().inform(u"打开失败！"_s + (why.isEmpty() ? QString() : u"\n"_s + why), kCaption,
-                        PromptIcon::Error);
+      informFailed(u"打开失败！"_s, why, kCaption);
       return;
     }
     TInst *inst = InstManager()->LoadInstFromJosn(doc.object(), place, name, living);
@@ -229,10 +232,7 @@ void ExportActiveResult(TMainCommandHost &host) {
 
     // The workbook waits beside the chosen file until its usage record went through; the
     // old file is replaced only then. One left by a program that died goes at the next start.
-    auto failed = [](const QString &error) {
-      prompter().inform(u"导出失败！"_s + (error.isEmpty() ? QString() : u"\n"_s + error),
-                        kErrorCaption, PromptIcon::Error);
-    };
+    auto failed = [](const QString &error) { informFailed(u"导出失败！"_s, error, kErrorCaption); };
     std::unique_ptr<TPendingFile> pending;
     try {
       pending = std::make_unique<TPendingFile>(QFileInfo(file).absolutePath(), u"export"_s,

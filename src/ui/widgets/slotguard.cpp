@@ -44,8 +44,7 @@ void defaultExceptionHandler(QObject *sender, std::exception_ptr error) {
     // why, in the window that asked.
     if (isSessionOver(e)) {
       qWarning().noquote() << "login not renewed in" << senderName(sender);
-      prompter().inform(isSessionExpired(e) ? kSessionExpiredText : kSessionEndedText,
-                        QStringLiteral("提示"), PromptIcon::Warning);
+      prompter().inform(sessionOverText(e), QStringLiteral("提示"), PromptIcon::Warning);
     } else {
       qWarning().noquote() << "service refusal in" << senderName(sender) << ":" << e.message();
       prompter().inform(e.message(), QStringLiteral("提示"), PromptIcon::Warning);

@@ -77,20 +77,16 @@ bool refused() {
   return false;
 }
 
-} // namespace
-
-QString UnconfirmedTaskText(const QString &name) {
-  return u"未收到服务的答复：任务“%1”可能已经创建，请在“打开任务”中查看。"_s.arg(name);
-}
-
-namespace {
-
 bool failedWithException() {
   prompter().inform(u"创建任务遇到异常,请重新尝试！"_s);
   return false;
 }
 
 } // namespace
+
+QString UnconfirmedTaskText(const QString &name) {
+  return u"未收到服务的答复：任务“%1”可能已经创建，请在“打开任务”中查看。"_s.arg(name);
+}
 
 TMColumns FillMColumns(const QStringList &headers, const TFNMRuleBook &book) {
   TMColumns columns;
@@ -429,7 +425,11 @@ bool CheckNewTaskName(QChar storage, const QString &wanted) {
     return false;
   }
   // A new name keeps to today's limits, too.
-  if (!IsTaskFileName(wanted) || !IsValidName(TNameKind::Task, wanted)) {
+  if (const QString problem = NameProblem(TNameKind::Task, wanted); !problem.isEmpty()) {
+    prompter().inform(problem, kCaption, PromptIcon::Error);
+    return false;
+  }
+  if (!IsTaskFileName(wanted)) {
     prompter().inform(u"任务名称不能用作文件名："_s + wanted, kCaption, PromptIcon::Error);
     return false;
   }
@@ -450,6 +450,7 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
     // so lost replies never leave a second task under a further "(2)" name.
     QString sentName;
     QByteArray attachment;
+    bool replyLost = false; // the task went out and no answer came back
     for (int attempt = 0; attempt < attempts; ++attempt) {
       try {
         std::unique_ptr<ISr> isr = GetISr();
@@ -464,11 +465,17 @@ bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString 
           return refused();
         usedName = sentName;
         return true;
+      } catch (const SoapFaultError &) {
+        // An answer of the service (its reason shown), not a lost reply: asking again
+        // changes nothing.
+        handleException(sender, std::current_exception());
+        break;
       } catch (...) {
         handleException(sender, std::current_exception());
+        replyLost = replyLost || !sentName.isEmpty();
       }
     }
-    if (!sentName.isEmpty()) {
+    if (replyLost) {
       prompter().inform(UnconfirmedTaskText(sentName), kCaption, PromptIcon::Error);
       return false;
     }

@@ -106,10 +106,14 @@ void BuildNewInstFromStimb(TInst &inst, TStimb &stimb, const TImportedGroups &gr
                            bool sameSound, QChar storage);
 
 // The wanted name of a task stored at storage, checked before anything is made: a local
-// task's name becomes its file name, so an empty one is refused with "请输入任务名称" and
-// one that cannot be a file name with "任务名称不能用作文件名：" + the name (caption "提示",
-// error icon). The other places take the name as it is. True when it may be used.
+// task's name becomes its file name, so an empty one is refused with "请输入任务名称", one
+// against the name rules with their reason (NameProblem) and one that cannot be a file name
+// with "任务名称不能用作文件名：" + the name (caption "提示", error icon). The other places take
+// the name as it is. True when it may be used.
 bool CheckNewTaskName(QChar storage, const QString &wanted);
+
+// Every reply of the registration lost: the task may exist under name, once.
+QString UnconfirmedTaskText(const QString &name);
 
 // Registers the task under a free name made from wanted (asking the service for the names
 // like it) by the storage place: '-' registered only, '地' with the task file written to a
@@ -118,7 +122,5 @@ bool CheckNewTaskName(QChar storage, const QString &wanted);
 // repeated up to the installation's retry count after handing its failure to the
 // application-wide handler with sender. Shows the failure messages; true with usedName set
 // when registered.
-// Every reply of the registration lost: the task may exist under name, once.
-QString UnconfirmedTaskText(const QString &name);
 bool RegisterNewInst(TInst &inst, QChar storage, const QString &wanted, QString &usedName,
                      QObject *sender);
